@@ -1,0 +1,40 @@
+// The start of the main routine, and the one place a run ends: the normal
+// end, a user break, an end of input and a raised error all unwind here.
+#include "calc/calculator.h"
+
+#include "console/error_report.h"
+
+namespace kelvo {
+
+void run_noise_calculator(CalculatorRun& run) {
+  check_user_break(run.stream);
+  load_low_band_set(run.table);
+  end_line(run.stream);
+  print_text(run.stream, "KELVO v1.0, 30 May 2003");
+  end_line(run.stream);
+  print_text(run.stream, "MAN-MADE AND GALACTIC NOISE, .3 TO 1000 MHZ");
+  end_line(run.stream);
+  end_line(run.stream);
+  run_dialogue(run);
+}
+
+RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,
+                          const StartSettings& settings) {
+  CalculatorRun run{open_print_stream(display, keyboard), {}, {}, start_arithmetic(settings.variable_87), {}, {}};
+  RunOutcome outcome;
+  try {
+    run_noise_calculator(run);
+  } catch (const ProgramEnd& end) {
+    outcome = {end.exit_status, end.diagnostic};
+  } catch (const RunError& error) {
+    write_error_report(run.stream, error);
+    show_cursor(run.stream);
+    // A run that stopped on an error must not look like a success to a script.
+    outcome = {1, {}};
+  }
+  reset_arithmetic_unit();
+  display.close_down();
+  return outcome;
+}
+
+}  // namespace kelvo

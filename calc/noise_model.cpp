@@ -1,0 +1,56 @@
+// The two coefficient sets. Coefficients are the nearest Singles of the
+// decimal values (76.8f is 76.80000305...), and every field of every row is
+// written on each load, also where the sets agree.
+#include "calc/noise_model.h"
+
+namespace kelvo {
+namespace {
+
+struct RowValues {
+  Single c;
+  Single d;
+  std::string_view name;
+  std::string_view label;
+};
+
+using BandSet = std::array<RowValues, environment_rows>;
+
+constexpr BandSet low_band = {{
+    {76.8f, 27.7f, "BUSINESS", ".3-250 MHz"},
+    {72.5f, 27.7f, "RESIDENTAL", ".3-250 MHz"},
+    {67.2f, 27.7f, "RURAL", ".3-250 MHz"},
+    {53.6f, 28.6f, "QUIET RURAL", ".3-30 MHz"},
+    {52.0f, 23.0f, "GALACTIC", "10-200 MHz"},
+}};
+
+constexpr BandSet high_band = {{
+    {49.2f, 15.8f, "BUSINESS", "200-1000 MHz"},
+    {45.2f, 15.8f, "RESIDENTAL", "200-1000 MHz"},
+    {39.3f, 15.8f, "RURAL", "200-1000 MHz"},
+    {26.0f, 16.3f, "QUIET RURAL", ".3-30 MHz"},
+    {52.0f, 23.0f, "GALACTIC", "200-1000 MHz"},
+}};
+
+void load_set(NoiseModelTable& table, const BandSet& set) {
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    EnvironmentRow& row = table.rows[i];
+    row.intercept_db = set[i].c;
+    row.slope_db_per_decade = set[i].d;
+    row.name = set[i].name;
+    row.range_label = set[i].label;
+  }
+}
+
+}  // namespace
+
+void load_low_band_set(NoiseModelTable& table) { load_set(table, low_band); }
+
+void select_band(NoiseModelTable& table, Single frequency_mhz) {
+  if (frequency_mhz > 200) load_set(table, high_band);
+}
+
+const EnvironmentRow& table_row(const NoiseModelTable& table, int row) {
+  return table.rows.at(static_cast<std::size_t>(row - 1));
+}
+
+}  // namespace kelvo

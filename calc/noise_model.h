@@ -1,0 +1,38 @@
+// The environment noise model: for five receiving environments the straight
+// line c - d*log10(f MHz) in dB above kT0, with one coefficient set up to
+// 200 MHz and another above. The table only holds the coefficients, names and
+// range labels; the dialogue computes with them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/extended.h"
+
+namespace kelvo {
+
+struct EnvironmentRow {
+  std::string_view name;         // printed first on the row's line
+  std::string_view range_label;  // the frequency range the coefficients hold for
+  Single intercept_db = 0;       // c: the noise factor above kT0 at 1 MHz
+  Single slope_db_per_decade = 0;  // d: dB per decade of frequency
+};
+
+inline constexpr int environment_rows = 5;
+
+// Rows are numbered 1 to 5: BUSINESS, RESIDENTAL, RURAL, QUIET RURAL, GALACTIC.
+struct NoiseModelTable {
+  std::array<EnvironmentRow, environment_rows> rows;
+};
+
+void load_low_band_set(NoiseModelTable& table);
+
+// Loads the high-band set when 200 < frequency_mhz, compared exactly;
+// otherwise leaves the table as it is. No lower or upper limit is checked.
+void select_band(NoiseModelTable& table, Single frequency_mhz);
+
+// Row 1..5; the caller has checked the subscript.
+const EnvironmentRow& table_row(const NoiseModelTable& table, int row);
+
+}  // namespace kelvo

@@ -1,0 +1,141 @@
+// The print stream's placement rules. Every position change is decided here;
+// the display only shows cells, row changes and scrolls, and the cursor is
+// placed once at the end of each operation.
+#include "console/print_stream.h"
+
+#include <string>
+
+namespace kelvo {
+namespace {
+
+void place_cursor(PrintStream& stream) {
+  stream.display->place_cursor({stream.row, stream.column}, !stream.held_scroll);
+}
+
+void scroll_window(PrintStream& stream) {
+  stream.display->scroll_window(stream.attribute);
+  stream.row = output_window_rows;
+  stream.column = 1;
+  stream.held_scroll = false;
+}
+
+// Column 1 of the next row; below the window the scroll is done at once or,
+// when hold is set, owed to the next write.
+void advance_row(PrintStream& stream, bool hold) {
+  stream.column = 1;
+  stream.display->next_row(stream.row + 1);
+  if (stream.row < output_window_rows) {
+    ++stream.row;
+  } else if (hold) {
+    stream.held_scroll = true;
+  } else {
+    scroll_window(stream);
+  }
+}
+
+void write_blanks(PrintStream& stream, int count) {
+  if (count > 0) write_chars(stream, std::string(static_cast<std::size_t>(count), ' '));
+}
+
+}  // namespace
+
+PrintStream open_print_stream(platform::Display& display, platform::Keyboard& keyboard) {
+  PrintStream stream;
+  stream.display = &display;
+  stream.keyboard = &keyboard;
+  stream.width = display.width();
+  const platform::ScreenPosition start = display.start_position();
+  stream.column = start.column;
+  if (start.row > output_window_rows) {
+    // The window ends above the bottom row: start on a fresh line at its foot.
+    stream.row = output_window_rows;
+    advance_row(stream, false);
+  } else {
+    stream.row = start.row;
+  }
+  place_cursor(stream);
+  return stream;
+}
+
+int effective_column(const PrintStream& stream) { return stream.held_scroll ? 1 : stream.column; }
+
+void write_chars(PrintStream& stream, std::string_view text) {
+  if (text.empty()) return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (stream.held_scroll) scroll_window(stream);
+    stream.display->put_char({stream.row, stream.column}, static_cast<std::uint8_t>(text[i]),
+                             stream.attribute);
+    if (++stream.column > stream.width) {
+      const bool last = i + 1 == text.size();
+      advance_row(stream, last);
+    }
+  }
+  place_cursor(stream);
+}
+
+void end_line(PrintStream& stream) {
+  if (stream.held_scroll) scroll_window(stream);
+  advance_row(stream, false);
+  place_cursor(stream);
+}
+
+void write_item(PrintStream& stream, std::string_view text) {
+  const auto n = static_cast<int>(text.size());
+  // An item that fits on a line is never split by the right edge.
+  if (n <= stream.width && effective_column(stream) + n - 1 > stream.width) end_line(stream);
+  write_chars(stream, text);
+}
+
+void print_text(PrintStream& stream, std::string_view text) {
+  check_user_break(stream);
+  write_item(stream, text);
+}
+
+void next_zone(PrintStream& stream) {
+  const int c = effective_column(stream);
+  const int blanks = print_zone_width - (c - 1) % print_zone_width;
+  const int zone_start = c - 1 + blanks;  // 0-based
+  // A zone needs its whole width before the right edge.
+  if (zone_start + print_zone_width >= stream.width) {
+    end_line(stream);
+  } else {
+    write_blanks(stream, blanks);
+  }
+}
+
+void tab_to(PrintStream& stream, std::int16_t column) {
+  const int target = (column >= 1 && column <= 256) ? (column - 1) % stream.width + 1 : 1;
+  const int c = effective_column(stream);
+  if (target < c) {
+    end_line(stream);
+    write_blanks(stream, target - 1);
+  } else {
+    write_blanks(stream, target - c);
+  }
+}
+
+void step_back(PrintStream& stream) {
+  if (stream.held_scroll) scroll_window(stream);
+  if (stream.column > 1) {
+    --stream.column;
+  } else if (stream.row > 1) {
+    --stream.row;
+    stream.column = stream.width;
+  }
+  place_cursor(stream);
+}
+
+void show_cursor(PrintStream& stream) { place_cursor(stream); }
+
+void check_user_break(PrintStream& stream) {
+  if (stream.keyboard == nullptr || !stream.keyboard->take_break()) return;
+  stream.keyboard->discard_typeahead();
+  end_program(stream);
+}
+
+void end_program(PrintStream& stream, int exit_status) {
+  place_cursor(stream);
+  throw ProgramEnd{exit_status, {}};
+}
+
+}  // namespace kelvo

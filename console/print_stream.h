@@ -1,0 +1,70 @@
+// The print stream: the one print position on the 25-row screen, the items the
+// calculator composes its lines from (Text items, print zones, tab columns,
+// line ends), the fit rule, wrap at the right edge, the held scroll of the
+// output window (rows 1..24; row 25 is never touched), the user break and the
+// normal end of the program. Characters have no control meaning here: every
+// byte fills one cell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+
+namespace kelvo {
+
+inline constexpr int output_window_rows = 24;
+inline constexpr int print_zone_width = 14;
+inline constexpr std::uint8_t normal_attribute = 7;  // light grey on black
+
+// Thrown by end_program; the entry point catches it and ends the process with
+// this status.
+struct ProgramEnd {
+  int exit_status = 0;
+  std::string diagnostic;  // one line for standard error, or empty
+};
+
+struct PrintStream {
+  platform::Display* display = nullptr;
+  platform::Keyboard* keyboard = nullptr;
+  int row = 1;            // 1..24
+  int column = 1;         // 1..width
+  int width = 80;         // 80 or 40
+  bool held_scroll = false;  // a scroll is owed: the position counts as column 1 of a new line
+  std::uint8_t attribute = normal_attribute;
+};
+
+// Starts at the display's cursor; on row 25 the window scrolls first.
+PrintStream open_print_stream(platform::Display& display, platform::Keyboard& keyboard);
+
+// The print column as the items see it: 1 while a scroll is held.
+int effective_column(const PrintStream& stream);
+
+void print_text(PrintStream& stream, std::string_view text);
+void next_zone(PrintStream& stream);
+void tab_to(PrintStream& stream, std::int16_t column);
+void end_line(PrintStream& stream);
+
+// Applies the fit rule, then write_chars.
+void write_item(PrintStream& stream, std::string_view text);
+// Places characters with wrap and scroll; no fit rule, no break check.
+void write_chars(PrintStream& stream, std::string_view text);
+
+// Moves the print position one cell back, for erasing: a held scroll is done
+// first; from column 1 to the last column of the row above; not at all from
+// row 1, column 1.
+void step_back(PrintStream& stream);
+
+// Shows the screen cursor at the print position (hidden while a scroll is held).
+void show_cursor(PrintStream& stream);
+
+// Acts on a pending user break: discards typed-ahead keys and ends the program.
+void check_user_break(PrintStream& stream);
+
+// The normal end: leaves the cursor at the print position and unwinds to the
+// entry point with this status.
+[[noreturn]] void end_program(PrintStream& stream, int exit_status = 0);
+
+}  // namespace kelvo

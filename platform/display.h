@@ -1,0 +1,54 @@
+// The text screen that the print stream drives: 25 rows of 80 or 40 cells,
+// each an 8-bit character and a colour attribute. The print stream decides
+// every position; a display only shows what it is told. Realisations: the
+// screen model (tests), a plain byte stream (output not a terminal) and a
+// terminal.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvo::platform {
+
+inline constexpr int screen_rows = 25;
+
+struct ScreenPosition {
+  int row = 1;     // 1..25
+  int column = 1;  // 1..width
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // The line width, 80 or 40, fixed for the run.
+  virtual int width() const = 0;
+
+  // Where the screen cursor stood when the program started.
+  virtual ScreenPosition start_position() const = 0;
+
+  // Puts one character with its attribute into a cell (row 1..24).
+  virtual void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) = 0;
+
+  // The print position moved to column 1 of the next row, by a wrap or a line
+  // end. new_row is one below the row it left, so it is 25 when the window is
+  // about to scroll (at once, or held for later).
+  virtual void next_row(int new_row) = 0;
+
+  // Rows 2..24 move up to rows 1..23 and row 24 is blanked with attribute; row
+  // 25 is not touched.
+  virtual void scroll_window(std::uint8_t attribute) = 0;
+
+  // The screen cursor stands at the print position; hidden while a scroll is held.
+  virtual void place_cursor(ScreenPosition at, bool visible) = 0;
+
+  // Writes out everything collected so far. Called before waiting for a key
+  // and at the end of the run.
+  virtual void flush() = 0;
+
+  // The end of the run: gives the cursor back its start-up shape and, on a
+  // byte stream or terminal, ends a line left unfinished so that the shell's
+  // prompt starts on its own line. Flushes.
+  virtual void close_down() = 0;
+};
+
+}  // namespace kelvo::platform

@@ -1,0 +1,39 @@
+// The keyboard as the line editor sees it: keys with a character code (PC code
+// page 437), the Left arrow (the one key known by its key code), keys without
+// a character code (code 0), and the end of input. The break key never
+// arrives as a key: it only sets a flag, at the moment it is pressed, that
+// take_break tests and clears.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvo::platform {
+
+enum class KeyKind {
+  character,     // code holds the character code; keys without one have code 0
+  left_arrow,
+  end_of_input,  // the input ended (a pipe or file ran out, the terminal closed)
+  none,          // woke up without a key: a break may be pending
+};
+
+struct Key {
+  KeyKind kind = KeyKind::none;
+  std::uint8_t code = 0;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+
+  // Waits for the next key. Returns KeyKind::none, without consuming a key,
+  // as soon as a break is pending, so that the caller can act on it.
+  virtual Key wait_key() = 0;
+
+  // Tests and clears the user-break flag.
+  virtual bool take_break() = 0;
+
+  // Discards every keystroke typed ahead and not yet read.
+  virtual void discard_typeahead() = 0;
+};
+
+}  // namespace kelvo::platform

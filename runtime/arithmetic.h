@@ -1,0 +1,67 @@
+// The real-number model: expressions in Extended, each step rounded once to the
+// 64-bit significand (to nearest, ties to even), stores rounded to Single. Each
+// operation looks at the arithmetic unit's exception flags right after it runs
+// and turns the first trapped exception of a statement (invalid operation,
+// division by zero, overflow) into the pending error; underflow, inexact and
+// denormal operands are never errors. Loading a Single, a 16-bit or 32-bit
+// integer or a binary64 constant into Extended is exact and needs no function:
+// a plain conversion does it.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/extended.h"
+#include "runtime/run_error.h"
+
+namespace kelvo {
+
+// Sets the arithmetic unit to the run's environment (round to nearest, full
+// 64-bit precision, flags clear) and reads the choice of emulation from the
+// environment variable "87" (Y or T: coprocessor, the default; F or N: emulation).
+ArithmeticEnvironment start_arithmetic(const char* variable_87);
+
+// Puts the arithmetic unit back to the start-up environment and clears its flags.
+void reset_arithmetic_unit();
+
+// Clears the exception flags without recording anything (for conversions that
+// ignore every exception).
+void clear_arithmetic_flags();
+
+Extended add(ArithmeticEnvironment& env, Extended a, Extended b);
+Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b);  // a - b
+Extended multiply(ArithmeticEnvironment& env, Extended a, Extended b);
+Extended divide(ArithmeticEnvironment& env, Extended a, Extended b);    // a / b
+Extended negate(ArithmeticEnvironment& env, Extended a);
+
+enum class Comparison { less, equal, greater, unordered };
+// A not-a-number operand gives unordered and records an invalid operation.
+Comparison compare(ArithmeticEnvironment& env, Extended a, Extended b);
+
+// Rounds to the nearest Single, ties to even; a magnitude of 2^128 - 2^103 or
+// more records overflow (6); a value below the normal range becomes a denormal
+// or 0 silently.
+Single store_single(ArithmeticEnvironment& env, Extended x);
+
+// Rounds to nearest, ties to even; outside -32768..32767 records 6.
+std::int16_t to_int16(ArithmeticEnvironment& env, Extended x);
+
+// ln x as ln 2 * log2 x. 0, negative, infinite, NaN or below the Extended
+// normal range: NaN and error 5 held over (11 for a zero under emulation).
+Extended natural_log(ArithmeticEnvironment& env, Extended x);
+
+// e^x; used by power only.
+Extended exponential(ArithmeticEnvironment& env, Extended x);
+
+// base ^ exponent. A negative base with a non-whole exponent raises 5 on the
+// spot with place; other faults are held over.
+Extended power(ArithmeticEnvironment& env, Extended base, Extended exponent,
+               std::uint32_t place);
+
+// sqrt x. x < 0 or NaN raises 5 on the spot with place.
+Extended square_root(ArithmeticEnvironment& env, Extended x, std::uint32_t place);
+
+// The largest whole number not above x, by rounding toward minus infinity for
+// this one step.
+Extended floor_whole(ArithmeticEnvironment& env, Extended x);
+
+}  // namespace kelvo

@@ -1,0 +1,53 @@
+// Run-time errors: their numbers, the pending error that the arithmetic leaves
+// for the end of a statement, and the two ways an error is raised (on the spot,
+// or by the check that ends a statement). A raised error unwinds as RunError to
+// the calculator's entry point, which writes the one-line report; nothing here
+// prints.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvo {
+
+enum class ErrorNumber : std::uint16_t {
+  none = 0,
+  bad_argument = 5,             // outside a function's domain, or an invalid operation
+  overflow = 6,                 // beyond the Extended or Single range, bad integer conversion
+  subscript_out_of_range = 9,
+  division_by_zero = 11,
+  end_with_handler_active = 19,
+  missing_facility = 244,       // reported without a place
+};
+
+// Errors from this number upwards are reported without a place.
+inline constexpr std::uint16_t first_error_without_place = 241;
+
+// The arithmetic state of one run: the error recorded by the first trapped
+// exception of the statement under way, and whether the software emulation of
+// the coprocessor was chosen at start.
+struct ArithmeticEnvironment {
+  ErrorNumber pending_error = ErrorNumber::none;
+  bool emulated = false;
+};
+
+// What unwinds to the entry point when an error is raised.
+struct RunError {
+  ErrorNumber number;
+  std::uint32_t place;  // 0 when the report shows none
+};
+
+// Resets the arithmetic unit, takes the pending error over the raised number
+// when one is pending, and throws RunError. place is the caller's place number.
+[[noreturn]] void raise_run_error(ArithmeticEnvironment& env, ErrorNumber number,
+                                  std::uint32_t place);
+
+// Ends a statement: returns and changes nothing when no error is pending, so it
+// may stand between a comparison and the branch that uses it; otherwise raises
+// the pending error with this place.
+void after_statement_check(ArithmeticEnvironment& env, std::uint32_t place);
+
+// Made once after the last statement. No error handler is ever installed, so
+// it always returns.
+void end_of_program_check(ArithmeticEnvironment& env);
+
+}  // namespace kelvo
