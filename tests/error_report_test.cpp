@@ -1,0 +1,40 @@
+// The error report's text and placement on the screen model.
+#include "console/error_report.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/scripted_keyboard.h"
+#include "platform/screen_model.h"
+
+namespace kelvo {
+namespace {
+
+TEST(ErrorReport, AlwaysOnAFreshLineBelowThePrintPosition) {
+  struct Case {
+    const char* before;  // printed on row 1 first
+    RunError error;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"", {ErrorNumber::bad_argument, 2186}, "Error 5 at pgm-ctr: 2186"},
+      {"ENTER NOISE (-DBW/HZ)? -500", {ErrorNumber::overflow, 3026}, "Error 6 at pgm-ctr: 3026"},
+      {"x", {ErrorNumber::division_by_zero, 0}, "Error 11"},
+      {"x", {ErrorNumber::missing_facility, 0}, "Error 244"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    platform::ScriptedKeyboard keys;
+    platform::ScreenModel screen;
+    PrintStream stream = open_print_stream(screen, keys);
+    write_chars(stream, c.before);
+    write_error_report(stream, c.error);
+    EXPECT_EQ(screen.row_text(1), c.before);
+    EXPECT_EQ(screen.row_text(2), c.report);
+    // No line end follows the report.
+    EXPECT_EQ(stream.row, 2);
+    EXPECT_EQ(stream.column, static_cast<int>(std::string_view(c.report).size()) + 1);
+  }
+}
+
+}  // namespace
+}  // namespace kelvo
