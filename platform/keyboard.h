@@ -29,6 +29,10 @@ class Keyboard {
   // as soon as a break is pending, so that the caller can act on it.
   virtual Key wait_key() = 0;
 
+  // Whether a key can be had without waiting, so that output need not be
+  // flushed between typed-ahead keys. A realisation that cannot tell says no.
+  virtual bool key_ready() { return false; }
+
   // Tests and clears the user-break flag.
   virtual bool take_break() = 0;
 

@@ -24,6 +24,7 @@ class ScriptedKeyboard final : public Keyboard {
   void set_break() { break_pending_ = true; }
 
   Key wait_key() override;
+  bool key_ready() override { return !keys_.empty() && !break_pending_ && break_countdown_ != 0; }
   bool take_break() override;
   void discard_typeahead() override { keys_.clear(); ++discards_; }
 

@@ -27,6 +27,30 @@ void reset_arithmetic_unit();
 // ignore every exception).
 void clear_arithmetic_flags();
 
+// The three exceptions that count; underflow, inexact and denormal never do.
+enum class TrappedException { invalid_operation, division_by_zero, overflow };
+
+// What the failing operation was: an invalid operation is numbered by it.
+enum class OperationKind { general, division, integer_conversion };
+
+// overflow 6; division by zero 11; invalid operation 6 for an integer
+// conversion, 11 for a division, 5 for anything else.
+ErrorNumber error_for_exception(TrappedException exception, OperationKind kind);
+
+// Sets the pending error from the exception unless one is already pending,
+// then clears the unit's flags and puts its environment back.
+void record_arithmetic_exception(ArithmeticEnvironment& env, TrappedException exception,
+                                 OperationKind kind);
+
+// Records the first trapped exception that a status word of the unit shows,
+// read right after the operation of this kind.
+void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind);
+
+// Records whatever trapped exception the unit's flags show (as an operation of
+// this kind); for a primitive about to decide an error itself, so that an
+// earlier exception keeps its place in the order.
+void take_arithmetic_flags(ArithmeticEnvironment& env, OperationKind kind);
+
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b);
 Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b);  // a - b
 Extended multiply(ArithmeticEnvironment& env, Extended a, Extended b);

@@ -60,6 +60,6 @@ TEST_P(WholeRun, MatchesFixture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WholeRun, testing::ValuesIn(fixture_names()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
 }  // namespace

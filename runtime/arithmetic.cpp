@@ -1,0 +1,130 @@
+// The arithmetic model's basic steps and the trapping of its exceptions: each
+// operation runs one instruction of the unit (runtime/x87.h) and hands the
+// status word it read to record_unit_status, which keeps the first trapped
+// exception of the statement as the pending error. The primitives built on
+// these steps live in primitives.cpp; raising the error is run_error.cpp's.
+#include "runtime/arithmetic.h"
+#include "runtime/x87.h"
+
+namespace kelvo {
+
+namespace {
+
+// The status word flags that count, in the unit's own order of priority.
+struct FlagMeaning {
+  std::uint16_t flag;
+  TrappedException exception;
+};
+constexpr FlagMeaning trapped_flags[] = {
+    {x87::invalid_flag, TrappedException::invalid_operation},
+    {x87::zero_divide_flag, TrappedException::division_by_zero},
+    {x87::overflow_flag, TrappedException::overflow},
+};
+
+Extended noted(ArithmeticEnvironment& env, x87::UnitResult<Extended> result,
+               OperationKind kind = OperationKind::general) {
+  record_unit_status(env, result.status, kind);
+  return result.value;
+}
+
+}  // namespace
+
+// Lower case is not taken as a choice: the variable's values are single
+// capital letters.
+ArithmeticEnvironment start_arithmetic(const char* variable_87) {
+  reset_arithmetic_unit();
+  ArithmeticEnvironment env;
+  env.emulated = variable_87 != nullptr && (variable_87[0] == 'F' || variable_87[0] == 'N');
+  return env;
+}
+
+// Out of line on purpose: fninit empties the register stack, and a caller
+// holds no Extended value in a register across a call.
+[[gnu::noinline]] void reset_arithmetic_unit() {
+  x87::initialise();
+  x87::set_control_word(x87::control_nearest);
+}
+
+void clear_arithmetic_flags() { x87::clear_flags(); }
+
+ErrorNumber error_for_exception(TrappedException exception, OperationKind kind) {
+  using enum ErrorNumber;
+  // Rows: invalid operation, division by zero, overflow.
+  // Columns: general, division, integer conversion.
+  static constexpr ErrorNumber table[3][3] = {
+      {bad_argument, division_by_zero, overflow},
+      {division_by_zero, division_by_zero, division_by_zero},
+      {overflow, overflow, overflow},
+  };
+  return table[static_cast<int>(exception)][static_cast<int>(kind)];
+}
+
+void record_arithmetic_exception(ArithmeticEnvironment& env, TrappedException exception,
+                                 OperationKind kind) {
+  if (env.pending_error == ErrorNumber::none) {
+    env.pending_error = error_for_exception(exception, kind);
+  }
+  // Flags and environment only, not fninit: the computation under way may
+  // still hold Extended values in the unit's registers.
+  x87::clear_flags();
+  x87::set_control_word(x87::control_nearest);
+}
+
+void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind) {
+  for (const FlagMeaning& meaning : trapped_flags) {
+    if ((status & meaning.flag) != 0) {
+      record_arithmetic_exception(env, meaning.exception, kind);
+      return;
+    }
+  }
+}
+
+void take_arithmetic_flags(ArithmeticEnvironment& env, OperationKind kind) {
+  record_unit_status(env, x87::status_word(), kind);
+}
+
+Extended add(ArithmeticEnvironment& env, Extended a, Extended b) {
+  return noted(env, x87::add(a, b));
+}
+
+Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b) {
+  return noted(env, x87::subtract(a, b));
+}
+
+Extended multiply(ArithmeticEnvironment& env, Extended a, Extended b) {
+  return noted(env, x87::multiply(a, b));
+}
+
+Extended divide(ArithmeticEnvironment& env, Extended a, Extended b) {
+  return noted(env, x87::divide(a, b), OperationKind::division);
+}
+
+Extended negate(ArithmeticEnvironment& env, Extended a) { return noted(env, x87::negate(a)); }
+
+Comparison compare(ArithmeticEnvironment& env, Extended a, Extended b) {
+  const std::uint16_t status = x87::compare(a, b);
+  record_unit_status(env, status, OperationKind::general);
+  const std::uint16_t codes = status & (x87::c0_flag | x87::c2_flag | x87::c3_flag);
+  if ((codes & x87::c2_flag) != 0) return Comparison::unordered;
+  if ((codes & x87::c3_flag) != 0) return Comparison::equal;
+  if ((codes & x87::c0_flag) != 0) return Comparison::less;
+  return Comparison::greater;
+}
+
+// The unit's own store gives the whole rule: ties to even, overflow from
+// 2^128 - 2^103 (the midpoint above the largest Single), gradual underflow.
+Single store_single(ArithmeticEnvironment& env, Extended x) {
+  const x87::UnitResult<float> result = x87::store_single(x);
+  record_unit_status(env, result.status, OperationKind::general);
+  return result.value;
+}
+
+// Out of range the unit stores -32768 (its "integer indefinite") and flags
+// invalid, which an integer conversion numbers 6.
+std::int16_t to_int16(ArithmeticEnvironment& env, Extended x) {
+  const x87::UnitResult<std::int16_t> result = x87::store_int16(x);
+  record_unit_status(env, result.status, OperationKind::integer_conversion);
+  return result.value;
+}
+
+}  // namespace kelvo

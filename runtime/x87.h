@@ -1,0 +1,222 @@
+// The arithmetic unit's instructions, one inline function each, with the status
+// word read in the same asm statement as the instruction that may raise a flag.
+// Deciding what a flag means is arithmetic.cpp's job; this file only runs the
+// instruction and reports the status word.
+//
+// Why inline asm and not <cfenv>: the compiler is free to move, merge or fold
+// plain floating-point expressions across a call to fetestexcept, so the flag
+// it tests could belong to a later operation or to none. A volatile asm
+// statement is never folded, removed or reordered against another volatile asm,
+// and by holding the instruction and its fnstsw in one statement nothing at all
+// can come between them. The "memory" clobber keeps ordinary loads and stores
+// on their side of it.
+//
+// Operand rules of the compiler's x87 stack model: "t" is st(0), "u" is st(1);
+// an input that the instruction pops must be listed as clobbered. In AT&T
+// syntax the popping forms fsubp and fdivp with st(0) = a and st(1) = b
+// compute a - b and a / b (the mnemonics are swapped against Intel's).
+//
+// Control word 0x037F: every exception masked (the flags are tested instead of
+// trapping), precision control 64-bit significand, rounding to nearest.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/extended.h"
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "runtime/x87.h needs the x87 arithmetic unit"
+#endif
+
+namespace kelvo::x87 {
+
+// Status word flags.
+inline constexpr std::uint16_t invalid_flag = 0x0001;
+inline constexpr std::uint16_t denormal_flag = 0x0002;
+inline constexpr std::uint16_t zero_divide_flag = 0x0004;
+inline constexpr std::uint16_t overflow_flag = 0x0008;
+inline constexpr std::uint16_t underflow_flag = 0x0010;
+inline constexpr std::uint16_t inexact_flag = 0x0020;
+// Condition codes set by a comparison.
+inline constexpr std::uint16_t c0_flag = 0x0100;
+inline constexpr std::uint16_t c2_flag = 0x0400;
+inline constexpr std::uint16_t c3_flag = 0x4000;
+
+inline constexpr std::uint16_t control_nearest = 0x037F;
+inline constexpr std::uint16_t control_down = 0x077F;
+inline constexpr std::uint16_t control_chop = 0x0F7F;
+
+template <typename T>
+struct UnitResult {
+  T value;
+  std::uint16_t status;
+};
+
+inline UnitResult<Extended> add(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("faddp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> subtract(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fsubp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> multiply(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fmulp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> divide(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fdivp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> negate(Extended a) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fchs\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a) : "memory");
+  return {r, sw};
+}
+
+// fcompp signals invalid for every not-a-number, quiet ones included.
+// Condition codes: a > b none; a < b C0; a = b C3; unordered C0, C2 and C3.
+inline std::uint16_t compare(Extended a, Extended b) {
+  std::uint16_t sw;
+  asm volatile("fcompp\n\tfnstsw %0" : "=a"(sw) : "t"(a), "u"(b) : "st", "st(1)", "memory");
+  return sw;
+}
+
+inline UnitResult<float> store_single(Extended x) {
+  float r;
+  std::uint16_t sw;
+  asm volatile("fstps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
+  return {r, sw};
+}
+
+// Rounds by the current rounding control (to nearest in the run's environment).
+inline UnitResult<std::int16_t> store_int16(Extended x) {
+  std::int16_t r;
+  std::uint16_t sw;
+  asm volatile("fistps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
+  return {r, sw};
+}
+
+// Truncates toward 0 for this one conversion, then rounds to nearest again.
+inline UnitResult<std::int32_t> truncate_int32(Extended x) {
+  std::int32_t r;
+  std::uint16_t sw;
+  const std::uint16_t chop = control_chop;
+  const std::uint16_t nearest = control_nearest;
+  asm volatile("fldcw %2\n\tfistpl %0\n\tfldcw %3\n\tfnstsw %1"
+               : "=m"(r), "=a"(sw)
+               : "m"(chop), "m"(nearest), "t"(x)
+               : "st", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> round_to_whole(Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("frndint\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
+  return {r, sw};
+}
+
+// Rounds toward minus infinity for this one instruction, then to nearest again.
+inline UnitResult<Extended> round_down_to_whole(Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  const std::uint16_t down = control_down;
+  const std::uint16_t nearest = control_nearest;
+  asm volatile("fldcw %2\n\tfrndint\n\tfldcw %3\n\tfnstsw %1"
+               : "=t"(r), "=a"(sw)
+               : "m"(down), "m"(nearest), "0"(x)
+               : "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> square_root(Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fsqrt\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
+  return {r, sw};
+}
+
+// The unit's own ln 2 and log2 e, rounded to nearest.
+inline Extended ln2() {
+  Extended r;
+  asm volatile("fldln2" : "=t"(r) : : "memory");
+  return r;
+}
+
+inline Extended log2e() {
+  Extended r;
+  asm volatile("fldl2e" : "=t"(r) : : "memory");
+  return r;
+}
+
+// y * log2 x in one rounding; x > 0.
+inline UnitResult<Extended> y_log2_x(Extended y, Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fyl2x\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(y) : "st(1)", "memory");
+  return {r, sw};
+}
+
+// y * log2(1 + t) in one rounding; |t| < 1 - sqrt(2)/2.
+inline UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fyl2xp1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(t), "u"(y) : "st(1)", "memory");
+  return {r, sw};
+}
+
+// 2^x - 1; -1 <= x <= 1.
+inline UnitResult<Extended> exp2_minus_1(Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("f2xm1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
+  return {r, sw};
+}
+
+// x * 2^n for a whole n.
+inline UnitResult<Extended> scale(Extended x, Extended n) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fscale\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(n) : "memory");
+  return {r, sw};
+}
+
+inline std::uint16_t status_word() {
+  std::uint16_t sw;
+  asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
+  return sw;
+}
+
+inline void clear_flags() { asm volatile("fnclex" : : : "memory"); }
+
+inline void set_control_word(std::uint16_t word) {
+  asm volatile("fldcw %0" : : "m"(word) : "memory");
+}
+
+inline std::uint16_t control_word() {
+  std::uint16_t word;
+  asm volatile("fnstcw %0" : "=m"(word) : : "memory");
+  return word;
+}
+
+// Empties the register stack too. Only for a frame in which no Extended value
+// lives in a register: the caller of an out-of-line function holds none there.
+inline void initialise() { asm volatile("fninit" : : : "memory"); }
+
+inline void wait() { asm volatile("fwait" : : : "memory"); }
+
+}  // namespace kelvo::x87

@@ -1,0 +1,415 @@
+// The real-number model: the 80-bit format itself, the basic steps with the
+// error each leaves pending, stores and conversions at their limits, and the
+// primitives' special cases, plus seeded sweeps of the logarithm and the
+// exponential against the C library.
+#include "runtime/arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace kelvo {
+namespace {
+
+using Limits = std::numeric_limits<Extended>;
+constexpr Extended inf = Limits::infinity();
+constexpr Extended nan = Limits::quiet_NaN();
+constexpr Extended max = Limits::max();
+constexpr Extended min_normal = Limits::min();
+
+constexpr ErrorNumber none = ErrorNumber::none;
+constexpr ErrorNumber e5 = ErrorNumber::bad_argument;
+constexpr ErrorNumber e6 = ErrorNumber::overflow;
+constexpr ErrorNumber e11 = ErrorNumber::division_by_zero;
+
+// An Extended from its fields: sign and 15-bit exponent, 64-bit significand
+// with the explicit integer bit.
+Extended from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
+  unsigned char bytes[sizeof(Extended)] = {};
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &sign_exponent, 2);
+  Extended x;
+  std::memcpy(&x, bytes, sizeof x);
+  return x;
+}
+
+// Equal including the sign of zero; any NaN equals any NaN.
+bool same(Extended a, Extended b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// Distance in units of the last place of expected (a normal number).
+long double ulps(Extended actual, Extended expected) {
+  const Extended ulp = std::ldexp(1.0L, std::ilogb(expected) - 63);
+  return std::fabs(actual - expected) / ulp;
+}
+
+class Arithmetic : public ::testing::Test {
+ protected:
+  ArithmeticEnvironment env = start_arithmetic(nullptr);
+};
+
+TEST(ExtendedFormat, IsThe80BitFormatRoundingToNearestEven) {
+  EXPECT_TRUE(same(1.0L, from_bits(0x3FFF, 0x8000000000000000)));
+  EXPECT_TRUE(same(-2.0L, from_bits(0xC000, 0x8000000000000000)));
+  ArithmeticEnvironment env = start_arithmetic(nullptr);
+  const Extended one_up = from_bits(0x3FFF, 0x8000000000000001);  // 1 + 2^-63
+  // 64 significand bits, no shorter precision control, ties to even.
+  EXPECT_TRUE(same(add(env, 1.0L, 0x1p-63L), one_up));
+  EXPECT_TRUE(same(add(env, 1.0L, 0x1p-64L), 1.0L));
+  EXPECT_TRUE(same(add(env, one_up, 0x1p-64L), from_bits(0x3FFF, 0x8000000000000002)));
+  EXPECT_TRUE(same(add(env, 1.0L, 0x1.8p-64L), one_up));
+  EXPECT_EQ(env.pending_error, none);
+}
+
+enum class Op { add, subtract, multiply, divide, negate };
+
+TEST_F(Arithmetic, BasicStepsLeaveTheErrorOfTheirException) {
+  struct Case {
+    Op op;
+    Extended a, b, expected;
+    ErrorNumber pending;
+  };
+  const Case cases[] = {
+      // Operand order.
+      {Op::subtract, 5, 3, 2, none},
+      {Op::divide, 6, 3, 2, none},
+      {Op::negate, 0, 0, -0.0L, none},
+      // Overflow is 6 whatever the operation.
+      {Op::add, max, max, inf, e6},
+      {Op::multiply, max, 2, inf, e6},
+      {Op::divide, max, 0.5L, inf, e6},
+      // Invalid operations: 11 in a division, 5 elsewhere.
+      {Op::subtract, inf, inf, nan, e5},
+      {Op::multiply, 0, inf, nan, e5},
+      {Op::divide, 0, 0, nan, e11},
+      {Op::divide, inf, -inf, nan, e11},
+      {Op::divide, -1, 0, -inf, e11},
+      // Never errors: underflow, denormal operands, inexact results, quiet NaNs.
+      {Op::multiply, min_normal, min_normal, 0, none},
+      {Op::multiply, from_bits(0, 1), 4, from_bits(0, 4), none},
+      {Op::add, nan, 1, nan, none},
+      {Op::subtract, inf, max, inf, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(c.op) << " a=" << c.a
+                                    << " b=" << c.b);
+    env.pending_error = none;
+    Extended r = 0;
+    switch (c.op) {
+      case Op::add: r = add(env, c.a, c.b); break;
+      case Op::subtract: r = subtract(env, c.a, c.b); break;
+      case Op::multiply: r = multiply(env, c.a, c.b); break;
+      case Op::divide: r = divide(env, c.a, c.b); break;
+      case Op::negate: r = negate(env, c.a); break;
+    }
+    EXPECT_TRUE(same(r, c.expected)) << r;
+    EXPECT_EQ(env.pending_error, c.pending);
+  }
+}
+
+TEST_F(Arithmetic, FirstExceptionIsKept) {
+  multiply(env, max, max);
+  divide(env, 1, 0);
+  subtract(env, inf, inf);
+  EXPECT_EQ(env.pending_error, e6);
+}
+
+TEST_F(Arithmetic, CompareGivesUnorderedAndFiveForNotANumber) {
+  struct Case {
+    Extended a, b;
+    Comparison expected;
+    ErrorNumber pending;
+  };
+  const Case cases[] = {
+      {1, 2, Comparison::less, none},
+      {2, 1, Comparison::greater, none},
+      {-0.0L, 0, Comparison::equal, none},
+      {-inf, -max, Comparison::less, none},
+      {inf, inf, Comparison::equal, none},
+      {nan, 1, Comparison::unordered, e5},
+      {1, nan, Comparison::unordered, e5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
+    env.pending_error = none;
+    EXPECT_EQ(compare(env, c.a, c.b), c.expected);
+    EXPECT_EQ(env.pending_error, c.pending);
+  }
+}
+
+TEST_F(Arithmetic, StoreSingleRoundsToEvenAndOverflowsFromTheMidpoint) {
+  constexpr Single largest = std::numeric_limits<Single>::max();
+  const Extended midpoint = 0x1p128L - 0x1p103L;
+  struct Case {
+    Extended x;
+    Single expected;
+    ErrorNumber pending;
+  };
+  const Case cases[] = {
+      // Ties to even.
+      {1.0L + 0x1p-24L, 1.0f, none},
+      {1.0L + 0x3p-24L, 1.0f + 0x1p-22f, none},
+      {1.0L + 0x1p-24L + 0x1p-63L, 1.0f + 0x1p-23f, none},
+      // The top of the range.
+      {3.4028235e38L, largest, none},
+      {midpoint - 0x1p64L, largest, none},  // one step below
+      {midpoint, std::numeric_limits<Single>::infinity(), e6},
+      {-midpoint, -std::numeric_limits<Single>::infinity(), e6},
+      {1e300L, std::numeric_limits<Single>::infinity(), e6},
+      // Below the normal range: silently denormal or 0.
+      {1e-40L, 1e-40f, none},
+      {0x1p-149L, 0x1p-149f, none},
+      {0x1p-150L, 0.0f, none},
+      {0x1p-150L + 0x1p-170L, 0x1p-149f, none},
+      {1e-46L, 0.0f, none},
+      {-1e-46L, -0.0f, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x);
+    env.pending_error = none;
+    const Single s = store_single(env, c.x);
+    EXPECT_TRUE(same(s, c.expected)) << s;
+    EXPECT_EQ(env.pending_error, c.pending);
+  }
+}
+
+TEST_F(Arithmetic, ToInt16RoundsToEvenAndFailsOutOfRange) {
+  struct Case {
+    Extended x;
+    std::int16_t expected;  // -32768 is also the unit's value for "out of range"
+    ErrorNumber pending;
+  };
+  const Case cases[] = {
+      {2.5L, 2, none},         {3.5L, 4, none},          {-2.5L, -2, none},
+      {32767.49L, 32767, none}, {-32768.5L, -32768, none}, {32767.5L, -32768, e6},
+      {-32769, -32768, e6},    {nan, -32768, e6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x);
+    env.pending_error = none;
+    EXPECT_EQ(to_int16(env, c.x), c.expected);
+    EXPECT_EQ(env.pending_error, c.pending);
+  }
+}
+
+TEST_F(Arithmetic, NaturalLogArgumentCheck) {
+  struct Case {
+    Extended x;
+    bool emulated;
+    ErrorNumber pending;
+  };
+  const Case cases[] = {
+      {0, false, e5},    {-0.0L, false, e5}, {-1, false, e5},
+      {inf, false, e5},  {nan, false, e5},   {from_bits(0, 0x4000000000000000), false, e5},
+      {0, true, e11},    {-0.0L, true, e11}, {-1, true, e5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << (c.emulated ? " emulated" : ""));
+    env.pending_error = none;
+    env.emulated = c.emulated;
+    EXPECT_TRUE(std::isnan(natural_log(env, c.x)));
+    EXPECT_EQ(env.pending_error, c.pending);
+  }
+}
+
+TEST_F(Arithmetic, NaturalLogValues) {
+  EXPECT_TRUE(same(natural_log(env, 1), 0.0L));
+  // A Single below the normal range is a normal Extended.
+  EXPECT_NEAR(natural_log(env, 0x1p-149f), -103.278929903431851103L, 1e-15L);
+  // Just above 1 (the 1 + t road) and just beyond it.
+  EXPECT_LE(ulps(natural_log(env, 1.0L + 0x1p-40L), std::log1pl(0x1p-40L)), 1);
+  EXPECT_LE(ulps(natural_log(env, 1.0L + 0x1p-15L), std::log1pl(0x1p-15L)), 1);
+  EXPECT_EQ(env.pending_error, none);
+}
+
+TEST_F(Arithmetic, NaturalLogAgreesWithTheCLibrary) {
+  std::mt19937_64 random(20240611);
+  std::uniform_real_distribution<long double> unit(1.0L, 2.0L);
+  std::uniform_int_distribution<int> exponent(-16380, 16380);
+  std::uniform_int_distribution<int> near_one(1, 62);
+  for (int i = 0; i < 20000; ++i) {
+    // Alternately the whole range and the neighbourhood of 1 on both sides.
+    const Extended x = i % 2 == 0 ? std::ldexp(unit(random), exponent(random))
+                                  : 1.0L + (unit(random) - 1.5L) * std::ldexp(1.0L, -near_one(random));
+    const Extended expected = std::log(x);
+    if (expected == 0) continue;
+    ASSERT_LE(ulps(natural_log(env, x), expected), 1) << x;
+  }
+  EXPECT_EQ(env.pending_error, none);
+}
+
+TEST_F(Arithmetic, ExponentialLimits) {
+  struct Case {
+    Extended x;
+    Extended expected;  // NaN: any NaN; infinity or 0: exactly
+    ErrorNumber pending;
+  };
+  const Case cases[] = {
+      {0, 1, none},
+      {-0.0L, 1, none},
+      {inf, nan, e5},
+      {-inf, nan, e5},
+      {nan, nan, e5},
+      // |y| from 16384: the scaling overflows, also for a negative x.
+      {11357, inf, e6},
+      {-11357, 0, e6},
+      // |y| from 32768 up to 2^30: no result.
+      {23000, nan, e5},
+      {-23000, nan, e5},
+      // 2|y| from 2^31: the integer conversion fails.
+      {1e10L, nan, e6},
+      {-1e10L, nan, e6},
+      {max, nan, e6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x);
+    env.pending_error = none;
+    EXPECT_TRUE(same(exponential(env, c.x), c.expected));
+    EXPECT_EQ(env.pending_error, c.pending);
+  }
+  env.pending_error = none;
+  EXPECT_TRUE(std::isfinite(exponential(env, 11356)));
+  EXPECT_GT(exponential(env, -11356), 0);
+  EXPECT_EQ(env.pending_error, none);
+}
+
+// y = x * log2 e is rounded (and log2 e itself) before the power of 2 is
+// taken, which costs up to about 1.05 |y| units in the last place; the rest
+// of the method stays within 3.
+TEST_F(Arithmetic, ExponentialAgreesWithTheCLibrary) {
+  std::mt19937_64 random(19870401);
+  std::uniform_real_distribution<long double> small(-0.4L, 0.4L);
+  std::uniform_real_distribution<long double> large(-11350.0L, 11350.0L);
+  for (int i = 0; i < 20000; ++i) {
+    const Extended x = i % 2 == 0 ? small(random) : large(random);
+    const Extended expected = std::exp(x);
+    const long double allowed = 4 + 1.5L * std::fabs(x) * 1.4426950408889634L;
+    ASSERT_LE(ulps(exponential(env, x), expected), allowed) << x;
+  }
+  EXPECT_EQ(env.pending_error, none);
+}
+
+TEST_F(Arithmetic, PowerCases) {
+  const Extended pi_single = 3.14159f;
+  struct Case {
+    Extended base, exponent, expected;
+    ErrorNumber pending;
+  };
+  const Case cases[] = {
+      // Whole exponents below 65536: products rounded one by one.
+      {10, 2, 100, none},
+      {pi_single, 2, pi_single * pi_single, none},
+      {-2, 3, -8, none},
+      {10, -15, 1.0L / 1e15L, none},
+      {3, 40, 12157665459056928801.0L, none},  // 3^40 needs 64 bits
+      // Zero exponent, zero base.
+      {0, 0, 1, none},
+      {-5, 0, 1, none},
+      {nan, 0, 1, e5},
+      {-0.0L, 3, -0.0L, none},
+      {0, 0.5L, 0, none},
+      {0, -2, nan, none},
+      // Whole exponents from 2^16 to 2^64 keep the sign of a negative base.
+      {-1, 65537, -1, none},
+      {-1, 65536, 1, none},
+      {-1, 0x1p64L, nan, e5},
+      // Limits.
+      {10, 5000, inf, e6},
+      {10, -5000, 0, e6},
+      {1e-3000L, -2, inf, e11},  // the square underflows to 0
+      {10, 4932.1L, inf, e6},
+      {10, 1e5L, nan, e5},
+      {10, 1e12L, nan, e6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.base << " ^ " << c.exponent);
+    env.pending_error = none;
+    EXPECT_TRUE(same(power(env, c.base, c.exponent, 3018), c.expected))
+        << power(env, c.base, c.exponent, 3018);
+    EXPECT_EQ(env.pending_error, c.pending);
+  }
+  // The general road: exponential(b * natural_log(a)).
+  env.pending_error = none;
+  EXPECT_LE(ulps(power(env, 10, 0.5L, 3018), std::sqrt(10.0L)), 4);
+  EXPECT_EQ(env.pending_error, none);
+}
+
+TEST_F(Arithmetic, OnTheSpotDomainErrors) {
+  struct Case {
+    bool root;  // square_root(x), else power(x, exponent)
+    Extended x, exponent;
+    std::uint32_t place;
+  };
+  const Case cases[] = {
+      {false, -8, 1.0L / 3, 3284},
+      {false, -8, nan, 3316},
+      {false, nan, 0.5L, 3525},
+      {true, -1e-30L, 0, 3053},
+      {true, nan, 0, 3326},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    env.pending_error = none;
+    try {
+      if (c.root) {
+        square_root(env, c.x, c.place);
+      } else {
+        power(env, c.x, c.exponent, c.place);
+      }
+      ADD_FAILURE() << "no error raised";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.number, e5);
+      EXPECT_EQ(error.place, c.place);
+    }
+    EXPECT_EQ(env.pending_error, none);
+  }
+}
+
+TEST_F(Arithmetic, SquareRoot) {
+  EXPECT_TRUE(same(square_root(env, -0.0L, 1), -0.0L));
+  EXPECT_TRUE(same(square_root(env, inf, 1), inf));
+  EXPECT_TRUE(same(square_root(env, 2, 1), std::sqrt(2.0L)));
+  EXPECT_EQ(env.pending_error, none);
+}
+
+TEST_F(Arithmetic, FloorWholeRoundsDownThenBackToNearest) {
+  struct Case {
+    Extended x, expected;
+  };
+  const Case cases[] = {
+      {-2.5L, -3}, {2.5L, 2}, {-0.0L, -0.0L}, {-1e-4000L, -1},
+      {0x1p63L + 1, 0x1p63L + 1}, {inf, inf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x);
+    EXPECT_TRUE(same(floor_whole(env, c.x), c.expected));
+    // Rounding down would give 1 here.
+    EXPECT_TRUE(same(add(env, 1.0L, 0x1.8p-64L), 1.0L + 0x1p-63L));
+  }
+  EXPECT_EQ(env.pending_error, none);
+}
+
+TEST(StartArithmetic, EmulationOnlyForFOrN) {
+  struct Case {
+    const char* value;
+    bool emulated;
+  };
+  const Case cases[] = {
+      {nullptr, false}, {"", false}, {"Y", false}, {"TRUE", false}, {"x", false},
+      {"f", false},     {"n", false}, {"F", true}, {"NO", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "null" : c.value);
+    const ArithmeticEnvironment env = start_arithmetic(c.value);
+    EXPECT_EQ(env.emulated, c.emulated);
+    EXPECT_EQ(env.pending_error, none);
+  }
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,87 @@
+// Raising run-time errors: which number wins, which place is reported, and
+// what the check at the end of a statement leaves alone.
+#include "runtime/run_error.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "runtime/arithmetic.h"
+
+namespace kelvo {
+namespace {
+
+constexpr Extended max = std::numeric_limits<Extended>::max();
+
+// The RunError that f throws; fails the test when it throws none.
+template <typename F>
+RunError raised_by(F f) {
+  try {
+    f();
+  } catch (const RunError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error raised";
+  return {ErrorNumber::none, 0};
+}
+
+class RunErrors : public ::testing::Test {
+ protected:
+  ArithmeticEnvironment env = start_arithmetic(nullptr);
+};
+
+TEST_F(RunErrors, StatementCheckReportsTheFirstExceptionWithItsOwnPlace) {
+  multiply(env, max, max);  // overflow: 6
+  divide(env, 1, 0);        // division by zero: 11, too late
+  const RunError error = raised_by([&] { after_statement_check(env, 2035); });
+  EXPECT_EQ(error.number, ErrorNumber::overflow);
+  EXPECT_EQ(error.place, 2035U);
+  EXPECT_EQ(env.pending_error, ErrorNumber::none);
+  // Consumed: the next statement starts clean.
+  EXPECT_NO_THROW(after_statement_check(env, 2068));
+}
+
+TEST_F(RunErrors, HeldOverNumberWinsWithTheLaterPlace) {
+  store_single(env, 1e39L);  // 6 held over
+  RunError error = raised_by([&] { square_root(env, -1, 3053); });
+  EXPECT_EQ(error.number, ErrorNumber::overflow);
+  EXPECT_EQ(error.place, 3053U);
+
+  divide(env, 0, 0);  // 11 held over
+  error = raised_by([&] { power(env, -8, 1.0L / 3, 3284); });
+  EXPECT_EQ(error.number, ErrorNumber::division_by_zero);
+  EXPECT_EQ(error.place, 3284U);
+  EXPECT_EQ(env.pending_error, ErrorNumber::none);
+}
+
+TEST_F(RunErrors, CheckWithNothingPendingChangesNothing) {
+  env.emulated = true;
+  const Comparison before = compare(env, 1, 2);
+  after_statement_check(env, 2530);
+  EXPECT_EQ(before, Comparison::less);
+  EXPECT_EQ(env.pending_error, ErrorNumber::none);
+  EXPECT_TRUE(env.emulated);
+  end_of_program_check(env);
+}
+
+TEST_F(RunErrors, NumbersFrom241TakeNoPlace) {
+  struct Case {
+    ErrorNumber number;
+    std::uint32_t place, reported_place;
+  };
+  const Case cases[] = {
+      {ErrorNumber::subscript_out_of_range, 2068, 2068},
+      {static_cast<ErrorNumber>(240), 17, 17},
+      {static_cast<ErrorNumber>(241), 17, 0},
+      {ErrorNumber::missing_facility, 3629, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.number));
+    const RunError error = raised_by([&] { raise_run_error(env, c.number, c.place); });
+    EXPECT_EQ(error.number, c.number);
+    EXPECT_EQ(error.place, c.reported_place);
+  }
+}
+
+}  // namespace
+}  // namespace kelvo
