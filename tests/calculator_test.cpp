@@ -27,8 +27,10 @@ TEST(Calculator, WorkedExampleFillsTheScreenAndEndsBelowTheLastLine) {
   Dialogue d("100\n10\n-170\n");
   const RunOutcome outcome = d.run();
   EXPECT_EQ(outcome.exit_status, 0);
-  // 30 lines were printed from row 1, so the first seven scrolled away.
+  // 27 lines were printed from row 1 and the cursor stands below them, so the
+  // first four scrolled away.
   EXPECT_EQ(d.screen.text(),
+            "ENTER FREQUENCY (MHZ)? 100\n"
             "ENTER BANDWIDTH (KHZ)? 10\n"
             "\n"
             "BUSINESS      -182.6  DBW/HZ,  -142.6  DBW (BW),   21.4 DB>TKO, .3-250 MHz\n"
@@ -101,11 +103,11 @@ TEST(Calculator, ErrorReportStopsTheRunWithStatusOne) {
   Dialogue d("0\n10\n");
   const RunOutcome outcome = d.run();
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(d.screen.row_text(7), "ENTER BANDWIDTH (KHZ)? 10");
+  EXPECT_EQ(d.screen.row_text(6), "ENTER BANDWIDTH (KHZ)? 10");
+  EXPECT_EQ(d.screen.row_text(7), "");
   EXPECT_EQ(d.screen.row_text(8), "");
-  EXPECT_EQ(d.screen.row_text(9), "");
-  EXPECT_EQ(d.screen.row_text(10), "Error 5 at pgm-ctr: 2186");
-  EXPECT_EQ(d.screen.cursor().row, 10);
+  EXPECT_EQ(d.screen.row_text(9), "Error 5 at pgm-ctr: 2186");
+  EXPECT_EQ(d.screen.cursor().row, 9);
   EXPECT_EQ(d.screen.cursor().column, 25);
 }
 
