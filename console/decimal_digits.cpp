@@ -1,0 +1,120 @@
+// decimal_digits: reading the Extended bit fields, the scaling to an 18-digit
+// integer, and the cut to the requested count with its carry. Laying digits out
+// as text belongs to the free format and the fixed fields.
+#include "console/decimal_digits.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "console/powers_of_ten.h"
+#include "runtime/arithmetic.h"
+
+namespace kelvo {
+namespace {
+
+constexpr int working_digits = 18;
+constexpr int exponent_bias = 16383;
+constexpr unsigned all_ones_exponent = 0x7fff;
+
+// The two halves of the 80-bit format as x86-64 stores it in a long double:
+// bytes 0..7 the significand with its explicit integer bit, bytes 8..9 the sign
+// and the biased exponent.
+struct ExtendedFields {
+  std::uint64_t significand;
+  unsigned biased_exponent;
+  bool sign;
+};
+
+ExtendedFields fields_of(Extended value) {
+  static_assert(sizeof(Extended) >= 10);
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &value, sizeof value);
+  ExtendedFields f{};
+  std::memcpy(&f.significand, bytes, sizeof f.significand);
+  const unsigned top = static_cast<unsigned>(bytes[8]) | (static_cast<unsigned>(bytes[9]) << 8);
+  f.biased_exponent = top & all_ones_exponent;
+  f.sign = (top & 0x8000u) != 0;
+  return f;
+}
+
+// y = round(m * 10^(17 - k)), ties to even.
+Extended scaled_integer(Extended magnitude, int k) {
+  return std::nearbyint(scale_by_power_of_ten(magnitude, 17 - k));
+}
+
+// Writes y (10^17 <= y < 10^18) as its 18 decimal digits.
+void write_working_digits(Extended y, std::array<char, working_digits>& out) {
+  auto n = static_cast<std::uint64_t>(y);
+  for (int i = working_digits - 1; i >= 0; --i) {
+    out[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+}
+
+}  // namespace
+
+DecimalDigits decimal_digits(Extended value, int count) {
+  assert(count >= 1 && count <= max_decimal_digits);
+  DecimalDigits result;
+  result.count = count;
+  const ExtendedFields f = fields_of(value);
+
+  if (f.biased_exponent == 0) {
+    result.digits.fill('0');
+    clear_arithmetic_flags();
+    return result;
+  }
+  // An unnormal (integer bit clear under a non-zero exponent) is no number to
+  // the arithmetic unit either: every operation on it gives a NaN.
+  const bool integer_bit = (f.significand >> 63) != 0;
+  if (f.biased_exponent == all_ones_exponent || !integer_bit) {
+    result.finite = false;
+    result.negative = f.sign;
+    result.not_finite_letters =
+        f.biased_exponent == all_ones_exponent && (f.significand >> 48) == 0x8000 ? "INF" : "NAN";
+    clear_arithmetic_flags();
+    return result;
+  }
+
+  // Scale: k under-estimates log10 m by at most one for e2 >= 0, so y lands in
+  // [10^17, 10^19) and one division by 10 fixes it. For e2 below about -680
+  // the estimate can over-shoot by one instead; then y stays below 10^17 and
+  // the scaling is redone with k - 1, so d1 is never '0'.
+  const Extended magnitude = f.sign ? -value : value;
+  const int e2 = static_cast<int>(f.biased_exponent) - exponent_bias;
+  int k = (e2 * 19728) >> 16;  // floor(e2 * log10(2)) from below, toward minus infinity
+  Extended y = scaled_integer(magnitude, k);
+  if (y < 1e17L) y = scaled_integer(magnitude, --k);
+  if (y >= 1e18L) {
+    y = std::nearbyint(y / 10);
+    ++k;
+  }
+
+  std::array<char, working_digits> d{};
+  write_working_digits(y, d);
+
+  // Cut: only digit count+1 decides, the digits behind it are never looked at.
+  int exponent = k + 1;
+  const int kept = count < working_digits ? count : working_digits;
+  for (int i = 0; i < kept; ++i) result.digits[static_cast<std::size_t>(i)] = d[static_cast<std::size_t>(i)];
+  if (count == max_decimal_digits) result.digits[working_digits] = '0';
+  if (count < working_digits && d[static_cast<std::size_t>(count)] >= '5') {
+    int i = count - 1;
+    while (i >= 0 && result.digits[static_cast<std::size_t>(i)] == '9') result.digits[static_cast<std::size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++result.digits[static_cast<std::size_t>(i)];
+    } else {
+      result.digits[0] = '1';  // the rest are already '0'
+      ++exponent;
+    }
+  }
+
+  result.negative = f.sign;
+  result.exponent = static_cast<std::int16_t>(exponent);
+  clear_arithmetic_flags();
+  return result;
+}
+
+}  // namespace kelvo

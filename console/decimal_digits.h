@@ -1,0 +1,37 @@
+// The one digit generator: an Extended value becomes a fixed count of rounded
+// decimal digits and a decimal exponent, not text. The free format and the
+// fixed fields lay the digits out; the powers of ten come from powers_of_ten.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/extended.h"
+
+namespace kelvo {
+
+inline constexpr int max_decimal_digits = 19;
+
+// For a finite value the magnitude, rounded to count digits, is
+// 0.d1 d2 ... d(count) x 10^exponent, with d1 not '0' unless the value is 0.
+// Zero (either sign, and every Extended denormal) is count '0' digits with
+// exponent 1 and negative false.
+struct DecimalDigits {
+  bool negative = false;
+  bool finite = true;
+  std::array<char, max_decimal_digits> digits{};  // '0'..'9'; only [0, count) hold digits
+  int count = 0;
+  std::int16_t exponent = 1;
+  std::string_view not_finite_letters;  // "INF" or "NAN" when !finite
+};
+
+// count is 1..19. Every finite non-zero value passes through an 18-digit
+// integer y = round(m * 10^(17-k)), so count <= 17 rounds half up on digit
+// count+1 of y alone, while 18 and 19 take y's digits unrounded (the 19th
+// position is '0'). Example: decimal_digits(0.5L, 3) is {"500", exponent 0}.
+// Runs to nearest at full precision, ignores every arithmetic exception and
+// leaves the flags clear.
+DecimalDigits decimal_digits(Extended value, int count);
+
+}  // namespace kelvo

@@ -1,0 +1,60 @@
+// Fixed-point fields: the current picture of the print stream, the scan that
+// finds the next number field in it, the layout of a value in that field, and
+// print_fixed. The digits come from decimal_digits; placing the text (fit rule,
+// user break) is print_text's.
+//
+// Picture vocabulary:
+//   #        one digit position            .      the decimal point (one per field)
+//   +        first: lead sign '+'/'-'; last: trailing sign '+'/'-'
+//   -        last: trailing '-' for a negative value, blank otherwise
+//   **       first: '*' fill, two digit positions   (a single '*' is text)
+//   $$       first: floating '$', one digit position (a single '$' is text)
+//   **$      first: '*' fill and floating '$'
+//   ,        left of the point: one digit position, digits grouped by threes
+//   ^^^..^^  3 to 6 after the digits: exponent form, 'E', sign, 1..4 digits
+//   ! & \    text-field marks: a number meeting one shows as "%" and its digits
+//   _        the next character is text
+//   %        not a picture character: the mark in front of an overflowing field
+// Before the first field a lone '.' or '+' begins a field too (and fails
+// without a '#'), and a '^' fails; after a field only '#', '!', '&' and the
+// pairs "+#" "+." ".#" "**" "$$" ",." ",," "\\" "\ " begin the next one.
+// Every other character is copied. Examples: "####.#" lays out -170.5 as
+// "-170.5" and -999.95f as "%-1000.0"; "+###.#" 12.34 as " +12.3".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/print_stream.h"
+#include "runtime/extended.h"
+#include "runtime/run_error.h"
+
+namespace kelvo {
+
+struct FixedPicture {
+  std::string picture;       // a private copy; empty before the first set_fixed_picture
+  std::size_t position = 0;  // where the search for the next field starts
+};
+
+// Copies the picture and starts at its first field; nothing is checked here.
+void set_fixed_picture(FixedPicture& current, std::string_view picture);
+
+struct FixedFieldResult {
+  bool ok = false;            // false: no usable number field (error 5)
+  std::string text;           // literal text, the field, literal text up to the next field
+  std::size_t position = 0;   // start of the next field, 0 after the last; unchanged on failure
+};
+
+// Pure. Any bytes of any length give a text or a failure; the text is never
+// more than a few dozen characters longer than the picture.
+FixedFieldResult format_fixed_field(std::string_view picture, std::size_t position, Extended value);
+
+// Formats value through the current picture and moves on to the next field,
+// then prints the text as one text item. A failure raises error 5 with place,
+// prints nothing and leaves the position as it was.
+void print_fixed(PrintStream& stream, FixedPicture& current, ArithmeticEnvironment& env,
+                 Extended value, std::uint32_t place = 0);
+
+}  // namespace kelvo

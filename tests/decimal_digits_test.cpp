@@ -1,0 +1,237 @@
+// The digit generator and the powers of ten behind it: rows at the format
+// boundaries, the non-finite letters from bit fields, the flags it leaves, and
+// a seeded sweep against an exact rational reference where the powers are exact.
+#include "console/decimal_digits.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "console/powers_of_ten.h"
+#include "runtime/x87.h"
+
+namespace kelvo {
+namespace {
+
+Extended from_fields(bool sign, unsigned biased_exponent, std::uint64_t significand) {
+  unsigned char bytes[sizeof(Extended)] = {};
+  std::memcpy(bytes, &significand, sizeof significand);
+  const unsigned top = (sign ? 0x8000u : 0u) | biased_exponent;
+  bytes[8] = static_cast<unsigned char>(top & 0xff);
+  bytes[9] = static_cast<unsigned char>(top >> 8);
+  Extended value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+std::string digits_of(const DecimalDigits& d) {
+  return std::string(d.digits.data(), static_cast<std::size_t>(d.count));
+}
+
+struct DigitsRow {
+  const char* what;
+  Extended value;
+  int count;
+  const char* digits;
+  int exponent;
+  bool negative;
+};
+
+TEST(DecimalDigits, BoundaryRows) {
+  const DigitsRow rows[] = {
+      // Exponent field 0: all positions '0', E = 1, never negative.
+      {"zero", 0.0L, 7, "0000000", 1, false},
+      {"negative zero", -0.0L, 7, "0000000", 1, false},
+      {"zero, 19 digits", 0.0L, 19, "0000000000000000000", 1, false},
+      {"Extended denormal", -from_fields(false, 0, 0x4000000000000000u), 15,
+       "000000000000000", 1, false},
+      {"pseudo-denormal", from_fields(false, 0, 0x8000000000000000u), 3, "000", 1, false},
+      // Single extremes convert with their exact stored value.
+      {"largest Single", FLT_MAX, 7, "3402823", 39, false},
+      {"largest Single, 17 digits", FLT_MAX, 17, "34028234663852886", 39, false},
+      {"smallest Single", FLT_TRUE_MIN, 7, "1401298", -44, false},
+      {"negative smallest normal Single", -FLT_MIN, 7, "1175494", -37, true},
+      // 2^63 = 9223372036854775808 passes through y = 922337203685477581 (the
+      // scaled value rounded to an integer); 18 and 19 digits take y as it is,
+      // the 19th position '0'.
+      {"2^63, 16 digits", 9223372036854775808.0L, 16, "9223372036854776", 19, false},
+      {"2^63, 18 digits", 9223372036854775808.0L, 18, "922337203685477581", 19, false},
+      {"2^63, 19 digits", 9223372036854775808.0L, 19, "9223372036854775810", 19, false},
+      {"10^17", 1e17L, 1, "1", 18, false},
+      // 10^18 - 1 fills the 18 digits; cutting it carries out of the first digit.
+      {"10^18 - 1, 18 digits", 999999999999999999.0L, 18, "999999999999999999", 18, false},
+      {"10^18 - 1, 17 digits", 999999999999999999.0L, 17, "10000000000000000", 19, false},
+      // Only digit N+1 decides, and a 5 there rounds up.
+      {"eighth digit 5", 16777205.0L, 7, "1677721", 8, false},
+      {"0.125 to 2", 0.125L, 2, "13", 0, false},
+      {"4 then 9s is not rounded twice", 123449999999999999.0L, 4, "1234", 18, false},
+      {"9.5 to 1 digit", 9.5L, 1, "1", 2, false},
+      {"0.5 to 3 (header example)", 0.5L, 3, "500", 0, false},
+      {"1/3, 19 digits", 1.0L / 3, 19, "3333333333333333330", 0, false},
+      {"largest Extended", LDBL_MAX, 5, "11897", 4933, false},
+      {"smallest normal Extended", LDBL_MIN, 5, "33621", -4931, false},
+  };
+  for (const DigitsRow& row : rows) {
+    const DecimalDigits d = decimal_digits(row.value, row.count);
+    EXPECT_TRUE(d.finite) << row.what;
+    EXPECT_EQ(digits_of(d), row.digits) << row.what;
+    EXPECT_EQ(d.exponent, row.exponent) << row.what;
+    EXPECT_EQ(d.negative, row.negative) << row.what;
+  }
+}
+
+TEST(DecimalDigits, NotFiniteLettersFollowTheTopSignificandBits) {
+  struct Row {
+    Extended value;
+    const char* letters;
+    bool negative;
+  };
+  const Row rows[] = {
+      {std::numeric_limits<Extended>::infinity(), "INF", false},
+      {-std::numeric_limits<Extended>::infinity(), "INF", true},
+      {std::numeric_limits<Extended>::quiet_NaN(), "NAN", false},
+      // A NaN whose payload lies below the top 16 bits reads as INF.
+      {from_fields(false, 0x7fff, 0x8000000000000001u), "INF", false},
+      {from_fields(true, 0x7fff, 0x8001000000000000u), "NAN", true},
+      // An unnormal is no number to the arithmetic unit either.
+      {from_fields(false, 0x4000, 0x4000000000000000u), "NAN", false},
+  };
+  for (const Row& row : rows) {
+    const DecimalDigits d = decimal_digits(row.value, 7);
+    EXPECT_FALSE(d.finite);
+    EXPECT_EQ(d.not_finite_letters, row.letters);
+    EXPECT_EQ(d.negative, row.negative);
+  }
+}
+
+TEST(DecimalDigits, LeavesTheExceptionFlagsClear) {
+  for (Extended value : {1.0L / 3, LDBL_MIN, LDBL_MAX, 0.0L, std::numeric_limits<Extended>::infinity()}) {
+    x87::divide(1.0L, 0.0L);  // leaves zero-divide set
+    ASSERT_NE(x87::status_word() & 0x3f, 0);
+    decimal_digits(value, 19);
+    EXPECT_EQ(x87::status_word() & 0x3f, 0) << static_cast<double>(value);
+  }
+}
+
+TEST(PowersOfTen, ExactUpTo27AndInfiniteBeyondTheRange) {
+  Extended exact = 1;
+  for (int p = 0; p <= 27; ++p, exact *= 10) EXPECT_EQ(power_of_ten(p), exact) << p;
+  EXPECT_EQ(power_of_ten(4096), 1e4096L);
+  EXPECT_EQ(power_of_ten(4932), 1e4932L);  // built through the constants, all within range
+  EXPECT_EQ(power_of_ten(4933), std::numeric_limits<Extended>::infinity());
+  EXPECT_EQ(power_of_ten(100000), std::numeric_limits<Extended>::infinity());
+  // A large step first, then the rest: 1 * 10^4096 * 10^100, and the inverse.
+  EXPECT_EQ(scale_by_power_of_ten(1, 4196), 1e4096L * power_of_ten(100));
+  EXPECT_EQ(scale_by_power_of_ten(1, -4196), 1 / 1e4096L / power_of_ten(100));
+  EXPECT_EQ(scale_by_power_of_ten(3, 0), 3);
+  EXPECT_EQ(scale_by_power_of_ten(LDBL_MIN, std::numeric_limits<int>::min()), 0);
+}
+
+// Exact reference for the range where 10^|17-k| is exact: the product
+// M * 2^q * 10^s as a rational, rounded to 64 significant bits and then to an
+// integer, both ties to even, in 128-bit integers.
+__extension__ typedef unsigned __int128 U128;
+
+// floor(n * 2^t / d) and whether anything was dropped; the quotient stays
+// below 2^80 for every call made here.
+U128 shifted_quotient(U128 n, int t, U128 d, bool& sticky) {
+  if (t < 0) {
+    const U128 q = n / d;
+    sticky = (n % d) != 0 || (q & ((U128(1) << -t) - 1)) != 0;
+    return q >> -t;
+  }
+  U128 q = n / d, r = n % d;
+  for (int i = 0; i < t; ++i) {
+    q <<= 1;
+    r <<= 1;
+    if (r >= d) r -= d, q |= 1;
+  }
+  sticky = r != 0;
+  return q;
+}
+
+constexpr int guard_bits = 16;
+
+// x / 2^16 (with sticky) rounded to 64 significant bits, then to an integer.
+std::uint64_t round_twice(U128 x, bool sticky) {
+  int bits = 0;
+  for (U128 t = x; t != 0; t >>= 1) ++bits;
+  if (bits > 64) {
+    const int drop = bits - 64;
+    const U128 half = U128(1) << (drop - 1);
+    const U128 rest = x & ((U128(1) << drop) - 1);
+    x >>= drop;
+    if (rest > half || (rest == half && (sticky || (x & 1)))) ++x;
+    x <<= drop;
+  }
+  U128 whole = x >> guard_bits;
+  const U128 fraction = x & 0xffff;
+  if (fraction > 0x8000 || (fraction == 0x8000 && (whole & 1))) ++whole;
+  return static_cast<std::uint64_t>(whole);
+}
+
+DecimalDigits reference_digits(Extended value, int count) {
+  std::uint64_t m;
+  std::memcpy(&m, &value, sizeof m);
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &value, sizeof value);
+  const int e2 = ((bytes[8] | (bytes[9] << 8)) & 0x7fff) - 16383;
+  int k = (e2 * 19728) >> 16;
+  const int s = 17 - k;
+  U128 five = 1;
+  for (int i = 0; i < (s < 0 ? -s : s); ++i) five *= 5;
+  // 10^s = 5^s 2^s; value = m * 2^(e2 - 63).
+  const int t = e2 - 63 + s + guard_bits;
+  bool sticky = false;
+  const U128 x = s >= 0 ? shifted_quotient(U128(m) * five, t, 1, sticky)
+                        : shifted_quotient(m, t, five, sticky);
+  std::uint64_t y = round_twice(x, sticky);
+  if (y >= 1000000000000000000u) {
+    const U128 tenth = shifted_quotient(y, guard_bits, 10, sticky);
+    y = round_twice(tenth, sticky);
+    ++k;
+  }
+  std::string d = std::to_string(y);
+  EXPECT_EQ(d.size(), 18u);
+  int exponent = k + 1;
+  std::string cut = d.substr(0, static_cast<std::size_t>(count));
+  if (d[static_cast<std::size_t>(count)] >= '5') {
+    int i = count - 1;
+    while (i >= 0 && cut[static_cast<std::size_t>(i)] == '9') cut[static_cast<std::size_t>(i--)] = '0';
+    if (i >= 0) ++cut[static_cast<std::size_t>(i)];
+    else cut[0] = '1', ++exponent;
+  }
+  DecimalDigits r;
+  r.count = count;
+  std::memcpy(r.digits.data(), cut.data(), cut.size());
+  r.exponent = static_cast<std::int16_t>(exponent);
+  return r;
+}
+
+TEST(DecimalDigits, MatchesExactReferenceWherePowersAreExact) {
+  std::mt19937_64 random(20240611);
+  std::uniform_int_distribution<int> binary_exponent(-33, 149);  // about 1e-10 .. 1e45
+  std::uniform_int_distribution<int> digit_count(1, 17);
+  for (int i = 0; i < 20000; ++i) {
+    // Mostly random significands; every fourth one is a short decimal-looking
+    // one with trailing zero bits, which lands on ties far more often.
+    std::uint64_t significand = random() | 0x8000000000000000u;
+    if (i % 4 == 0) significand &= ~std::uint64_t{0} << (random() % 40);
+    const Extended value = from_fields(i % 2 != 0, static_cast<unsigned>(16383 + binary_exponent(random)),
+                                       significand);
+    const int count = digit_count(random);
+    const DecimalDigits got = decimal_digits(value, count);
+    const DecimalDigits want = reference_digits(value, count);
+    ASSERT_EQ(digits_of(got), digits_of(want)) << std::hex << significand << " n=" << count;
+    ASSERT_EQ(got.exponent, want.exponent) << std::hex << significand;
+    ASSERT_EQ(got.negative, i % 2 != 0);
+  }
+}
+
+}  // namespace
+}  // namespace kelvo
