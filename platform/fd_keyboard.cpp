@@ -1,0 +1,77 @@
+// Waiting and reading for the fd keyboard. The break is tested before every
+// wait and the wake-up pipe is polled with the input, so a SIGINT that lands
+// between the test and poll still ends the wait.
+#include "platform/fd_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/terminal.h"
+
+namespace kelvo::platform {
+
+FdKeyboard::FdKeyboard(int fd, KeySource source) : fd_(fd), source_(source), decoder_(source) {}
+
+Key FdKeyboard::wait_key() {
+  for (;;) {
+    if (break_requested()) return {KeyKind::none, 0};
+    if (ready_) {
+      const Key key = *ready_;
+      ready_.reset();
+      return key;
+    }
+    if (const auto key = decoder_.next_key()) return *key;
+    if (ended_) {
+      // What is left of a sequence cut off by the end is decided as it stands.
+      if (const auto key = decoder_.next_key(InputGap::elapsed)) return *key;
+      return {KeyKind::end_of_input, 0};
+    }
+    const int timeout = decoder_.sequence_open() ? sequence_wait_ms : -1;
+    if (!wait_for_input(timeout)) {
+      if (const auto key = decoder_.next_key(InputGap::elapsed)) return *key;
+    }
+  }
+}
+
+bool FdKeyboard::wait_for_input(int timeout_ms) {
+  std::array<pollfd, 2> watched{{{fd_, POLLIN, 0}, {break_wake_fd(), POLLIN, 0}}};
+  const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
+  if (ready == 0) return false;
+  if (ready < 0) {
+    // EINTR: a signal; the loop looks at the break flag again. Anything else
+    // means the input cannot be waited on: take it as ended.
+    if (errno != EINTR) ended_ = true;
+    return true;
+  }
+  if (watched[1].revents != 0 && !break_requested()) drain_break_wake();  // a break already taken
+  if (watched[0].revents != 0) read_input();
+  return true;
+}
+
+void FdKeyboard::read_input() {
+  char bytes[256];
+  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  if (n > 0) {
+    decoder_.feed({bytes, static_cast<std::size_t>(n)});
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    ended_ = true;  // end of file, or EIO from a terminal that is gone
+  }
+}
+
+bool FdKeyboard::key_ready() {
+  if (!ready_) ready_ = decoder_.next_key();
+  return ready_.has_value() && !break_requested();
+}
+
+bool FdKeyboard::take_break() { return take_break_request(); }
+
+void FdKeyboard::discard_typeahead() {
+  ready_.reset();
+  decoder_.clear();
+  if (source_ == KeySource::terminal && !ended_) discard_terminal_input(fd_);
+}
+
+}  // namespace kelvo::platform

@@ -1,0 +1,45 @@
+// The keyboard over a file descriptor: reads what is there, hands the bytes
+// to a key decoder, and waits with poll on the input and on the break
+// wake-up, so that a Ctrl+C ends a wait at once. Decoding belongs to the key
+// decoder, the break request and terminal modes to the terminal layer.
+#pragma once
+
+#include <optional>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+
+namespace kelvo::platform {
+
+// How long the rest of an escape sequence or a UTF-8 character may take to
+// arrive after its first byte; a lone ESC is the Escape key after this.
+inline constexpr int sequence_wait_ms = 40;
+
+class FdKeyboard final : public Keyboard {
+ public:
+  // Reads fd, which stays open and belongs to the caller. A terminal source
+  // decodes escape sequences and UTF-8 and is flushed by discard_typeahead.
+  FdKeyboard(int fd, KeySource source);
+
+  // KeyKind::none as soon as a break request is pending; end_of_input when
+  // the input ended, and at once on every later call.
+  Key wait_key() override;
+  // A whole key is already decoded from bytes read earlier.
+  bool key_ready() override;
+  bool take_break() override;
+  void discard_typeahead() override;
+
+ private:
+  // Waits for input, the break wake-up or the end of a sequence wait;
+  // false when the sequence wait ran out.
+  bool wait_for_input(int timeout_ms);
+  void read_input();
+
+  int fd_;
+  KeySource source_;
+  KeyDecoder decoder_;
+  bool ended_ = false;
+  std::optional<Key> ready_;  // decoded by key_ready, not yet handed out
+};
+
+}  // namespace kelvo::platform

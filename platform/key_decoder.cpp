@@ -1,0 +1,166 @@
+// The two decoders. Each scan looks at the bytes left and says how many of
+// them form the next key, or that more are needed; nothing is consumed until
+// a key is decided, so a sequence split over several reads decodes the same
+// as one read in a piece.
+#include "platform/key_decoder.h"
+
+#include "platform/cp437.h"
+
+namespace kelvo::platform {
+namespace {
+
+constexpr unsigned char byte_escape = 27;
+constexpr std::uint8_t code_enter = 13;
+constexpr std::uint8_t code_backspace = 8;
+
+// A sequence that never ends is cut here, so a stray ESC [ cannot swallow
+// the rest of the input.
+constexpr std::size_t longest_sequence = 32;
+
+struct Scan {
+  bool complete = false;  // false: the bytes so far may still grow into a key
+  std::size_t length = 0;
+  Key key;
+};
+
+Scan decided(std::size_t length, Key key) { return {true, length, key}; }
+Scan no_code(std::size_t length) { return decided(length, {KeyKind::character, 0}); }
+Scan unfinished(std::size_t length) { return {false, length, {KeyKind::character, 0}}; }
+
+bool in(unsigned char byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
+
+// After ESC [ or ESC O at `from`: parameter bytes, intermediate bytes, one
+// final byte. Only ESC [ D and ESC O D, without parameters, are the Left arrow.
+Scan scan_control_sequence(std::string_view s, std::size_t from) {
+  std::size_t i = from;
+  while (i < s.size() && in(static_cast<unsigned char>(s[i]), 0x30, 0x3F)) ++i;
+  while (i < s.size() && in(static_cast<unsigned char>(s[i]), 0x20, 0x2F)) ++i;
+  if (i >= longest_sequence) return no_code(i);
+  if (i == s.size()) return unfinished(i);
+  if (!in(static_cast<unsigned char>(s[i]), 0x40, 0x7E)) return no_code(i);  // broken off
+  if (s[i] == 'D' && i == from) return decided(i + 1, {KeyKind::left_arrow, 0});
+  return no_code(i + 1);
+}
+
+Scan scan_escape(std::string_view s) {
+  if (s.size() == 1) return unfinished(1);
+  const auto second = static_cast<unsigned char>(s[1]);
+  if (second == '[') {
+    if (s.size() > 2 && s[2] == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
+      return s.size() > 3 ? no_code(4) : unfinished(3);
+    }
+    return scan_control_sequence(s, 2);
+  }
+  if (second == 'O') return scan_control_sequence(s, 2);
+  if (in(second, 0x20, 0x7E)) return no_code(2);  // Alt with a key
+  return decided(1, {KeyKind::character, byte_escape});
+}
+
+// The continuation bytes a UTF-8 lead byte needs, and the range its first
+// one must lie in (which excludes overlong forms, surrogates and code points
+// above U+10FFFF); 0 continuations for a byte that starts no character.
+struct Utf8Lead {
+  std::size_t continuations = 0;
+  unsigned first_low = 0x80;
+  unsigned first_high = 0xBF;
+};
+
+Utf8Lead utf8_lead(unsigned char lead) {
+  if (in(lead, 0xC2, 0xDF)) return {1};
+  if (lead == 0xE0) return {2, 0xA0, 0xBF};
+  if (lead == 0xED) return {2, 0x80, 0x9F};
+  if (in(lead, 0xE1, 0xEF)) return {2};
+  if (lead == 0xF0) return {3, 0x90, 0xBF};
+  if (in(lead, 0xF1, 0xF3)) return {3};
+  if (lead == 0xF4) return {3, 0x80, 0x8F};
+  return {};
+}
+
+Scan scan_utf8(std::string_view s) {
+  const auto lead = static_cast<unsigned char>(s[0]);
+  const Utf8Lead form = utf8_lead(lead);
+  if (form.continuations == 0) return no_code(1);
+  char32_t point = lead & (0x3Fu >> form.continuations);
+  for (std::size_t i = 1; i <= form.continuations; ++i) {
+    if (i == s.size()) return unfinished(i);
+    const auto byte = static_cast<unsigned char>(s[i]);
+    const bool fits = i == 1 ? in(byte, form.first_low, form.first_high) : in(byte, 0x80, 0xBF);
+    if (!fits) return no_code(i);
+    point = (point << 6) | (byte & 0x3Fu);
+  }
+  return decided(form.continuations + 1, {KeyKind::character, cp437_code(point).value_or(0)});
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes) {
+  if (start_ == bytes_.size()) {
+    bytes_.clear();
+    start_ = 0;
+  }
+  bytes_.append(bytes);
+}
+
+void KeyDecoder::clear() {
+  bytes_.clear();
+  start_ = 0;
+  after_cr_ = false;
+}
+
+bool KeyDecoder::sequence_open() const {
+  if (source_ != KeySource::terminal || empty()) return false;
+  const std::string_view rest = std::string_view(bytes_).substr(start_);
+  const auto first = static_cast<unsigned char>(rest[0]);
+  if (first == byte_escape) return !scan_escape(rest).complete;
+  if (first >= 0x80) return !scan_utf8(rest).complete;
+  return false;
+}
+
+std::optional<Key> KeyDecoder::next_key(InputGap gap) {
+  while (!empty()) {
+    const std::optional<Key> key =
+        source_ == KeySource::terminal ? next_terminal_key(gap) : next_stream_key();
+    if (key) return key;
+    if (sequence_open()) return std::nullopt;
+    // Otherwise a swallowed LF: go on with the next byte.
+  }
+  return std::nullopt;
+}
+
+// Codes 0..127 outside sequences: the Enter and Backspace folds, and the LF
+// that belongs to the CR before it.
+std::optional<Key> KeyDecoder::control_key(unsigned char byte) {
+  const bool lf_after_cr = byte == '\n' && after_cr_;
+  after_cr_ = byte == '\r';
+  if (lf_after_cr) return std::nullopt;
+  if (byte == '\r' || byte == '\n') return Key{KeyKind::character, code_enter};
+  if (byte == 8 || byte == 127) return Key{KeyKind::character, code_backspace};
+  return Key{KeyKind::character, byte};
+}
+
+std::optional<Key> KeyDecoder::next_stream_key() {
+  return control_key(static_cast<unsigned char>(bytes_[start_++]));
+}
+
+std::optional<Key> KeyDecoder::next_terminal_key(InputGap gap) {
+  const std::string_view rest = std::string_view(bytes_).substr(start_);
+  const auto first = static_cast<unsigned char>(rest[0]);
+  if (first != byte_escape && first < 0x80) {
+    ++start_;
+    return control_key(first);
+  }
+  Scan scan = first == byte_escape ? scan_escape(rest) : scan_utf8(rest);
+  if (!scan.complete) {
+    if (gap == InputGap::open) return std::nullopt;
+    // The wait is over: a lone ESC is the Escape key, any other unfinished
+    // sequence one key without a code.
+    scan = scan.length == 1 && first == byte_escape
+               ? decided(1, {KeyKind::character, byte_escape})
+               : no_code(scan.length);
+  }
+  after_cr_ = false;
+  start_ += scan.length;
+  return scan.key;
+}
+
+}  // namespace kelvo::platform

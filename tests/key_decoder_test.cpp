@@ -1,0 +1,142 @@
+// Bytes in, keys out, for both decoders; the end of the wait for the rest of
+// a sequence is given explicitly, so nothing here sleeps.
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace kelvo::platform {
+namespace {
+
+// Keys as text: character codes in decimal, "<-" for the Left arrow.
+std::string describe(const Key& key) {
+  return key.kind == KeyKind::left_arrow ? "<-" : std::to_string(key.code);
+}
+
+void take_all(KeyDecoder& decoder, InputGap gap, std::string& out) {
+  while (const auto key = decoder.next_key(gap)) {
+    if (!out.empty()) out += ' ';
+    out += describe(*key);
+  }
+}
+
+// All bytes in one read, then the wait runs out.
+std::string decode(KeySource source, std::string_view bytes) {
+  KeyDecoder decoder(source);
+  decoder.feed(bytes);
+  std::string out;
+  take_all(decoder, InputGap::open, out);
+  take_all(decoder, InputGap::elapsed, out);
+  return out;
+}
+
+// One byte per read, each arriving before the wait runs out.
+std::string decode_bytewise(KeySource source, std::string_view bytes) {
+  KeyDecoder decoder(source);
+  std::string out;
+  for (const char byte : bytes) {
+    decoder.feed({&byte, 1});
+    take_all(decoder, InputGap::open, out);
+  }
+  take_all(decoder, InputGap::elapsed, out);
+  return out;
+}
+
+struct Row {
+  std::string bytes;
+  std::string keys;
+};
+
+TEST(TerminalKeyDecoder, TableOfInputs) {
+  using namespace std::string_literals;
+  const Row rows[] = {
+      // Enter and Backspace folds; CR LF is one Enter, a second CR another.
+      {"\r", "13"}, {"\n", "13"}, {"\r\n", "13"}, {"\r\r", "13 13"}, {"\n\n", "13 13"},
+      {"\r\n\n", "13 13"}, {"\x7f", "8"}, {"\b", "8"},
+      // Other control bytes are their codes.
+      {"\t", "9"}, {"\x01", "1"}, {"\0"s, "0"},
+      // Escape alone, and sequences.
+      {"\x1b", "27"}, {"\x1b\x1b", "27 27"}, {"\x1b\r", "27 13"},
+      {"\x1b[D", "<-"}, {"\x1bOD", "<-"}, {"\x1b[Dx", "<- 120"},
+      {"\x1b[C", "0"}, {"\x1b[A", "0"}, {"\x1b[1;5C", "0"}, {"\x1b[1;5D", "0"},
+      {"\x1b[1;2D", "0"}, {"\x1b[3~", "0"}, {"\x1b[2~", "0"}, {"\x1b[H", "0"},
+      {"\x1b[15~", "0"}, {"\x1b[24;5~", "0"}, {"\x1bOP", "0"}, {"\x1bO5P", "0"},
+      {"\x1b[[A", "0"}, {"\x1bx", "0"}, {"\x1b[3~1", "0 49"},
+      // Cut-off sequences: decided when the wait runs out, or broken by a
+      // byte that cannot continue them (that byte is a key of its own).
+      {"\x1b[", "0"}, {"\x1b[12", "0"}, {"a\x1b", "97 27"}, {"\x1b[1\r", "0 13"},
+      // UTF-8 characters: their code page 437 codes, 0 without one.
+      {"\xc3\xa9", "130"}, {"\xc3\x87", "128"}, {"\xe2\x96\x91", "176"}, {"\xc2\xa0", "255"},
+      {"\xe2\x82\xac", "0"}, {"\xf0\x9f\x98\x80", "0"}, {"A\xc3\xa9z", "65 130 122"},
+      // Ill-formed UTF-8: one code 0 per maximal ill-formed part.
+      {"\xc3", "0"}, {"\xc3" "A", "0 65"}, {"\x80", "0"}, {"\xe2\x82" "A", "0 65"},
+      {"\xe2\x82", "0"}, {"\xc0\xaf", "0 0"}, {"\xed\xa0\x80", "0 0 0"},
+      {"\xf4\x90\x80\x80", "0 0 0 0"}, {"\xf8", "0"}, {"\xff\xc3\xa9", "0 130"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.bytes));
+    EXPECT_EQ(decode(KeySource::terminal, row.bytes), row.keys);
+    EXPECT_EQ(decode_bytewise(KeySource::terminal, row.bytes), row.keys);
+  }
+}
+
+TEST(TerminalKeyDecoder, UnfinishedSequenceWaitsForMoreBytes) {
+  KeyDecoder decoder(KeySource::terminal);
+  decoder.feed("a\x1b");
+  ASSERT_EQ(describe(*decoder.next_key()), "97");
+  EXPECT_FALSE(decoder.next_key().has_value());
+  EXPECT_TRUE(decoder.sequence_open());
+  decoder.feed("[");
+  EXPECT_FALSE(decoder.next_key().has_value());
+  decoder.feed("D");
+  EXPECT_FALSE(decoder.sequence_open());
+  EXPECT_EQ(describe(*decoder.next_key()), "<-");
+  EXPECT_TRUE(decoder.empty());
+}
+
+TEST(TerminalKeyDecoder, ClearDropsBytesAndTheCrJustSeen) {
+  KeyDecoder decoder(KeySource::terminal);
+  decoder.feed("\r12\x1b[");
+  ASSERT_EQ(describe(*decoder.next_key()), "13");
+  decoder.clear();
+  EXPECT_TRUE(decoder.empty());
+  EXPECT_FALSE(decoder.sequence_open());
+  decoder.feed("\n");
+  EXPECT_EQ(describe(*decoder.next_key()), "13");
+}
+
+// Every glyph the display sends, typed back, is the code it was sent for.
+TEST(TerminalKeyDecoder, GlyphsDecodeToTheirCodes) {
+  for (unsigned code = 1; code < 256; ++code) {
+    const std::string_view glyph = cp437_glyph(static_cast<std::uint8_t>(code));
+    if (code < 0x20 || code >= 0x7F) {
+      EXPECT_GE(static_cast<unsigned char>(glyph[0]), 0x80u) << code;  // never a control byte
+    }
+    EXPECT_EQ(decode(KeySource::terminal, glyph), std::to_string(code)) << code;
+  }
+  EXPECT_EQ(cp437_glyph(0), " ");
+  EXPECT_EQ(cp437_code(0x20AC), std::nullopt);
+  EXPECT_EQ(cp437_code(0x07), std::nullopt);
+}
+
+TEST(StreamKeyDecoder, EveryByteIsOneKey) {
+  using namespace std::string_literals;
+  const Row rows[] = {
+      {"\r", "13"}, {"\n", "13"}, {"\r\n", "13"}, {"\n\r", "13 13"}, {"\r\r\n", "13 13"},
+      {"1\r\n2\n", "49 13 50 13"}, {"\x7f", "8"}, {"\b", "8"}, {"\x1b", "27"},
+      {"\x1b[D", "27 91 68"}, {"\xc3\xa9", "195 169"}, {"\t", "9"}, {"\0"s, "0"},
+      {"\x03", "3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.bytes));
+    EXPECT_EQ(decode(KeySource::stream, row.bytes), row.keys);
+    EXPECT_EQ(decode_bytewise(KeySource::stream, row.bytes), row.keys);
+  }
+}
+
+}  // namespace
+}  // namespace kelvo::platform

@@ -1,0 +1,243 @@
+// The bytes a stream display writes for screen operations, read back through
+// a pipe: lines and line breaks, erasing, batching, the close-down line break,
+// the terminal's glyphs and cursor moves, and a reader that went away.
+#include "platform/stream_display.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <string_view>
+
+#include "console/print_stream.h"
+#include "platform/screen_model.h"
+#include "platform/scripted_keyboard.h"
+
+namespace kelvo::platform {
+namespace {
+
+class Pipe {
+ public:
+  Pipe() {
+    EXPECT_EQ(::pipe(ends_), 0);
+    ::fcntl(ends_[0], F_SETFL, O_NONBLOCK);
+  }
+  ~Pipe() {
+    close_reader();
+    ::close(ends_[1]);
+  }
+  int writer() const { return ends_[1]; }
+  void close_reader() {
+    if (ends_[0] >= 0) ::close(ends_[0]);
+    ends_[0] = -1;
+  }
+  // Everything written so far.
+  std::string take() {
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(ends_[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+void put_text(Display& display, int row, int column, std::string_view text) {
+  for (const char ch : text) display.put_char({row, column++}, static_cast<std::uint8_t>(ch), 7);
+}
+
+StreamDisplayOptions terminal_options() { return {StreamKind::terminal, 80, "\r\n"}; }
+
+TEST(PlainStreamDisplay, RowChangesAreLineBreaksAndScrollsAreInvisible) {
+  Pipe pipe;
+  StreamDisplay display(pipe.writer(), {});
+  put_text(display, 1, 1, "AB  ");  // written trailing blanks are output
+  display.next_row(2);
+  display.next_row(3);              // an empty line
+  put_text(display, 3, 1, "C");
+  display.next_row(4);
+  display.flush();
+  EXPECT_EQ(pipe.take(), "AB  \n\nC\n");
+
+  // At the foot of the window: the scroll moves the row count back.
+  put_text(display, 4, 1, "bottom");
+  display.next_row(5);
+  display.scroll_window(7);
+  put_text(display, 4, 1, "after");
+  display.close_down();
+  EXPECT_EQ(pipe.take(), "bottom\nafter\n");
+}
+
+TEST(PlainStreamDisplay, NothingIsWrittenBeforeFlush) {
+  Pipe pipe;
+  StreamDisplay display(pipe.writer(), {});
+  put_text(display, 1, 1, "ENTER FREQUENCY (MHZ)? ");
+  display.place_cursor({1, 24}, true);
+  EXPECT_EQ(pipe.take(), "");
+  display.flush();
+  EXPECT_EQ(pipe.take(), "ENTER FREQUENCY (MHZ)? ");
+}
+
+TEST(PlainStreamDisplay, ErasingWithinTheLineMovesBack) {
+  Pipe pipe;
+  StreamDisplay display(pipe.writer(), {});
+  put_text(display, 1, 1, "? 12");
+  put_text(display, 1, 4, " ");  // the line editor's blank over the '2'
+  put_text(display, 1, 4, "3");
+  display.close_down();
+  EXPECT_EQ(pipe.take(), "? 12\b \b3\n");
+}
+
+TEST(PlainStreamDisplay, RowsAboveAreDroppedAndTheReturnAddsNoLineBreak) {
+  Pipe pipe;
+  StreamDisplay display(pipe.writer(), {});
+  const std::string full(80, 'x');
+  put_text(display, 1, 1, full);
+  display.next_row(2);
+  display.put_char({1, 80}, ' ', 7);  // erasing across the wrap
+  display.next_row(2);
+  display.put_char({1, 80}, 'y', 7);
+  display.next_row(2);
+  put_text(display, 2, 1, "z");
+  display.close_down();
+  EXPECT_EQ(pipe.take(), full + "\nz\n");
+}
+
+TEST(PlainStreamDisplay, CloseDownEndsOnlyAnUnfinishedLine) {
+  Pipe pipe;
+  StreamDisplay display(pipe.writer(), {});
+  put_text(display, 1, 1, "done");
+  display.next_row(2);
+  display.close_down();
+  display.close_down();
+  EXPECT_EQ(pipe.take(), "done\n");
+}
+
+// A tee: the print stream drives a screen model and a plain stream alike.
+class Tee final : public Display {
+ public:
+  Tee(Display& a, Display& b) : a_(a), b_(b) {}
+  int width() const override { return a_.width(); }
+  ScreenPosition start_position() const override { return a_.start_position(); }
+  void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) override {
+    a_.put_char(at, ch, attribute);
+    b_.put_char(at, ch, attribute);
+  }
+  void next_row(int row) override { a_.next_row(row), b_.next_row(row); }
+  void scroll_window(std::uint8_t attribute) override {
+    a_.scroll_window(attribute), b_.scroll_window(attribute);
+  }
+  void place_cursor(ScreenPosition at, bool visible) override {
+    a_.place_cursor(at, visible), b_.place_cursor(at, visible);
+  }
+  void flush() override { a_.flush(), b_.flush(); }
+  void close_down() override { a_.close_down(), b_.close_down(); }
+
+ private:
+  Display& a_;
+  Display& b_;
+};
+
+// After 22 lines the 80-column line reaches row 24 and leaves a held scroll
+// behind it; the later lines scroll the window. The screen keeps the last 24
+// lines, the stream all of them.
+TEST(PlainStreamDisplay, LinesMatchTheScreenThroughWrapsAndHeldScrolls) {
+  Pipe pipe;
+  ScreenModel screen;
+  StreamDisplay stream(pipe.writer(), {});
+  Tee tee(screen, stream);
+  ScriptedKeyboard keyboard;
+  PrintStream out = open_print_stream(tee, keyboard);
+  std::string expected_start;
+  for (int line = 1; line <= 22; ++line) {
+    print_text(out, "line " + std::to_string(line));
+    end_line(out);
+    expected_start += "line " + std::to_string(line) + "\n";
+  }
+  print_text(out, "KELVO");
+  next_zone(out);
+  print_text(out, "zone");
+  end_line(out);
+  print_text(out, std::string(80, '='));
+  end_line(out);
+  print_text(out, std::string(100, '-'));
+  end_line(out);
+  print_text(out, "last");
+  tee.close_down();
+
+  const std::string written = pipe.take();
+  const std::string on_screen = screen.text() + "\n";
+  EXPECT_EQ(written.substr(0, expected_start.size()), expected_start);
+  ASSERT_GE(written.size(), on_screen.size());
+  EXPECT_EQ(written.substr(written.size() - on_screen.size()), on_screen);
+  EXPECT_EQ(screen.row_text(24), "last");
+}
+
+TEST(TerminalStreamDisplay, GlyphsAndLineBreaks) {
+  Pipe pipe;
+  StreamDisplay display(pipe.writer(), terminal_options());
+  const std::string bytes = {'A', '\x01', '\0', '\r', '\x1b', '\xe9', '\xff'};
+  put_text(display, 1, 1, bytes);
+  display.next_row(2);
+  put_text(display, 2, 1, "B");
+  display.close_down();
+  EXPECT_EQ(pipe.take(), "A\u263A \u266A\u2190\u0398\u00A0\r\nB\r\n");
+}
+
+TEST(TerminalStreamDisplay, ErasingMovesTheCursor) {
+  Pipe pipe;
+  StreamDisplay display(pipe.writer(), {StreamKind::terminal, 80, "\n"});
+  put_text(display, 1, 1, "? 12");
+  put_text(display, 1, 4, " ");
+  display.place_cursor({1, 4}, true);
+  EXPECT_NO_THROW(display.flush());
+  EXPECT_EQ(pipe.take(), "? 12\b \b");
+
+  // Across a wrap: up one row, then to the last column by number, since the
+  // cursor's column after the right edge is not known.
+  put_text(display, 1, 4, std::string(77, 'x'));
+  display.next_row(2);
+  display.put_char({1, 80}, ' ', 7);
+  display.next_row(2);
+  display.place_cursor({1, 80}, true);
+  display.put_char({1, 80}, 'y', 7);
+  display.next_row(2);
+  display.place_cursor({2, 1}, true);
+  put_text(display, 2, 1, "z");
+  display.close_down();
+  EXPECT_EQ(pipe.take(), std::string(77, 'x') + "\n\x1b[1A\x1b[80G \x1b[80Gy\nz\n");
+}
+
+// While a scroll is held the print stream reports the row above, hidden; the
+// output already stands at the start of the next line and stays there.
+TEST(TerminalStreamDisplay, HiddenCursorIsNotMoved) {
+  Pipe pipe;
+  StreamDisplay display(pipe.writer(), terminal_options());
+  put_text(display, 1, 1, std::string(80, '#'));
+  display.next_row(2);
+  display.place_cursor({1, 1}, false);
+  display.close_down();
+  EXPECT_EQ(pipe.take(), std::string(80, '#') + "\r\n");
+}
+
+TEST(StreamDisplayOutput, ClosedReaderThrowsFromFlushOnly) {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (const StreamKind kind : {StreamKind::plain, StreamKind::terminal}) {
+    Pipe pipe;
+    StreamDisplay display(pipe.writer(), {kind, 80, "\n"});
+    pipe.close_reader();
+    put_text(display, 1, 1, "lost");
+    EXPECT_THROW(display.flush(), OutputClosed);
+    put_text(display, 1, 5, std::string(20000, 'x'));  // past the batch size: dropped quietly
+    EXPECT_THROW(display.flush(), OutputClosed);
+    EXPECT_NO_THROW(display.close_down());
+  }
+}
+
+}  // namespace
+}  // namespace kelvo::platform
