@@ -3,6 +3,10 @@
 // Deciding what a flag means is arithmetic.cpp's job; this file only runs the
 // instruction and reports the status word.
 //
+// Each such statement clears the flags first, so the status word it reports
+// belongs to its own instruction alone and never to plain arithmetic elsewhere
+// (the digit generator, the number scanner) whose exceptions do not count.
+//
 // Why inline asm and not <cfenv>: the compiler is free to move, merge or fold
 // plain floating-point expressions across a call to fetestexcept, so the flag
 // it tests could belong to a later operation or to none. A volatile asm
@@ -55,35 +59,35 @@ struct UnitResult {
 inline UnitResult<Extended> add(Extended a, Extended b) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("faddp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  asm volatile("fnclex\n\tfaddp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
 inline UnitResult<Extended> subtract(Extended a, Extended b) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("fsubp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  asm volatile("fnclex\n\tfsubp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
 inline UnitResult<Extended> multiply(Extended a, Extended b) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("fmulp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  asm volatile("fnclex\n\tfmulp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
 inline UnitResult<Extended> divide(Extended a, Extended b) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("fdivp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  asm volatile("fnclex\n\tfdivp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
 inline UnitResult<Extended> negate(Extended a) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("fchs\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a) : "memory");
+  asm volatile("fnclex\n\tfchs\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a) : "memory");
   return {r, sw};
 }
 
@@ -91,14 +95,14 @@ inline UnitResult<Extended> negate(Extended a) {
 // Condition codes: a > b none; a < b C0; a = b C3; unordered C0, C2 and C3.
 inline std::uint16_t compare(Extended a, Extended b) {
   std::uint16_t sw;
-  asm volatile("fcompp\n\tfnstsw %0" : "=a"(sw) : "t"(a), "u"(b) : "st", "st(1)", "memory");
+  asm volatile("fnclex\n\tfcompp\n\tfnstsw %0" : "=a"(sw) : "t"(a), "u"(b) : "st", "st(1)", "memory");
   return sw;
 }
 
 inline UnitResult<float> store_single(Extended x) {
   float r;
   std::uint16_t sw;
-  asm volatile("fstps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
+  asm volatile("fnclex\n\tfstps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
   return {r, sw};
 }
 
@@ -106,7 +110,7 @@ inline UnitResult<float> store_single(Extended x) {
 inline UnitResult<std::int16_t> store_int16(Extended x) {
   std::int16_t r;
   std::uint16_t sw;
-  asm volatile("fistps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
+  asm volatile("fnclex\n\tfistps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
   return {r, sw};
 }
 
@@ -116,7 +120,7 @@ inline UnitResult<std::int32_t> truncate_int32(Extended x) {
   std::uint16_t sw;
   const std::uint16_t chop = control_chop;
   const std::uint16_t nearest = control_nearest;
-  asm volatile("fldcw %2\n\tfistpl %0\n\tfldcw %3\n\tfnstsw %1"
+  asm volatile("fnclex\n\tfldcw %2\n\tfistpl %0\n\tfldcw %3\n\tfnstsw %1"
                : "=m"(r), "=a"(sw)
                : "m"(chop), "m"(nearest), "t"(x)
                : "st", "memory");
@@ -126,7 +130,7 @@ inline UnitResult<std::int32_t> truncate_int32(Extended x) {
 inline UnitResult<Extended> round_to_whole(Extended x) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("frndint\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
+  asm volatile("fnclex\n\tfrndint\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
   return {r, sw};
 }
 
@@ -136,7 +140,7 @@ inline UnitResult<Extended> round_down_to_whole(Extended x) {
   std::uint16_t sw;
   const std::uint16_t down = control_down;
   const std::uint16_t nearest = control_nearest;
-  asm volatile("fldcw %2\n\tfrndint\n\tfldcw %3\n\tfnstsw %1"
+  asm volatile("fnclex\n\tfldcw %2\n\tfrndint\n\tfldcw %3\n\tfnstsw %1"
                : "=t"(r), "=a"(sw)
                : "m"(down), "m"(nearest), "0"(x)
                : "memory");
@@ -146,7 +150,7 @@ inline UnitResult<Extended> round_down_to_whole(Extended x) {
 inline UnitResult<Extended> square_root(Extended x) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("fsqrt\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
+  asm volatile("fnclex\n\tfsqrt\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
   return {r, sw};
 }
 
@@ -167,7 +171,7 @@ inline Extended log2e() {
 inline UnitResult<Extended> y_log2_x(Extended y, Extended x) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("fyl2x\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(y) : "st(1)", "memory");
+  asm volatile("fnclex\n\tfyl2x\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(y) : "st(1)", "memory");
   return {r, sw};
 }
 
@@ -175,7 +179,7 @@ inline UnitResult<Extended> y_log2_x(Extended y, Extended x) {
 inline UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("fyl2xp1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(t), "u"(y) : "st(1)", "memory");
+  asm volatile("fnclex\n\tfyl2xp1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(t), "u"(y) : "st(1)", "memory");
   return {r, sw};
 }
 
@@ -183,7 +187,7 @@ inline UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
 inline UnitResult<Extended> exp2_minus_1(Extended x) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("f2xm1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
+  asm volatile("fnclex\n\tf2xm1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
   return {r, sw};
 }
 
@@ -191,7 +195,7 @@ inline UnitResult<Extended> exp2_minus_1(Extended x) {
 inline UnitResult<Extended> scale(Extended x, Extended n) {
   Extended r;
   std::uint16_t sw;
-  asm volatile("fscale\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(n) : "memory");
+  asm volatile("fnclex\n\tfscale\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(n) : "memory");
   return {r, sw};
 }
 
