@@ -1,16 +1,12 @@
 // The entry point: opens this process's console (terminal or byte streams),
 // runs one dialogue, and ends with its exit status once the terminal has been
 // given back.
-#include <cstdlib>
-
 #include "calc/calculator.h"
 #include "platform/process_console.h"
 
 int main() {
   using namespace kelvo;
-  // CGASNOWCHK, HERC and VGA choose how an old display adapter is driven; the
-  // text shown is the same on every console, so they are not read here.
-  const StartSettings settings{std::getenv("87")};
+  const StartSettings settings = read_start_settings();
   auto console = platform::open_process_console();
   RunOutcome outcome;
   try {

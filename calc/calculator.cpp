@@ -2,6 +2,8 @@
 // end, a user break, an end of input and a raised error all unwind here.
 #include "calc/calculator.h"
 
+#include <cstdlib>
+
 #include "console/error_report.h"
 
 namespace kelvo {
@@ -16,6 +18,26 @@ void run_noise_calculator(CalculatorRun& run) {
   end_line(run.stream);
   end_line(run.stream);
   run_dialogue(run);
+}
+
+std::optional<bool> yes_no_setting(const char* value) {
+  if (value == nullptr) return std::nullopt;
+  switch (value[0]) {
+    case 'Y':
+    case 'T': return true;
+    case 'F':
+    case 'N': return false;
+    default: return std::nullopt;
+  }
+}
+
+StartSettings read_start_settings() {
+  StartSettings settings;
+  settings.variable_87 = std::getenv("87");
+  settings.snow_check = yes_no_setting(std::getenv("CGASNOWCHK"));
+  settings.hercules = yes_no_setting(std::getenv("HERC"));
+  settings.vga = yes_no_setting(std::getenv("VGA"));
+  return settings;
 }
 
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,

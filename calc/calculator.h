@@ -7,6 +7,7 @@
 // console down; tests create a run afresh for every dialogue.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "calc/noise_model.h"
@@ -58,10 +59,21 @@ struct CalculatorRun {
   CalculatorValues values;
 };
 
-// Settings read from the process environment at start; null when unset.
+// Settings read from the process environment at start.
 struct StartSettings {
-  const char* variable_87 = nullptr;
+  const char* variable_87 = nullptr;  // coprocessor or emulation; null when unset
+  // How an old display adapter would be driven (retrace waits, adapter
+  // detection). They change nothing that this console shows.
+  std::optional<bool> snow_check;
+  std::optional<bool> hercules;
+  std::optional<bool> vga;
 };
+
+// A value beginning with Y or T is yes, with F or N no; anything else, or no
+// value, leaves the choice to the program.
+std::optional<bool> yes_no_setting(const char* value);
+
+StartSettings read_start_settings();
 
 struct RunOutcome {
   int exit_status = 0;

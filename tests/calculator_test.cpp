@@ -111,6 +111,25 @@ TEST(Calculator, ErrorReportStopsTheRunWithStatusOne) {
   EXPECT_EQ(d.screen.cursor().column, 25);
 }
 
+TEST(Calculator, EmulatedCoprocessorReportsTheLogOfZeroAsDivision) {
+  platform::ScreenModel screen;
+  platform::ScriptedKeyboard keys("0\n10\n");
+  StartSettings settings;
+  settings.variable_87 = "NO";
+  EXPECT_EQ(run_calculator(screen, keys, settings).exit_status, 1);
+  EXPECT_EQ(screen.row_text(9), "Error 11 at pgm-ctr: 2186");
+}
+
+TEST(Calculator, YesNoSettingsTakeTheFirstLetter) {
+  EXPECT_EQ(yes_no_setting("Y"), true);
+  EXPECT_EQ(yes_no_setting("TRUE"), true);
+  EXPECT_EQ(yes_no_setting("F"), false);
+  EXPECT_EQ(yes_no_setting("No"), false);
+  EXPECT_EQ(yes_no_setting("yes"), std::nullopt);
+  EXPECT_EQ(yes_no_setting(""), std::nullopt);
+  EXPECT_EQ(yes_no_setting(nullptr), std::nullopt);
+}
+
 TEST(Calculator, RunsAreIndependent) {
   for (int i = 0; i < 3; ++i) {
     Dialogue bad("-0\n10\n");
