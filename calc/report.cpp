@@ -22,6 +22,16 @@ Extended round_to(const Evaluation& x, Single value, std::int16_t scale) {
   return x.divide(x.floor(x.add(x.multiply(int16(scale), value), half)), int16(scale));
 }
 
+// "NOISE = <value><unit> (<bandwidth>KHZ) (RCVR 50 OHM INPUT TERMINALS)"
+void print_noise_line(CalculatorRun& run, Extended value, std::string_view unit) {
+  print_text(run.stream, "NOISE = ");
+  print_double(run.stream, run.arith, value);
+  print_text(run.stream, unit);
+  print_single(run.stream, run.arith, run.values.bandwidth_khz);
+  print_text(run.stream, "KHZ) (RCVR 50 OHM INPUT TERMINALS)");
+  end_line(run.stream);
+}
+
 }  // namespace
 
 void print_received_noise_report(CalculatorRun& run) {
@@ -29,7 +39,6 @@ void print_received_noise_report(CalculatorRun& run) {
   CalculatorValues& v = run.values;
   PrintStream& out = run.stream;
   ArithmeticEnvironment& env = run.arith;
-  const auto print_bandwidth = [&] { print_single(out, env, v.bandwidth_khz); };
 
   v.noise_dbw_hz = x.store(read_number_entry(out, run.entry, "ENTER NOISE (-DBW/HZ)", true, true));
   x.check(2591);
@@ -51,25 +60,15 @@ void print_received_noise_report(CalculatorRun& run) {
   print_text(out, "BANDWIDTH DB = ");
   print_double(out, env, round_to(x, v.report_bandwidth_db, 10));
   print_text(out, "DB FOR");
-  print_bandwidth();
+  print_single(out, env, v.bandwidth_khz);
   print_text(out, "KHZ COMPARED TO 1 HZ");
   end_line(out);
 
-  print_text(out, "NOISE = ");
-  print_double(out, env, round_to(x, v.noise_power_dbw, 10));
-  print_text(out, "DBW (");
-  print_bandwidth();
-  print_text(out, "KHZ) (RCVR 50 OHM INPUT TERMINALS)");
-  end_line(out);
+  print_noise_line(run, round_to(x, v.noise_power_dbw, 10), "DBW (");
 
   v.noise_power_dbm = x.store(x.add(int16(30), v.noise_power_dbw));
   x.check(2913);
-  print_text(out, "NOISE = ");
-  print_double(out, env, round_to(x, v.noise_power_dbm, 10));
-  print_text(out, "DBM (");
-  print_bandwidth();
-  print_text(out, "KHZ) (RCVR 50 OHM INPUT TERMINALS)");
-  end_line(out);
+  print_noise_line(run, round_to(x, v.noise_power_dbm, 10), "DBM (");
 
   v.noise_power_w = x.store(x.power(int16(10), x.divide(v.noise_power_dbw, int16(10)), 3018));
   x.check(3026);
@@ -79,12 +78,7 @@ void print_received_noise_report(CalculatorRun& run) {
   x.check(3061);
   v.noise_microvolts = x.store(x.multiply(int32(1000000), v.noise_volts));
   x.check(3079);
-  print_text(out, "NOISE = ");
-  print_double(out, env, round_to(x, v.noise_microvolts, 100));
-  print_text(out, "UV (");
-  print_bandwidth();
-  print_text(out, "KHZ) (RCVR 50 OHM INPUT TERMINALS)");
-  end_line(out);
+  print_noise_line(run, round_to(x, v.noise_microvolts, 100), "UV (");
 
   print_text(out, "NOISE x 3.17 = ");
   const Extended signal = x.multiply(x.multiply(3.17f, v.noise_microvolts), int16(100));
