@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/screen_bench.h"
+
 #include "platform/scripted_keyboard.h"
 #include "platform/screen_model.h"
 
@@ -23,16 +25,14 @@ TEST(ErrorReport, AlwaysOnAFreshLineBelowThePrintPosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
-    platform::ScriptedKeyboard keys;
-    platform::ScreenModel screen;
-    PrintStream stream = open_print_stream(screen, keys);
-    write_chars(stream, c.before);
-    write_error_report(stream, c.error);
-    EXPECT_EQ(screen.row_text(1), c.before);
-    EXPECT_EQ(screen.row_text(2), c.report);
+    ScreenBench b;
+    write_chars(b.stream, c.before);
+    write_error_report(b.stream, c.error);
+    EXPECT_EQ(b.screen.row_text(1), c.before);
+    EXPECT_EQ(b.screen.row_text(2), c.report);
     // No line end follows the report.
-    EXPECT_EQ(stream.row, 2);
-    EXPECT_EQ(stream.column, static_cast<int>(std::string_view(c.report).size()) + 1);
+    EXPECT_EQ(b.stream.row, 2);
+    EXPECT_EQ(b.stream.column, static_cast<int>(std::string_view(c.report).size()) + 1);
   }
 }
 

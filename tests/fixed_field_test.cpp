@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/screen_bench.h"
+
 #include <limits>
 #include <random>
 #include <string>
@@ -140,13 +142,7 @@ TEST(FixedField, PicturesWithoutAUsableFieldFail) {
   }
 }
 
-struct Bench {
-  Bench() : stream(open_print_stream(screen, keys)) {}
-  platform::ScriptedKeyboard keys;
-  platform::ScreenModel screen;
-  PrintStream stream;
-  ArithmeticEnvironment env;
-};
+using Bench = ScreenBench;
 
 TEST(PrintFixed, PrintsAndMovesOnFieldByField) {
   Bench b;

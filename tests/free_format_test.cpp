@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/screen_bench.h"
+
 #include <cfloat>
 #include <cstring>
 #include <limits>
@@ -81,13 +83,7 @@ TEST(FreeFormat, NotFiniteFails) {
   }
 }
 
-struct Bench {
-  Bench() : stream(open_print_stream(screen, keys)) {}
-  platform::ScriptedKeyboard keys;
-  platform::ScreenModel screen;
-  PrintStream stream;
-  ArithmeticEnvironment env;
-};
+using Bench = ScreenBench;
 
 TEST(NumberItems, PrintSingleAndDoubleAsItems) {
   Bench b;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/screen_bench.h"
+
 #include <string>
 
 #include "platform/scripted_keyboard.h"
@@ -16,17 +18,7 @@ using platform::ScreenModel;
 using platform::ScreenPosition;
 using platform::ScriptedKeyboard;
 
-struct Bench {
-  explicit Bench(int width = 80, ScreenPosition start = {1, 1})
-      : screen(width, start), stream(open_print_stream(screen, keys)) {}
-  void at_column(int column) {
-    stream.column = 1;
-    write_chars(stream, std::string(static_cast<std::size_t>(column - 1), '.'));
-  }
-  ScriptedKeyboard keys;
-  ScreenModel screen;
-  PrintStream stream;
-};
+using Bench = ScreenBench;
 
 struct MoveCase {
   int width;
