@@ -85,7 +85,18 @@ TEST(FdKeyboardWaits, LoneEscapeAfterTheSequenceWait) {
   EXPECT_EQ(keyboard.wait_key().kind, KeyKind::left_arrow);
 }
 
+// A test runner started in the background (`ctest &`, nohup) hands its
+// children SIGINT and SIGQUIT ignored, and the console keeps an ignored signal
+// ignored; these tests are about a program started from an interactive shell.
+void default_signal_dispositions() {
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 TEST(FdKeyboardWaits, SigintEndsAWaitAndIsTakenOnce) {
+  default_signal_dispositions();
   TestPipe input;
   const kelvo::platform::TerminalSession session(input.read_end);
   kelvo::platform::reset_break_request();
@@ -127,6 +138,7 @@ class PtyRun {
       const rlimit no_core{0, 0};  // SIGQUIT and SIGSEGV would leave core files
       ::setrlimit(RLIMIT_CORE, &no_core);
       if (::login_tty(slave_) != 0) ::_exit(126);
+      default_signal_dispositions();
       ::execl(KELVO_BINARY, KELVO_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
