@@ -55,6 +55,18 @@ void write_working_digits(Extended y, std::array<char, working_digits>& out) {
 
 }  // namespace
 
+bool round_digits_half_up(char* digits, std::size_t kept, char next) {
+  if (next < '5') return false;
+  for (std::size_t i = kept; i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  return true;
+}
+
 DecimalDigits decimal_digits(Extended value, int count) {
   assert(count >= 1 && count <= max_decimal_digits);
   DecimalDigits result;
@@ -100,15 +112,11 @@ DecimalDigits decimal_digits(Extended value, int count) {
   const int kept = count < working_digits ? count : working_digits;
   for (int i = 0; i < kept; ++i) result.digits[static_cast<std::size_t>(i)] = d[static_cast<std::size_t>(i)];
   if (count == max_decimal_digits) result.digits[working_digits] = '0';
-  if (count < working_digits && d[static_cast<std::size_t>(count)] >= '5') {
-    int i = count - 1;
-    while (i >= 0 && result.digits[static_cast<std::size_t>(i)] == '9') result.digits[static_cast<std::size_t>(i--)] = '0';
-    if (i >= 0) {
-      ++result.digits[static_cast<std::size_t>(i)];
-    } else {
-      result.digits[0] = '1';  // the rest are already '0'
-      ++exponent;
-    }
+  if (count < working_digits &&
+      round_digits_half_up(result.digits.data(), static_cast<std::size_t>(count),
+                           d[static_cast<std::size_t>(count)])) {
+    result.digits[0] = '1';
+    ++exponent;
   }
 
   result.negative = f.sign;

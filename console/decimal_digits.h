@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -33,5 +34,10 @@ struct DecimalDigits {
 // Runs to nearest at full precision, ignores every arithmetic exception and
 // leaves the flags clear.
 DecimalDigits decimal_digits(Extended value, int count);
+
+// The one decimal carry: rounds the first `kept` digits half up on `next`, the
+// digit right after them, alone. Returns true when the carry ran out of the
+// first digit; the kept digits are then all '0' and the caller places the '1'.
+bool round_digits_half_up(char* digits, std::size_t kept, char next);
 
 }  // namespace kelvo

@@ -196,16 +196,9 @@ FieldScan parse_field(std::string_view picture, std::size_t i) {
 // the first digit: s is then "1" followed by `kept` zeros, one digit longer.
 bool round_digit_string(std::string& s, std::size_t kept) {
   if (s.size() <= kept) s.resize(kept + 1, '0');
-  const bool up = s[kept] >= '5';
+  const char next = s[kept];
   s.resize(kept);
-  if (!up) return false;
-  for (std::size_t i = kept; i-- > 0;) {
-    if (s[i] != '9') {
-      ++s[i];
-      return false;
-    }
-    s[i] = '0';
-  }
+  if (!round_digits_half_up(s.data(), kept, next)) return false;
   s.insert(s.begin(), '1');
   return true;
 }

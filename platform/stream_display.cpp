@@ -110,14 +110,7 @@ void StreamDisplay::flush() {
 void StreamDisplay::close_down() {
   if (closed_) return;
   if (line_used_) {
-    if (options_.kind == StreamKind::terminal) {
-      move_to(line_row_ + 1, 1);
-    } else {
-      pending_ += options_.line_break;
-      line_row_ = cursor_row_ = line_row_ + 1;
-      cursor_column_ = 1;
-      line_used_ = false;
-    }
+    next_row(line_row_ + 1);
   } else if (options_.kind == StreamKind::terminal) {
     move_to(line_row_, 1);
   }
