@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# CI: the Debian package. A Release tree of its own, `cpack -G DEB`, the
+# package's metadata and file list, then install, run, read the man page and
+# remove on this machine (needs root). The install tree alone is checked by
+# ctest (install_tree).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build=$source_dir/build-package
+
+need=()
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v groff >/dev/null || need+=(groff)
+command -v mandoc >/dev/null || need+=(mandoc)
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
+
+version=$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+architecture=$(dpkg --print-architecture)
+deb=kelvo_${version}_${architecture}.deb
+
+fail() { echo "package.sh: $*" >&2; exit 1; }
+
+rm -rf "$build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j6
+(cd "$build" && cpack -G DEB >/dev/null)
+[ -f "$build/$deb" ] || fail "cpack made no $deb: $(ls "$build"/*.deb 2>/dev/null)"
+
+# Metadata.
+field() { dpkg-deb -f "$build/$deb" "$1"; }
+[ "$(field Package)" = kelvo ] || fail "Package is $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version is $(field Version), not $version"
+[ "$(field Section)" = hamradio ] || fail "Section is $(field Section)"
+[ "$(field Architecture)" = "$architecture" ] || fail "Architecture is $(field Architecture)"
+field Description | grep -q 'radio noise' || fail "Description: $(field Description)"
+# shlibdeps: the C and C++ libraries for a dynamic program, nothing for a static one.
+depends=$(field Depends)
+if readelf -d "$build/kelvo" | grep -q '(NEEDED)'; then
+  grep -q 'libc6' <<<"$depends" || fail "a dynamic program without libc6 in Depends: '$depends'"
+else
+  [ -z "$depends" ] || fail "a static program with Depends: '$depends'"
+fi
+dpkg-deb -I "$build/$deb"
+
+# File list.
+expected='./usr/bin/kelvo
+./usr/share/bash-completion/completions/kelvo
+./usr/share/doc/kelvo/CHANGELOG.md
+./usr/share/doc/kelvo/LICENSE
+./usr/share/doc/kelvo/README.md
+./usr/share/doc/kelvo/copyright
+./usr/share/man/man1/kelvo.1'
+actual=$(dpkg-deb -c "$build/$deb" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)
+[ "$actual" = "$expected" ] || fail "package files differ:
+$(diff <(echo "$expected") <(echo "$actual"))"
+dpkg-deb -c "$build/$deb" | awk '$6 == "./usr/bin/kelvo" && $1 !~ /^-rwxr-xr-x/ {exit 1}' ||
+  fail "usr/bin/kelvo is not mode 755"
+
+# Install, run, read, remove.
+if dpkg -s kelvo >/dev/null 2>&1; then fail "kelvo is already installed here"; fi
+dpkg -i "$build/$deb"
+trap 'dpkg -r kelvo >/dev/null 2>&1 || true' EXIT
+if version_text=$(/usr/bin/kelvo --version </dev/null 2>/dev/null); then
+  grep -q "^kelvo $version\$" <<<"$(head -1 <<<"$version_text")" ||
+    fail "--version says '$(head -1 <<<"$version_text")'"
+else
+  echo "package.sh: notice: /usr/bin/kelvo has no --version yet; that check is skipped"
+fi
+printf '100\n10\n-170\n' | /usr/bin/kelvo > "$build/worked_example.out"
+cmp "$build/worked_example.out" tests/fixtures/worked_example.out ||
+  fail "the installed program does not print the worked example"
+warnings=$(man --warnings -l /usr/share/man/man1/kelvo.1 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man -l /usr/share/man/man1/kelvo.1 warns: $warnings"
+mandoc -Tlint -Wwarning /usr/share/man/man1/kelvo.1 || fail "mandoc -Tlint warns"
+dpkg -r kelvo
+trap - EXIT
+if dpkg -s kelvo 2>/dev/null | grep -q '^Status: install ok installed'; then
+  fail "kelvo is still installed after dpkg -r"
+fi
+[ ! -e /usr/bin/kelvo ] || fail "/usr/bin/kelvo is left after dpkg -r"
+echo "package.sh: $deb built, checked, installed, run and removed"
