@@ -35,10 +35,11 @@ field() { dpkg-deb -f "$build/$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is $(field Version), not $version"
 [ "$(field Section)" = hamradio ] || fail "Section is $(field Section)"
 [ "$(field Architecture)" = "$architecture" ] || fail "Architecture is $(field Architecture)"
-field Description | grep -q 'radio noise' || fail "Description: $(field Description)"
+grep -q 'radio noise' <<<"$(field Description)" || fail "Description: $(field Description)"
 # shlibdeps: the C and C++ libraries for a dynamic program, nothing for a static one.
 depends=$(field Depends)
-if readelf -d "$build/kelvo" | grep -q '(NEEDED)'; then
+# (Here-strings, not pipes into grep -q: pipefail would see a SIGPIPE.)
+if grep -q '(NEEDED)' <<<"$(readelf -d "$build/kelvo")"; then
   grep -q 'libc6' <<<"$depends" || fail "a dynamic program without libc6 in Depends: '$depends'"
 else
   [ -z "$depends" ] || fail "a static program with Depends: '$depends'"
@@ -75,9 +76,11 @@ cmp "$build/worked_example.out" tests/fixtures/worked_example.out ||
 warnings=$(man --warnings -l /usr/share/man/man1/kelvo.1 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man -l /usr/share/man/man1/kelvo.1 warns: $warnings"
 mandoc -Tlint -Wwarning /usr/share/man/man1/kelvo.1 || fail "mandoc -Tlint warns"
+bash -c 'source /usr/share/bash-completion/completions/kelvo && complete -p kelvo' >/dev/null ||
+  fail "the installed bash completion does not load"
 dpkg -r kelvo
 trap - EXIT
-if dpkg -s kelvo 2>/dev/null | grep -q '^Status: install ok installed'; then
+if grep -q '^Status: install ok installed' <<<"$(dpkg -s kelvo 2>/dev/null)"; then
   fail "kelvo is still installed after dpkg -r"
 fi
 [ ! -e /usr/bin/kelvo ] || fail "/usr/bin/kelvo is left after dpkg -r"
