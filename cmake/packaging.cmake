@@ -47,6 +47,9 @@ include(CPack)
 if(BUILD_TESTING)
   set(package_tests ${PROJECT_SOURCE_DIR}/tests/package)
   add_test(NAME man_page_lint COMMAND sh ${package_tests}/man_page_lint.sh ${PROJECT_BINARY_DIR}/man/kelvo.1)
+  add_test(NAME diagnostics_documented
+           COMMAND sh ${package_tests}/diagnostics_documented.sh ${PROJECT_BINARY_DIR}/man/kelvo.1
+                   ${PROJECT_SOURCE_DIR}/tests/fixtures)
   add_test(NAME install_tree
            COMMAND sh ${package_tests}/install_tree.sh ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR}
                    ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}/tests/fixtures)
