@@ -9,9 +9,7 @@
 namespace kelvo::platform {
 namespace {
 
-constexpr unsigned char byte_escape = 27;
-constexpr std::uint8_t code_enter = 13;
-constexpr std::uint8_t code_backspace = 8;
+constexpr unsigned char byte_escape = code_of(KeyCode::escape);
 
 // A sequence that never ends is cut here, so a stray ESC [ cannot swallow
 // the rest of the input.
@@ -24,8 +22,8 @@ struct Scan {
 };
 
 Scan decided(std::size_t length, Key key) { return {true, length, key}; }
-Scan no_code(std::size_t length) { return decided(length, {KeyKind::character, 0}); }
-Scan unfinished(std::size_t length) { return {false, length, {KeyKind::character, 0}}; }
+Scan no_code(std::size_t length) { return decided(length, character_key(KeyCode::none)); }
+Scan unfinished(std::size_t length) { return {false, length, character_key(KeyCode::none)}; }
 
 bool in(unsigned char byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
 
@@ -53,7 +51,7 @@ Scan scan_escape(std::string_view s) {
   }
   if (second == 'O') return scan_control_sequence(s, 2);
   if (in(second, 0x20, 0x7E)) return no_code(2);  // Alt with a key
-  return decided(1, {KeyKind::character, byte_escape});
+  return decided(1, character_key(KeyCode::escape));
 }
 
 // The continuation bytes a UTF-8 lead byte needs, and the range its first
@@ -133,8 +131,8 @@ std::optional<Key> KeyDecoder::control_key(unsigned char byte) {
   const bool lf_after_cr = byte == '\n' && after_cr_;
   after_cr_ = byte == '\r';
   if (lf_after_cr) return std::nullopt;
-  if (byte == '\r' || byte == '\n') return Key{KeyKind::character, code_enter};
-  if (byte == 8 || byte == 127) return Key{KeyKind::character, code_backspace};
+  if (byte == '\r' || byte == '\n') return character_key(KeyCode::enter);
+  if (byte == '\b' || byte == 127) return character_key(KeyCode::backspace);
   return Key{KeyKind::character, byte};
 }
 
@@ -155,7 +153,7 @@ std::optional<Key> KeyDecoder::next_terminal_key(InputGap gap) {
     // The wait is over: a lone ESC is the Escape key, any other unfinished
     // sequence one key without a code.
     scan = scan.length == 1 && first == byte_escape
-               ? decided(1, {KeyKind::character, byte_escape})
+               ? decided(1, character_key(KeyCode::escape))
                : no_code(scan.length);
   }
   after_cr_ = false;

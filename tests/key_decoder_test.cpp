@@ -12,9 +12,14 @@
 namespace kelvo::platform {
 namespace {
 
-// Keys as text: character codes in decimal, "<-" for the Left arrow.
+// Keys as text: the editor's named codes by name, other character codes in
+// decimal, "<-" for the Left arrow.
 std::string describe(const Key& key) {
-  return key.kind == KeyKind::left_arrow ? "<-" : std::to_string(key.code);
+  if (key.kind == KeyKind::left_arrow) return "<-";
+  if (key.is(KeyCode::enter)) return "Enter";
+  if (key.is(KeyCode::backspace)) return "BS";
+  if (key.is(KeyCode::escape)) return "Esc";
+  return std::to_string(key.code);
 }
 
 void take_all(KeyDecoder& decoder, InputGap gap, std::string& out) {
@@ -55,12 +60,12 @@ TEST(TerminalKeyDecoder, TableOfInputs) {
   using namespace std::string_literals;
   const Row rows[] = {
       // Enter and Backspace folds; CR LF is one Enter, a second CR another.
-      {"\r", "13"}, {"\n", "13"}, {"\r\n", "13"}, {"\r\r", "13 13"}, {"\n\n", "13 13"},
-      {"\r\n\n", "13 13"}, {"\x7f", "8"}, {"\b", "8"},
+      {"\r", "Enter"}, {"\n", "Enter"}, {"\r\n", "Enter"}, {"\r\r", "Enter Enter"},
+      {"\n\n", "Enter Enter"}, {"\r\n\n", "Enter Enter"}, {"\x7f", "BS"}, {"\b", "BS"},
       // Other control bytes are their codes.
       {"\t", "9"}, {"\x01", "1"}, {"\0"s, "0"},
       // Escape alone, and sequences.
-      {"\x1b", "27"}, {"\x1b\x1b", "27 27"}, {"\x1b\r", "27 13"},
+      {"\x1b", "Esc"}, {"\x1b\x1b", "Esc Esc"}, {"\x1b\r", "Esc Enter"},
       {"\x1b[D", "<-"}, {"\x1bOD", "<-"}, {"\x1b[Dx", "<- 120"},
       {"\x1b[C", "0"}, {"\x1b[A", "0"}, {"\x1b[1;5C", "0"}, {"\x1b[1;5D", "0"},
       {"\x1b[1;2D", "0"}, {"\x1b[3~", "0"}, {"\x1b[2~", "0"}, {"\x1b[H", "0"},
@@ -68,7 +73,7 @@ TEST(TerminalKeyDecoder, TableOfInputs) {
       {"\x1b[[A", "0"}, {"\x1bx", "0"}, {"\x1b[3~1", "0 49"},
       // Cut-off sequences: decided when the wait runs out, or broken by a
       // byte that cannot continue them (that byte is a key of its own).
-      {"\x1b[", "0"}, {"\x1b[12", "0"}, {"a\x1b", "97 27"}, {"\x1b[1\r", "0 13"},
+      {"\x1b[", "0"}, {"\x1b[12", "0"}, {"a\x1b", "97 Esc"}, {"\x1b[1\r", "0 Enter"},
       // UTF-8 characters: their code page 437 codes, 0 without one.
       {"\xc3\xa9", "130"}, {"\xc3\x87", "128"}, {"\xe2\x96\x91", "176"}, {"\xc2\xa0", "255"},
       {"\xe2\x82\xac", "0"}, {"\xf0\x9f\x98\x80", "0"}, {"A\xc3\xa9z", "65 130 122"},
@@ -101,12 +106,12 @@ TEST(TerminalKeyDecoder, UnfinishedSequenceWaitsForMoreBytes) {
 TEST(TerminalKeyDecoder, ClearDropsBytesAndTheCrJustSeen) {
   KeyDecoder decoder(KeySource::terminal);
   decoder.feed("\r12\x1b[");
-  ASSERT_EQ(describe(*decoder.next_key()), "13");
+  ASSERT_EQ(describe(*decoder.next_key()), "Enter");
   decoder.clear();
   EXPECT_TRUE(decoder.empty());
   EXPECT_FALSE(decoder.sequence_open());
   decoder.feed("\n");
-  EXPECT_EQ(describe(*decoder.next_key()), "13");
+  EXPECT_EQ(describe(*decoder.next_key()), "Enter");
 }
 
 // Every glyph the display sends, typed back, is the code it was sent for.
@@ -116,7 +121,12 @@ TEST(TerminalKeyDecoder, GlyphsDecodeToTheirCodes) {
     if (code < 0x20 || code >= 0x7F) {
       EXPECT_GE(static_cast<unsigned char>(glyph[0]), 0x80u) << code;  // never a control byte
     }
-    EXPECT_EQ(decode(KeySource::terminal, glyph), std::to_string(code)) << code;
+    KeyDecoder decoder(KeySource::terminal);
+    decoder.feed(glyph);
+    const std::optional<Key> key = decoder.next_key();
+    ASSERT_TRUE(key.has_value()) << code;
+    EXPECT_EQ(key->code, code);
+    EXPECT_TRUE(decoder.empty()) << code;
   }
   EXPECT_EQ(cp437_glyph(0), " ");
   EXPECT_EQ(cp437_code(0x20AC), std::nullopt);
@@ -126,10 +136,10 @@ TEST(TerminalKeyDecoder, GlyphsDecodeToTheirCodes) {
 TEST(StreamKeyDecoder, EveryByteIsOneKey) {
   using namespace std::string_literals;
   const Row rows[] = {
-      {"\r", "13"}, {"\n", "13"}, {"\r\n", "13"}, {"\n\r", "13 13"}, {"\r\r\n", "13 13"},
-      {"1\r\n2\n", "49 13 50 13"}, {"\x7f", "8"}, {"\b", "8"}, {"\x1b", "27"},
-      {"\x1b[D", "27 91 68"}, {"\xc3\xa9", "195 169"}, {"\t", "9"}, {"\0"s, "0"},
-      {"\x03", "3"},
+      {"\r", "Enter"}, {"\n", "Enter"}, {"\r\n", "Enter"}, {"\n\r", "Enter Enter"},
+      {"\r\r\n", "Enter Enter"}, {"1\r\n2\n", "49 Enter 50 Enter"}, {"\x7f", "BS"},
+      {"\b", "BS"}, {"\x1b", "Esc"}, {"\x1b[D", "Esc 91 68"}, {"\xc3\xa9", "195 169"},
+      {"\t", "9"}, {"\0"s, "0"}, {"\x03", "3"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.bytes));

@@ -39,6 +39,7 @@ constexpr std::string_view title = "KELVO v1.0, 30 May 2003";
 constexpr std::string_view first_prompt = "ENTER FREQUENCY (MHZ)? ";
 
 using kelvo::platform::FdKeyboard;
+using kelvo::platform::KeyCode;
 using kelvo::platform::KeyKind;
 using kelvo::platform::KeySource;
 
@@ -70,7 +71,7 @@ TEST(FdKeyboardWaits, EndOfInputIsReportedAgainAtOnce) {
   input.close_writer();
   FdKeyboard keyboard(input.read_end, KeySource::stream);
   EXPECT_EQ(keyboard.wait_key().code, '7');
-  EXPECT_EQ(keyboard.wait_key().code, 13);
+  EXPECT_TRUE(keyboard.wait_key().is(KeyCode::enter));
   EXPECT_EQ(keyboard.wait_key().kind, KeyKind::end_of_input);
   EXPECT_EQ(keyboard.wait_key().kind, KeyKind::end_of_input);
 }
@@ -80,7 +81,7 @@ TEST(FdKeyboardWaits, LoneEscapeAfterTheSequenceWait) {
   TestPipe input;
   FdKeyboard keyboard(input.read_end, KeySource::terminal);
   input.write("\x1b");
-  EXPECT_EQ(keyboard.wait_key().code, 27);
+  EXPECT_TRUE(keyboard.wait_key().is(KeyCode::escape));
   input.write("\x1b[D");
   EXPECT_EQ(keyboard.wait_key().kind, KeyKind::left_arrow);
 }
