@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,6 +89,53 @@ TEST(TerminalKeyDecoder, TableOfInputs) {
     EXPECT_EQ(decode(KeySource::terminal, row.bytes), row.keys);
     EXPECT_EQ(decode_bytewise(KeySource::terminal, row.bytes), row.keys);
   }
+}
+
+// A control sequence far longer than any terminal sends is still one key,
+// ending at its final byte, wherever the reads split it.
+TEST(TerminalKeyDecoder, LongSequenceIsOneKeyHoweverSplit) {
+  const std::string csi_params = "\x1b[" + std::string(40, '1');
+  const Row rows[] = {
+      {csi_params + "A", "0"},
+      {csi_params + "A5", "0 53"},
+      {csi_params + "  ~5", "0 53"},          // intermediates, then the final byte
+      {csi_params + " 1", "0 49"},            // a parameter after an intermediate breaks it off
+      {csi_params + "\r", "0 Enter"},         // so does a control byte
+      {"\x1bO" + std::string(40, ';') + "P", "0"},
+      {csi_params, "0"},                      // cut off by the end of the wait
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.bytes));
+    EXPECT_EQ(decode(KeySource::terminal, row.bytes), row.keys);
+    EXPECT_EQ(decode_bytewise(KeySource::terminal, row.bytes), row.keys);
+    for (std::size_t split = 1; split < row.bytes.size(); ++split) {
+      KeyDecoder decoder(KeySource::terminal);
+      std::string out;
+      decoder.feed(std::string_view(row.bytes).substr(0, split));
+      take_all(decoder, InputGap::open, out);
+      decoder.feed(std::string_view(row.bytes).substr(split));
+      take_all(decoder, InputGap::open, out);
+      take_all(decoder, InputGap::elapsed, out);
+      EXPECT_EQ(out, row.keys) << "split after " << split;
+    }
+  }
+}
+
+// A paste of Escape keys read in pieces ends every piece with an unfinished
+// ESC; what the decoder holds must not grow with the length of the paste.
+TEST(TerminalKeyDecoder, LongPasteHoldsNoMoreThanOnePiece) {
+  KeyDecoder decoder(KeySource::terminal);
+  const std::string piece(256, '\x1b');
+  std::size_t escapes = 0;
+  std::size_t most_held = 0;
+  for (int i = 0; i < 4000; ++i) {
+    decoder.feed(piece);
+    most_held = std::max(most_held, decoder.held());
+    while (const auto key = decoder.next_key()) escapes += key->is(KeyCode::escape) ? 1 : 0;
+  }
+  while (const auto key = decoder.next_key(InputGap::elapsed)) escapes += key->is(KeyCode::escape);
+  EXPECT_EQ(escapes, 4000 * piece.size());
+  EXPECT_LE(most_held, piece.size() + 1);
 }
 
 TEST(TerminalKeyDecoder, UnfinishedSequenceWaitsForMoreBytes) {
