@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/terminal.h"
 
 namespace kelvo::platform {
 namespace {
@@ -135,6 +136,7 @@ void StreamDisplay::write_pending() {
     }
   }
   pending_.clear();
+  note_line_open(line_used_);
 }
 
 }  // namespace kelvo::platform
