@@ -121,6 +121,7 @@ void StreamDisplay::close_down() {
 // Writes everything collected. A descriptor left non-blocking by another
 // program is waited on rather than given up.
 void StreamDisplay::write_pending() {
+  note_line_open(line_used_);
   std::size_t done = 0;
   while (!closed_ && done < pending_.size()) {
     const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
@@ -136,7 +137,6 @@ void StreamDisplay::write_pending() {
     }
   }
   pending_.clear();
-  note_line_open(line_used_);
 }
 
 }  // namespace kelvo::platform
