@@ -13,7 +13,8 @@ enum class KeyKind {
   character,     // code holds the character code; keys without one have code 0
   left_arrow,
   end_of_input,  // the input ended (a pipe or file ran out, the terminal closed)
-  none,          // woke up without a key: a break may be pending
+  none,          // woke up without a key: a break may be pending, or the
+                 // screen was redrawn after a stop and wants flushing
 };
 
 // The character codes that mean something to the line editor; every other
