@@ -56,8 +56,10 @@ bool FdKeyboard::wait_for_input(int timeout_ms) {
   return true;
 }
 
+// One pipe buffer's worth at a time, so a long paste or piped file costs few
+// reads; the decoder holds no more than one read and a sequence before it.
 void FdKeyboard::read_input() {
-  char bytes[256];
+  char bytes[4096];
   const ssize_t n = ::read(fd_, bytes, sizeof bytes);
   if (n > 0) {
     decoder_.feed({bytes, static_cast<std::size_t>(n)});
