@@ -249,6 +249,7 @@ void expect_at_first_prompt(PtyRun& run) {
   ASSERT_TRUE(run.wait_for(title)) << run.output();
   ASSERT_TRUE(run.wait_for(first_prompt)) << "the program does not wait for an entry: " << run.output();
   EXPECT_TRUE(is_raw(run.modes_now()));
+  EXPECT_EQ(run.modes_now().c_oflag, run.modes_before().c_oflag);  // output processing as it was
 }
 
 // Answers the two prompts after the first entry and waits for the end.
