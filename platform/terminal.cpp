@@ -50,6 +50,8 @@ void wake_up() {
   }
 }
 
+// Standard output is the display's; a prompt it left open would otherwise
+// have the shell's prompt, or the signal's report, follow on the same line.
 void end_open_line() {
   if (!line_open) return;
   line_open = 0;
@@ -134,11 +136,7 @@ bool actions_saved = false;
 // parent chose to ignore is set back at once.
 void install(const SignalRule& rule, struct sigaction& found) {
   struct sigaction action {};
-  if (rule.handler == nullptr) {
-    action.sa_handler = SIG_IGN;
-  } else {
-    action.sa_handler = rule.handler;
-  }
+  action.sa_handler = rule.handler != nullptr ? rule.handler : SIG_IGN;
   sigemptyset(&action.sa_mask);
   action.sa_flags = static_cast<int>(rule.flags);
   ::sigaction(rule.signal, &action, &found);
