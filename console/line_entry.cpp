@@ -13,10 +13,6 @@
 namespace kelvo {
 namespace {
 
-constexpr std::uint8_t code_backspace = 8;
-constexpr std::uint8_t code_enter = 13;
-constexpr std::uint8_t code_escape = 27;
-
 enum class Edit { more, complete };
 
 void erase_last(PrintStream& stream, std::string& text) {
@@ -35,13 +31,13 @@ void append_key(PrintStream& stream, std::string& text, std::uint8_t code) {
 }
 
 Edit apply_character(PrintStream& stream, std::string& text, std::uint8_t code) {
-  switch (code) {
-    case code_enter:
+  switch (static_cast<platform::KeyCode>(code)) {
+    case platform::KeyCode::enter:
       return Edit::complete;
-    case code_backspace:
+    case platform::KeyCode::backspace:
       erase_last(stream, text);
       return Edit::more;
-    case code_escape:
+    case platform::KeyCode::escape:
       while (!text.empty()) erase_last(stream, text);
       return Edit::more;
     default:

@@ -4,7 +4,7 @@
 // over them and the user break are the print stream's. Nothing typed is ever
 // an error: a line without a number reads as 0.
 //
-// Keys of the editor (character codes):
+// Keys of the editor (the codes named in platform::KeyCode):
 //   13            Enter: the line is complete (nothing is echoed)
 //   8, Left arrow Backspace: the last character is removed and blanked
 //   27            Escape: the whole line is erased, one Backspace at a time

@@ -1,6 +1,7 @@
-// Waiting and reading for the fd keyboard. The break is tested before every
-// wait and the wake-up pipe is polled with the input, so a SIGINT that lands
-// between the test and poll still ends the wait.
+// Waiting and reading for the fd keyboard. The break and the resume notice
+// are tested before every wait and the wake-up pipe is polled with the input,
+// so a SIGINT or SIGCONT that lands between the test and poll still ends the
+// wait.
 #include "platform/fd_keyboard.h"
 
 #include <poll.h>
@@ -18,6 +19,10 @@ FdKeyboard::FdKeyboard(int fd, KeySource source) : fd_(fd), source_(source), dec
 Key FdKeyboard::wait_key() {
   for (;;) {
     if (break_requested()) return {KeyKind::none, 0};
+    if (take_resume_notice() && resume_action_) {
+      resume_action_();
+      return {KeyKind::none, 0};
+    }
     if (ready_) {
       const Key key = *ready_;
       ready_.reset();
@@ -37,7 +42,7 @@ Key FdKeyboard::wait_key() {
 }
 
 bool FdKeyboard::wait_for_input(int timeout_ms) {
-  std::array<pollfd, 2> watched{{{fd_, POLLIN, 0}, {break_wake_fd(), POLLIN, 0}}};
+  std::array<pollfd, 2> watched{{{fd_, POLLIN, 0}, {wake_up_fd(), POLLIN, 0}}};
   const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
   if (ready == 0) return false;
   if (ready < 0) {
@@ -46,13 +51,15 @@ bool FdKeyboard::wait_for_input(int timeout_ms) {
     if (errno != EINTR) ended_ = true;
     return true;
   }
-  if (watched[1].revents != 0 && !break_requested()) drain_break_wake();  // a break already taken
+  if (watched[1].revents != 0) drain_wake_up();  // the flags tell what woke us
   if (watched[0].revents != 0) read_input();
   return true;
 }
 
+// One pipe buffer's worth at a time, so a long paste or piped file costs few
+// reads; the decoder holds no more than one read and a sequence before it.
 void FdKeyboard::read_input() {
-  char bytes[256];
+  char bytes[4096];
   const ssize_t n = ::read(fd_, bytes, sizeof bytes);
   if (n > 0) {
     decoder_.feed({bytes, static_cast<std::size_t>(n)});

@@ -1,10 +1,13 @@
 // The keyboard over a file descriptor: reads what is there, hands the bytes
-// to a key decoder, and waits with poll on the input and on the break
-// wake-up, so that a Ctrl+C ends a wait at once. Decoding belongs to the key
-// decoder, the break request and terminal modes to the terminal layer.
+// to a key decoder, and waits with poll on the input and on the terminal
+// layer's wake-up pipe, so that a Ctrl+C or a resume after a stop ends a wait
+// at once. Decoding belongs to the key decoder, the break request, the resume
+// notice and terminal modes to the terminal layer.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
@@ -21,13 +24,20 @@ class FdKeyboard final : public Keyboard {
   // decodes escape sequences and UTF-8 and is flushed by discard_typeahead.
   FdKeyboard(int fd, KeySource source);
 
-  // KeyKind::none as soon as a break request is pending; end_of_input when
-  // the input ended, and at once on every later call.
+  // KeyKind::none as soon as a break request is pending, and once after the
+  // resume action ran; end_of_input when the input ended, and at once on
+  // every later call.
   Key wait_key() override;
   // A whole key is already decoded from bytes read earlier.
   bool key_ready() override;
   bool take_break() override;
   void discard_typeahead() override;
+
+  // What to do once the process went on after a stop (Ctrl+Z, then fg):
+  // typically redraw the screen. wait_key calls it, outside any signal
+  // handler, the next time it looks for a key after the resume, and then
+  // returns KeyKind::none so that the caller flushes what it wrote.
+  void set_resume_action(std::function<void()> action) { resume_action_ = std::move(action); }
 
  private:
   // Waits for input, the break wake-up or the end of a sequence wait;
@@ -40,6 +50,7 @@ class FdKeyboard final : public Keyboard {
   KeyDecoder decoder_;
   bool ended_ = false;
   std::optional<Key> ready_;  // decoded by key_ready, not yet handed out
+  std::function<void()> resume_action_;
 };
 
 }  // namespace kelvo::platform

@@ -11,7 +11,8 @@
 //   ESC [ D, ESC O D               the Left arrow
 //   ESC [ params intermediates final (CSI), ESC O params final (SS3),
 //   ESC [ [ x (console F-keys), ESC + printable (Alt+key)
-//                                  one key with code 0
+//                                  one key with code 0, however long
+//                                  (a long one is not held, only skipped)
 //   NUL                            code 0
 //   other control bytes            their own codes (Tab 9, Ctrl+A 1, ...)
 //   UTF-8 character                its code page 437 code, or 0 without one
@@ -55,8 +56,16 @@ class KeyDecoder {
   bool empty() const { return start_ == bytes_.size(); }
   void clear();
 
+  // The bytes held, decoded or not: at most one feed and the unfinished
+  // sequence before it.
+  std::size_t held() const { return bytes_.size(); }
+
  private:
+  // Where the skipping of a long control sequence stands.
+  enum class LongSequence { none, parameters, intermediates };
+
   std::optional<Key> next_terminal_key(InputGap gap);
+  std::optional<Key> skip_long_sequence(InputGap gap);
   std::optional<Key> next_stream_key();
   std::optional<Key> control_key(unsigned char byte);
 
@@ -64,6 +73,7 @@ class KeyDecoder {
   std::string bytes_;
   std::size_t start_ = 0;  // first byte not yet decoded
   bool after_cr_ = false;  // the last key was an Enter given by CR
+  LongSequence long_sequence_ = LongSequence::none;
 };
 
 }  // namespace kelvo::platform

@@ -13,13 +13,29 @@ enum class KeyKind {
   character,     // code holds the character code; keys without one have code 0
   left_arrow,
   end_of_input,  // the input ended (a pipe or file ran out, the terminal closed)
-  none,          // woke up without a key: a break may be pending
+  none,          // woke up without a key: a break may be pending, or the
+                 // screen was redrawn after a stop and wants flushing
 };
+
+// The character codes that mean something to the line editor; every other
+// code is a character to be typed.
+enum class KeyCode : std::uint8_t {
+  none = 0,        // a key without a character code (an arrow, F1, Alt+x)
+  backspace = 8,
+  enter = 13,
+  escape = 27,
+};
+
+constexpr std::uint8_t code_of(KeyCode code) { return static_cast<std::uint8_t>(code); }
 
 struct Key {
   KeyKind kind = KeyKind::none;
   std::uint8_t code = 0;
+
+  constexpr bool is(KeyCode named) const { return kind == KeyKind::character && code == code_of(named); }
 };
+
+constexpr Key character_key(KeyCode code) { return {KeyKind::character, code_of(code)}; }
 
 class Keyboard {
  public:

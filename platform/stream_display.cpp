@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/terminal.h"
 
 namespace kelvo::platform {
 namespace {
@@ -120,6 +121,7 @@ void StreamDisplay::close_down() {
 // Writes everything collected. A descriptor left non-blocking by another
 // program is waited on rather than given up.
 void StreamDisplay::write_pending() {
+  note_line_open(line_used_);
   std::size_t done = 0;
   while (!closed_ && done < pending_.size()) {
     const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);

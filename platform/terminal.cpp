@@ -1,7 +1,7 @@
 // Raw mode and signals. Everything a signal handler touches lives in plain
-// globals written before the handlers are installed; the handlers call only
-// async-signal-safe functions (tcsetattr, write, sigaction, sigprocmask,
-// raise).
+// globals written before the handlers are installed (or in sig_atomic_t and
+// lock-free atomics); the handlers call only async-signal-safe functions
+// (tcsetattr, write, sigaction, sigprocmask, raise).
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -9,10 +9,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 namespace kelvo::platform {
 namespace {
@@ -20,6 +22,7 @@ namespace {
 static_assert(std::atomic<bool>::is_always_lock_free, "the break flag is set in a signal handler");
 
 std::atomic<bool> break_flag{false};
+volatile std::sig_atomic_t resume_flag = 0;
 volatile std::sig_atomic_t wake_read_fd = -1;   // the self-pipe, made once per process
 volatile std::sig_atomic_t wake_write_fd = -1;
 
@@ -28,16 +31,9 @@ termios saved_modes{};                   // its modes at start
 termios raw_modes{};
 volatile std::sig_atomic_t modes_owned = 0;  // raw mode is ours to restore
 
-constexpr std::array<int, 8> ending_signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,
-                                               SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
-constexpr std::size_t other_signal_count = 4;  // SIGINT, SIGPIPE, SIGTSTP, SIGCONT
-
-struct SavedAction {
-  int signal = 0;
-  struct sigaction action {};
-};
-std::array<SavedAction, ending_signals.size() + other_signal_count> saved_actions{};
-std::size_t saved_count = 0;
+volatile std::sig_atomic_t line_open = 0;  // the display's last line is unfinished
+std::array<char, 2> line_end{};            // the line break standard output needs
+std::size_t line_end_size = 0;
 
 void restore_modes() {
   if (modes_owned) ::tcsetattr(terminal_fd, TCSANOW, &saved_modes);
@@ -47,19 +43,40 @@ void apply_raw_modes() {
   if (modes_owned) ::tcsetattr(terminal_fd, TCSANOW, &raw_modes);
 }
 
-void on_break(int) {
-  const int saved_errno = errno;
-  break_flag.store(true);
+void wake_up() {
   if (wake_write_fd >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(wake_write_fd, &byte, 1);  // full pipe: already awake
   }
+}
+
+// Standard output is the display's; a prompt it left open would otherwise
+// have the shell's prompt, or the signal's report, follow on the same line.
+void end_open_line() {
+  if (!line_open) return;
+  line_open = 0;
+  [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line_end.data(), line_end_size);
+}
+
+// The display's own rule: a terminal's output modes decide whether it adds
+// the CR (raw mode leaves them alone); a pipe or file gets a plain line feed.
+void choose_line_end() {
+  const std::string chosen = is_terminal(STDOUT_FILENO) ? terminal_line_break(STDOUT_FILENO) : "\n";
+  line_end_size = std::min(chosen.size(), line_end.size());
+  chosen.copy(line_end.data(), line_end_size);
+}
+
+void on_break(int) {
+  const int saved_errno = errno;
+  break_flag.store(true);
+  wake_up();
   errno = saved_errno;
 }
 
 // Installed with SA_RESETHAND: the signal, blocked while this runs, is taken
 // again with its default action as soon as the handler returns.
 void on_ending_signal(int signal) {
+  end_open_line();
   restore_modes();
   ::raise(signal);
 }
@@ -85,33 +102,51 @@ void on_stop(int) {
 }
 
 // Also after a SIGSTOP, which nobody can catch: whoever had the terminal
-// meanwhile may have set other modes.
+// meanwhile may have set other modes and written over the screen.
 void on_continue(int) {
   const int saved_errno = errno;
   apply_raw_modes();
+  resume_flag = 1;
+  wake_up();
   errno = saved_errno;
 }
 
-void install(int signal, void (*handler)(int), int flags) {
-  struct sigaction old {};
-  ::sigaction(signal, nullptr, &old);
-  saved_actions[saved_count++] = {signal, old};
-  if (old.sa_handler == SIG_IGN && signal != SIGPIPE) return;  // the parent's choice
+// Every signal the session handles, and how; this table sizes the saved
+// dispositions. A null handler ignores the signal.
+struct SignalRule {
+  int signal;
+  void (*handler)(int);
+  unsigned flags;  // SA_RESETHAND is the sign bit of sa_flags
+};
+
+constexpr SignalRule signal_rules[] = {
+    {SIGTERM, on_ending_signal, SA_RESETHAND}, {SIGHUP, on_ending_signal, SA_RESETHAND},
+    {SIGQUIT, on_ending_signal, SA_RESETHAND}, {SIGSEGV, on_ending_signal, SA_RESETHAND},
+    {SIGBUS, on_ending_signal, SA_RESETHAND},  {SIGFPE, on_ending_signal, SA_RESETHAND},
+    {SIGILL, on_ending_signal, SA_RESETHAND},  {SIGABRT, on_ending_signal, SA_RESETHAND},
+    {SIGINT, on_break, SA_RESTART},            {SIGPIPE, nullptr, 0},
+    {SIGTSTP, on_stop, SA_RESTART},            {SIGCONT, on_continue, SA_RESTART},
+};
+
+// The dispositions found at start, in the order of signal_rules.
+std::array<struct sigaction, std::size(signal_rules)> saved_actions{};
+bool actions_saved = false;
+
+// One sigaction sets ours and returns the one found; only a signal the
+// parent chose to ignore is set back at once.
+void install(const SignalRule& rule, struct sigaction& found) {
   struct sigaction action {};
-  action.sa_handler = handler;
+  action.sa_handler = rule.handler != nullptr ? rule.handler : SIG_IGN;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  ::sigaction(signal, &action, nullptr);
+  action.sa_flags = static_cast<int>(rule.flags);
+  ::sigaction(rule.signal, &action, &found);
+  if (found.sa_handler == SIG_IGN && rule.handler != nullptr) ::sigaction(rule.signal, &found, nullptr);
 }
 
 void make_wake_pipe() {
   if (wake_read_fd >= 0) return;
   int ends[2];
-  if (::pipe(ends) != 0) return;  // without it a break still shows at the next key
-  for (const int fd : ends) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
+  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;  // then a break shows at the next key
   wake_read_fd = ends[0];
   wake_write_fd = ends[1];
 }
@@ -121,7 +156,12 @@ void make_wake_pipe() {
 //           ICRNL off   Enter arrives as CR, which the decoder reads itself;
 //           INPCK, ISTRIP off  no parity check, and all 8 bits (UTF-8);
 //           IXON off    Ctrl+S and Ctrl+Q are keys, not flow control;
-//   output: OPOST off   bytes go out unchanged, so the display sends CR LF;
+//   output: untouched   output processing (OPOST, and ONLCR with it) stays as
+//                       the user had it, because other programs may write to
+//                       this terminal meanwhile: with `kelvo | tee run.txt`
+//                       the lines tee shows need the CR that ONLCR adds. The
+//                       display asks the output modes for the line break it
+//                       writes (terminal_line_break);
 //   control: CS8        8-bit characters;
 //   local:  ECHO off    the line editor echoes what it accepts;
 //           ICANON off  keys arrive one by one, not as lines;
@@ -131,7 +171,6 @@ void make_wake_pipe() {
 //   VMIN 1, VTIME 0     a read returns as soon as one byte is there.
 termios make_raw(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   modes.c_cflag |= CS8;
   modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
   modes.c_cc[VMIN] = 1;
@@ -167,13 +206,12 @@ TerminalSession::TerminalSession(int input_fd) {
     raw_modes = make_raw(modes);
     modes_owned = 1;
   }
+  choose_line_end();
+  line_open = 0;
+  resume_flag = 0;
   // Handlers first, so that no way out is left between raw mode and them.
-  saved_count = 0;
-  for (const int signal : ending_signals) install(signal, on_ending_signal, SA_RESETHAND);
-  install(SIGINT, on_break, SA_RESTART);
-  install(SIGPIPE, SIG_IGN, 0);
-  install(SIGTSTP, on_stop, SA_RESTART);
-  install(SIGCONT, on_continue, SA_RESTART);
+  for (std::size_t i = 0; i < std::size(signal_rules); ++i) install(signal_rules[i], saved_actions[i]);
+  actions_saved = true;
   // TCSANOW, not TCSAFLUSH: keys typed before the start stay typed ahead.
   apply_raw_modes();
 }
@@ -182,35 +220,58 @@ TerminalSession::~TerminalSession() {
   restore_modes();
   modes_owned = 0;
   terminal_fd = -1;
-  for (std::size_t i = saved_count; i-- > 0;) {
-    ::sigaction(saved_actions[i].signal, &saved_actions[i].action, nullptr);
+  if (actions_saved) {
+    for (std::size_t i = std::size(signal_rules); i-- > 0;) {
+      ::sigaction(signal_rules[i].signal, &saved_actions[i], nullptr);
+    }
   }
-  saved_count = 0;
+  actions_saved = false;
+  line_open = 0;
 }
 
 bool TerminalSession::raw() const { return modes_owned != 0; }
 
 bool break_requested() { return break_flag.load(); }
 
-// The pipe is drained before the flag is cleared: a break arriving between
-// the two leaves the flag set or a spare wake-up, never a lost break.
-bool take_break_request() {
-  drain_break_wake();
-  return break_flag.exchange(false);
-}
+// The flag alone decides: a wake-up byte left in the pipe only costs one
+// spare wake-up, drained when poll reports it.
+bool take_break_request() { return break_flag.load() && break_flag.exchange(false); }
 
 void reset_break_request() {
-  drain_break_wake();
+  drain_wake_up();
   break_flag.store(false);
 }
 
-int break_wake_fd() { return wake_read_fd; }
+bool take_resume_notice() {
+  if (!resume_flag) return false;
+  resume_flag = 0;
+  return true;
+}
 
-void drain_break_wake() {
+int wake_up_fd() { return wake_read_fd; }
+
+// A read that fills the buffer may have left more behind; a shorter one
+// emptied the pipe, so no read is made only to fail.
+void drain_wake_up() {
   if (wake_read_fd < 0) return;
   char sink[64];
-  while (::read(wake_read_fd, sink, sizeof sink) > 0) {
+  while (::read(wake_read_fd, sink, sizeof sink) == static_cast<ssize_t>(sizeof sink)) {
   }
+}
+
+void note_line_open(bool open) { line_open = open ? 1 : 0; }
+
+void end_by_interrupt() {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(SIGINT, &default_action, nullptr);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  ::raise(SIGINT);
+  ::_exit(128 + SIGINT);
 }
 
 }  // namespace kelvo::platform

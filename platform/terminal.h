@@ -30,10 +30,12 @@ void discard_terminal_input(int fd);
 //
 // SIGINT records a break request and never ends the process. SIGPIPE is
 // ignored, so a closed output shows as EPIPE. SIGTERM, SIGHUP, SIGQUIT and
-// the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) restore the
-// modes and then take their default action. SIGTSTP restores the modes and
-// stops; SIGCONT takes raw mode again. A signal that was ignored when the
-// process started (as a shell does for background jobs) stays ignored.
+// the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) end a line left
+// open on standard output (see note_line_open), restore the modes and then
+// take their default action. SIGTSTP restores the modes and stops; SIGCONT
+// takes raw mode again and leaves a resume notice. A signal that was ignored
+// when the process started (as a shell does for background jobs) stays
+// ignored.
 class TerminalSession {
  public:
   explicit TerminalSession(int input_fd);
@@ -50,9 +52,29 @@ bool break_requested();
 bool take_break_request();  // tests and clears
 void reset_break_request(); // for tests: clears the flag and the wake-up pipe
 
-// Readable whenever a break request arrived since the last drain, so a wait
-// on input can also wait for the break: -1 while no session is open.
-int break_wake_fd();
-void drain_break_wake();
+// The resume notice, left by SIGCONT: the process went on after a stop (or
+// was sent SIGCONT without one), and whatever held the terminal meanwhile
+// may have overwritten the screen. Tests and clears.
+bool take_resume_notice();
+
+// Readable whenever a break request or a resume notice arrived since the last
+// drain, so a wait on input can also wait for them: -1 while no session was
+// ever opened. The flags say what happened; the pipe only wakes. Drain it only
+// when poll says it is readable, so that no read fails.
+int wake_up_fd();
+void drain_wake_up();
+
+// The display tells whether its output now stands after text on a line it has
+// not ended. An ending signal then writes a line break to standard output
+// before the terminal is given back, as the normal close-down would, so that
+// the shell's prompt starts on a line of its own. Async-signal-safe; the flag
+// is process-wide, like the signals.
+void note_line_open(bool open);
+
+// Ends the process by SIGINT, as a Unix program does after a user break, so
+// that the parent (a shell loop) sees the interrupt: the default disposition,
+// SIGINT unblocked and raised; _exit(130) should it come back. Call it after
+// the session is gone, so that the terminal is already restored.
+[[noreturn]] void end_by_interrupt();
 
 }  // namespace kelvo::platform

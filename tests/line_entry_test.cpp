@@ -19,11 +19,11 @@ using platform::ScreenModel;
 using platform::ScreenPosition;
 using platform::ScriptedKeyboard;
 
-constexpr Key backspace{KeyKind::character, 8};
-constexpr Key escape{KeyKind::character, 27};
+constexpr Key backspace = platform::character_key(platform::KeyCode::backspace);
+constexpr Key escape = platform::character_key(platform::KeyCode::escape);
 constexpr Key left_arrow{KeyKind::left_arrow, 0};
-constexpr Key right_arrow{KeyKind::character, 0};  // a key without a character code
-constexpr Key enter{KeyKind::character, 13};
+constexpr Key right_arrow = platform::character_key(platform::KeyCode::none);
+constexpr Key enter = platform::character_key(platform::KeyCode::enter);
 
 struct Console {
   explicit Console(ScreenPosition start = {1, 1}) : screen(80, start) {}

@@ -1,13 +1,17 @@
-// The keyboard's waiting (the break, the end of input, the wait for a
-// sequence), and the built program on a pseudo-terminal: the title shows,
-// the dialogue runs with raw keys, and the terminal's modes afterwards are
-// exactly those from before the start, whichever way the program ended.
+// The built program on a pseudo-terminal: the title shows, the dialogue runs
+// with raw keys, output through a pipe to the same terminal shows as lines,
+// Ctrl+Z gives the terminal back until the job is resumed, and the terminal's
+// modes afterwards are exactly those from before the start, whichever way the
+// program ended.
 //
-// The pair is made with openpty and the child attached with login_tty (what
-// forkpty does in one call), so that the parent keeps its own descriptor of
-// the child's terminal: the modes are read from it before the start, while
-// the child runs and after it has gone, with no race against the child's
-// first tcsetattr and no reliance on the pair outliving the child's side.
+// The program runs as a job of a small shell made here: a session leader
+// that owns the terminal (so the parent keeps its own descriptor of it and
+// reads the modes before the start, while the job runs and after it has
+// gone) and that starts the job in a process group of its own, in the
+// foreground. A job whose parent is in its session is not orphaned, so the
+// kernel stops it on Ctrl+Z as it would under a real shell. The shell reports
+// the job's pid, its stops and its end on a pipe, and continues it on request.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -18,17 +22,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-
-#include "platform/fd_keyboard.h"
-#include "platform/terminal.h"
+#include <vector>
 
 namespace {
 
@@ -37,86 +39,19 @@ constexpr auto deadline = std::chrono::seconds(10);
 
 constexpr std::string_view title = "KELVO v1.0, 30 May 2003";
 constexpr std::string_view first_prompt = "ENTER FREQUENCY (MHZ)? ";
+constexpr std::string_view second_prompt = "ENTER BANDWIDTH (KHZ)? ";
+constexpr std::string_view third_prompt = "ENTER NOISE (-DBW/HZ)? ";
 
-using kelvo::platform::FdKeyboard;
-using kelvo::platform::KeyKind;
-using kelvo::platform::KeySource;
+// How the process ends after Ctrl+C: today it exits with status 0.
+bool is_user_break_end(int wait_status) { return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0; }
 
-struct TestPipe {
-  int read_end = -1;
-  int write_end = -1;
-  TestPipe() {
-    int ends[2];
-    EXPECT_EQ(::pipe(ends), 0);
-    read_end = ends[0];
-    write_end = ends[1];
-  }
-  ~TestPipe() {
-    ::close(read_end);
-    close_writer();
-  }
-  void write(std::string_view bytes) const {
-    ASSERT_EQ(::write(write_end, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void close_writer() {
-    if (write_end >= 0) ::close(write_end);
-    write_end = -1;
-  }
-};
-
-TEST(FdKeyboardWaits, EndOfInputIsReportedAgainAtOnce) {
-  TestPipe input;
-  input.write("7\r\n");
-  input.close_writer();
-  FdKeyboard keyboard(input.read_end, KeySource::stream);
-  EXPECT_EQ(keyboard.wait_key().code, '7');
-  EXPECT_EQ(keyboard.wait_key().code, 13);
-  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::end_of_input);
-  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::end_of_input);
-}
-
-// A lone ESC becomes Escape once the short wait is over, not at the next key.
-TEST(FdKeyboardWaits, LoneEscapeAfterTheSequenceWait) {
-  TestPipe input;
-  FdKeyboard keyboard(input.read_end, KeySource::terminal);
-  input.write("\x1b");
-  EXPECT_EQ(keyboard.wait_key().code, 27);
-  input.write("\x1b[D");
-  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::left_arrow);
-}
-
-// A test runner started in the background (`ctest &`, nohup) hands its
-// children SIGINT and SIGQUIT ignored, and the console keeps an ignored signal
-// ignored; these tests are about a program started from an interactive shell.
 void default_signal_dispositions() {
-  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) ::signal(signal, SIG_DFL);
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN}) {
+    ::signal(signal, SIG_DFL);
+  }
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-TEST(FdKeyboardWaits, SigintEndsAWaitAndIsTakenOnce) {
-  default_signal_dispositions();
-  TestPipe input;
-  const kelvo::platform::TerminalSession session(input.read_end);
-  kelvo::platform::reset_break_request();
-  FdKeyboard keyboard(input.read_end, KeySource::stream);
-  std::thread breaker([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::kill(::getpid(), SIGINT);
-  });
-  // Should the break be lost, a key ends the wait instead of a hang.
-  std::atomic<bool> returned{false};
-  std::thread rescue([&input, &returned] {
-    for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!returned) input.write("x");
-  });
-  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::none);
-  returned = true;
-  breaker.join();
-  rescue.join();
-  EXPECT_TRUE(keyboard.take_break());
-  EXPECT_FALSE(keyboard.take_break());
 }
 
 bool same_modes(const termios& a, const termios& b) {
@@ -124,36 +59,99 @@ bool same_modes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+bool is_raw(const termios& modes) {
+  return (modes.c_lflag & (ECHO | ICANON)) == 0 && (modes.c_lflag & ISIG) != 0 &&
+         (modes.c_iflag & ICRNL) == 0;
+}
+
+// What the shell tells the parent: the job's pid, a stop, the job's end.
+struct ShellReport {
+  char what;  // 'P', 'S' or 'E'
+  int value;  // the pid, 0, or the wait status
+};
+
+void write_report(int fd, ShellReport report) {
+  [[maybe_unused]] const ssize_t n = ::write(fd, &report, sizeof report);
+}
+
+[[noreturn]] void run_shell(int report_fd, int resume_fd, const char* const* argv) {
+  ::signal(SIGTTOU, SIG_IGN);  // to hand the terminal to the job
+  ::signal(SIGTSTP, SIG_IGN);
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    ::close(report_fd);
+    ::close(resume_fd);
+    default_signal_dispositions();
+    ::execv(argv[0], const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  write_report(report_fd, {'P', job});
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) != job) ::_exit(1);
+    if (WIFSTOPPED(status)) {
+      write_report(report_fd, {'S', 0});
+      char request = 0;
+      if (::read(resume_fd, &request, 1) != 1) ::_exit(1);
+      ::tcsetpgrp(STDIN_FILENO, job);
+      ::kill(-job, SIGCONT);
+      continue;
+    }
+    write_report(report_fd, {'E', status});
+    ::_exit(0);
+  }
+}
+
 class PtyRun {
  public:
-  PtyRun() {
+  // The built program, or /bin/sh running a command line.
+  PtyRun() : PtyRun({KELVO_BINARY}) {}
+  explicit PtyRun(std::initializer_list<const char*> command) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     ::tcgetattr(slave_, &before_);
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    int report[2];
+    int resume[2];
+    if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(resume, O_CLOEXEC) != 0) return;
+    std::vector<const char*> argv(command);
+    argv.push_back(nullptr);
+    shell_ = ::fork();
+    if (shell_ == 0) {
       ::close(master_);
+      ::close(report[0]);
+      ::close(resume[1]);
       const rlimit no_core{0, 0};  // SIGQUIT and SIGSEGV would leave core files
       ::setrlimit(RLIMIT_CORE, &no_core);
       if (::login_tty(slave_) != 0) ::_exit(126);
-      default_signal_dispositions();
-      ::execl(KELVO_BINARY, KELVO_BINARY, static_cast<char*>(nullptr));
-      ::_exit(127);
+      run_shell(report[1], resume[0], argv.data());
+    }
+    ::close(report[1]);
+    ::close(resume[0]);
+    report_fd_ = report[0];
+    resume_fd_ = resume[1];
+    if (shell_ > 0) {
+      const std::optional<ShellReport> first = next_report();
+      if (first && first->what == 'P') job_ = first->value;
     }
   }
 
   ~PtyRun() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
+    if (job_ > 0 && !status_) ::kill(job_, SIGKILL);
+    if (shell_ > 0) {
+      ::kill(shell_, SIGKILL);
+      ::waitpid(shell_, nullptr, 0);
     }
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
+    for (const int fd : {master_, slave_, report_fd_, resume_fd_}) {
+      if (fd >= 0) ::close(fd);
+    }
   }
 
-  bool started() const { return pid_ > 0; }
+  bool started() const { return job_ > 0; }
   const std::string& output() const { return output_; }
   const termios& modes_before() const { return before_; }
   termios modes_now() const {
@@ -162,39 +160,68 @@ class PtyRun {
     return now;
   }
 
-  // Reads until the output holds text; false when the child ended first or
-  // the deadline passed.
+  // Reads until the output holds text; false when the job ended first or the
+  // deadline passed.
   bool wait_for(std::string_view text) {
-    const auto end = Clock::now() + deadline;
-    while (output_.find(text) == std::string::npos) {
-      if (Clock::now() > end || exited()) return output_.find(text) != std::string::npos;
-      read_some(50);
-    }
-    return true;
+    return wait_until([&] { return output_.find(text) != std::string::npos; });
   }
+
+  // Reads output until the job stopped; false when it ended or the deadline passed.
+  bool wait_stopped() {
+    stopped_ = false;
+    return wait_until([&] { return stopped_; });
+  }
+
+  // Reads output until the terminal's modes satisfy the test.
+  bool wait_modes(const std::function<bool(const termios&)>& test) {
+    return wait_until([&] { return test(modes_now()); });
+  }
+
+  // fg: the job gets the terminal back and is continued.
+  void resume() { ASSERT_EQ(::write(resume_fd_, "c", 1), 1); }
 
   void send(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  void signal(int number) { ::kill(pid_, number); }
+  void signal(int number) { ::kill(job_, number); }
 
-  // The wait status once the child has ended, or none at the deadline.
+  // The job's wait status once it has ended, or none at the deadline.
   std::optional<int> wait_exit() {
-    const auto end = Clock::now() + deadline;
-    while (!exited() && Clock::now() < end) read_some(50);
-    read_some(0);
+    wait_until([] { return false; });
+    read_output(100);  // the terminal hands on the last bytes a moment later
     return status_;
   }
 
  private:
-  bool exited() {
-    if (status_) return true;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-    return status_.has_value();
+  bool wait_until(const std::function<bool()>& done) {
+    const auto end = Clock::now() + deadline;
+    while (!done()) {
+      if (status_ || Clock::now() > end) return done();
+      read_output(20);
+      take_reports();
+    }
+    return true;
   }
 
-  void read_some(int timeout_ms) {
+  void take_reports() {
+    pollfd in{report_fd_, POLLIN, 0};
+    while (::poll(&in, 1, 0) > 0) {
+      const std::optional<ShellReport> report = next_report();
+      if (!report) return;
+      if (report->what == 'S') stopped_ = true;
+      if (report->what == 'E') status_ = report->value;
+    }
+  }
+
+  std::optional<ShellReport> next_report() {
+    pollfd in{report_fd_, POLLIN, 0};
+    if (::poll(&in, 1, static_cast<int>(std::chrono::milliseconds(deadline).count())) <= 0) return {};
+    ShellReport report{};
+    if (::read(report_fd_, &report, sizeof report) != sizeof report) return {};
+    return report;
+  }
+
+  void read_output(int timeout_ms) {
     pollfd in{master_, POLLIN, 0};
     while (::poll(&in, 1, timeout_ms) > 0 && (in.revents & POLLIN) != 0) {
       char buffer[4096];
@@ -207,23 +234,37 @@ class PtyRun {
 
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
+  int report_fd_ = -1;
+  int resume_fd_ = -1;
+  pid_t shell_ = -1;
+  pid_t job_ = -1;
   termios before_{};
   std::string output_;
+  bool stopped_ = false;
   std::optional<int> status_;
 };
 
-// Until the calculator asks for its entries the program ends after the title;
-// the tests that need a waiting program skip then.
-#define WAIT_AT_FIRST_PROMPT(run)                                               \
-  ASSERT_TRUE((run).started());                                                 \
-  ASSERT_TRUE((run).wait_for(title)) << (run).output();                         \
-  if (!(run).wait_for(first_prompt)) GTEST_SKIP() << "the program does not wait for an entry"
+void expect_at_first_prompt(PtyRun& run) {
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(title)) << run.output();
+  ASSERT_TRUE(run.wait_for(first_prompt)) << "the program does not wait for an entry: " << run.output();
+  EXPECT_TRUE(is_raw(run.modes_now()));
+  EXPECT_EQ(run.modes_now().c_oflag, run.modes_before().c_oflag);  // output processing as it was
+}
 
-void expect_raw(const termios& modes) {
-  EXPECT_EQ(modes.c_lflag & (ECHO | ICANON), 0u);
-  EXPECT_NE(modes.c_lflag & ISIG, 0u);
-  EXPECT_EQ(modes.c_iflag & ICRNL, 0u);
+// Answers the two prompts after the first entry and waits for the end.
+void finish_dialogue(PtyRun& run) {
+  ASSERT_TRUE(run.wait_for(second_prompt)) << run.output();
+  run.send("10\r");
+  ASSERT_TRUE(run.wait_for(third_prompt)) << run.output();
+  run.send("-170\r");
+}
+
+void expect_ended_normally(PtyRun& run) {
+  const std::optional<int> status = run.wait_exit();
+  ASSERT_TRUE(status.has_value()) << run.output();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
 }
 
 // Escape sequences are the only control bytes besides line breaks and "\b".
@@ -236,55 +277,99 @@ void expect_no_raw_control_bytes(const std::string& output) {
   }
 }
 
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 TEST(ProgramOnTerminal, DialogueEndsNormallyAndRestoresModes) {
   PtyRun run;
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.wait_for(title)) << run.output();
-  if (run.wait_for(first_prompt)) {
-    expect_raw(run.modes_now());
-    run.send("10\x7f");  // Backspace erases the '0' on the screen
-    run.send("00\r");
-    ASSERT_TRUE(run.wait_for("ENTER BANDWIDTH (KHZ)? ")) << run.output();
-    EXPECT_NE(run.output().find("? 10\b \b00\r\n"), std::string::npos) << run.output();
-    run.send("10\r");
-    ASSERT_TRUE(run.wait_for("ENTER NOISE (-DBW/HZ)? ")) << run.output();
-    run.send("-170\r");
-  }
-  const std::optional<int> status = run.wait_exit();
-  ASSERT_TRUE(status.has_value()) << run.output();
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
+  expect_at_first_prompt(run);
+  run.send("10\x7f");  // Backspace erases the '0' on the screen
+  run.send("00\r");
+  ASSERT_TRUE(run.wait_for(second_prompt)) << run.output();
+  EXPECT_NE(run.output().find("? 10\b \b00\r\n"), std::string::npos) << run.output();
+  finish_dialogue(run);
+  expect_ended_normally(run);
   EXPECT_EQ(run.output().substr(0, 2), "\r\n");  // the title's leading empty line
   expect_no_raw_control_bytes(run.output());
 }
 
-TEST(ProgramOnTerminal, CtrlCWhileWaitingEndsWithStatusZero) {
+// Keys from the terminal, output through a pipe to the same terminal: the
+// terminal still adds the CR to each line feed, so the lines show as lines.
+TEST(ProgramOnTerminal, OutputPipedToTheSameTerminalShowsLines) {
+  const std::string command = std::string(KELVO_BINARY) + " | cat";
+  PtyRun run({"/bin/sh", "-c", command.c_str()});
+  expect_at_first_prompt(run);
+  run.send("100\r");
+  finish_dialogue(run);
+  expect_ended_normally(run);
+  const std::string& out = run.output();
+  ASSERT_NE(out.find("FIELD STRENGTH"), std::string::npos) << out;
+  for (std::size_t i = out.find('\n'); i != std::string::npos; i = out.find('\n', i + 1)) {
+    ASSERT_TRUE(i > 0 && out[i - 1] == '\r') << "a bare line feed at " << i << ": " << out;
+  }
+}
+
+TEST(ProgramOnTerminal, CtrlCWhileWaitingEndsTheRunAsAUserBreak) {
   PtyRun run;
-  WAIT_AT_FIRST_PROMPT(run);
-  expect_raw(run.modes_now());
+  expect_at_first_prompt(run);
   run.send("12");
   ASSERT_TRUE(run.wait_for("? 12"));
   run.send("\x03");
   const std::optional<int> status = run.wait_exit();
   ASSERT_TRUE(status.has_value()) << run.output();
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_TRUE(is_user_break_end(*status)) << *status;
   EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
   // The line left unfinished is ended, so the shell's prompt starts afresh.
-  const std::string& out = run.output();
-  EXPECT_EQ(out.substr(out.size() - 4), "12\r\n") << out;
+  EXPECT_TRUE(ends_with(run.output(), "12\r\n")) << run.output();
 }
 
-TEST(ProgramOnTerminal, EndingSignalsRestoreModes) {
+// The entry from a plain pipe, for the figures the resumed run must give.
+std::string piped_business_line(std::string_view entries) {
+  const std::string command = "printf '" + std::string(entries) + "' | " + KELVO_BINARY;
+  FILE* const pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  const std::size_t at = out.find("BUSINESS");
+  return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+}
+
+// Ctrl+Z: the terminal has its own modes back while the job is stopped, raw
+// mode returns with fg, and the entry typed before the stop is still held.
+TEST(ProgramOnTerminal, CtrlZGivesTheTerminalBackUntilResumed) {
+  PtyRun run;
+  expect_at_first_prompt(run);
+  run.send("12");
+  ASSERT_TRUE(run.wait_for("? 12"));
+  run.send("\x1a");
+  ASSERT_TRUE(run.wait_stopped()) << run.output();
+  EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
+  run.resume();
+  EXPECT_TRUE(run.wait_modes(is_raw));
+  run.send("5\r");
+  finish_dialogue(run);
+  expect_ended_normally(run);
+  const std::string business = piped_business_line("125\\n10\\n-170\\n");
+  ASSERT_FALSE(business.empty());
+  EXPECT_NE(run.output().find(business), std::string::npos) << business << "\n" << run.output();
+}
+
+// An ending signal at a prompt: the prompt's line is ended before the
+// terminal is given back, and the modes are restored.
+TEST(ProgramOnTerminal, EndingSignalsEndTheLineAndRestoreModes) {
   for (const int number : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
     SCOPED_TRACE(number);
     PtyRun run;
-    WAIT_AT_FIRST_PROMPT(run);
-    expect_raw(run.modes_now());
+    expect_at_first_prompt(run);
     run.signal(number);
     const std::optional<int> status = run.wait_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == number) << *status;
     EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
+    EXPECT_TRUE(ends_with(run.output(), std::string(first_prompt) + "\r\n")) << run.output();
   }
 }
 

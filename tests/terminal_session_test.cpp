@@ -1,0 +1,154 @@
+// The keyboard's waiting (the break, the end of input, the wait for a
+// sequence, the resume after a stop) and the ending by SIGINT, in-process on
+// pipes: the signal handling without a terminal.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <string_view>
+#include <thread>
+
+#include "platform/fd_keyboard.h"
+#include "platform/terminal.h"
+
+namespace kelvo::platform {
+namespace {
+
+struct TestPipe {
+  int read_end = -1;
+  int write_end = -1;
+  TestPipe() {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    read_end = ends[0];
+    write_end = ends[1];
+  }
+  ~TestPipe() {
+    ::close(read_end);
+    close_writer();
+  }
+  void write(std::string_view bytes) const {
+    ASSERT_EQ(::write(write_end, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void close_writer() {
+    if (write_end >= 0) ::close(write_end);
+    write_end = -1;
+  }
+};
+
+// A test runner started in the background (`ctest &`, nohup) hands its
+// children SIGINT and SIGQUIT ignored, and the session keeps an ignored signal
+// ignored; these tests are about a program started from an interactive shell.
+void default_signal_dispositions() {
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Sends a signal to this process shortly after the start, while the caller
+// waits; should the signal's wake-up be lost, a key ends the wait instead of
+// a hang.
+class LateSignal {
+ public:
+  LateSignal(int signal, const TestPipe& input)
+      : sender_([signal] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          ::kill(::getpid(), signal);
+        }),
+        rescue_([this, &input] {
+          for (int i = 0; i < 500 && !waited_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (!waited_) input.write("x");
+        }) {}
+  ~LateSignal() { done(); }
+  void done() {
+    waited_ = true;
+    if (sender_.joinable()) sender_.join();
+    if (rescue_.joinable()) rescue_.join();
+  }
+
+ private:
+  std::atomic<bool> waited_{false};
+  std::thread sender_;
+  std::thread rescue_;
+};
+
+TEST(FdKeyboardWaits, EndOfInputIsReportedAgainAtOnce) {
+  TestPipe input;
+  input.write("7\r\n");
+  input.close_writer();
+  FdKeyboard keyboard(input.read_end, KeySource::stream);
+  EXPECT_EQ(keyboard.wait_key().code, '7');
+  EXPECT_TRUE(keyboard.wait_key().is(KeyCode::enter));
+  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::end_of_input);
+  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::end_of_input);
+}
+
+// A lone ESC becomes Escape once the short wait is over, not at the next key.
+TEST(FdKeyboardWaits, LoneEscapeAfterTheSequenceWait) {
+  TestPipe input;
+  FdKeyboard keyboard(input.read_end, KeySource::terminal);
+  input.write("\x1b");
+  EXPECT_TRUE(keyboard.wait_key().is(KeyCode::escape));
+  input.write("\x1b[D");
+  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::left_arrow);
+}
+
+// A session with its signal handling, and the keyboard on a pipe.
+class SessionWaits : public testing::Test {
+ protected:
+  SessionWaits() { reset_break_request(); }
+  // Before the session, which keeps the dispositions it finds.
+  int prepared_ = (default_signal_dispositions(), 0);
+  TestPipe input;
+  const TerminalSession session{input.read_end};
+  FdKeyboard keyboard{input.read_end, KeySource::stream};
+};
+
+TEST_F(SessionWaits, SigintEndsAWaitAndIsTakenOnce) {
+  LateSignal late(SIGINT, input);
+  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::none);
+  late.done();
+  EXPECT_TRUE(keyboard.take_break());
+  EXPECT_FALSE(keyboard.take_break());
+}
+
+// SIGCONT while waiting: the resume action runs once, from wait_key, which
+// then returns without a key so that its caller flushes; the next wait is an
+// ordinary one.
+TEST_F(SessionWaits, ResumeActionRunsOnceAfterSigcont) {
+  int redraws = 0;
+  keyboard.set_resume_action([&redraws] { ++redraws; });
+  LateSignal late(SIGCONT, input);
+  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::none);
+  late.done();
+  EXPECT_EQ(redraws, 1);
+  input.write("5");
+  EXPECT_EQ(keyboard.wait_key().code, '5');
+  EXPECT_EQ(redraws, 1);
+  EXPECT_FALSE(keyboard.take_break());
+}
+
+// Ended by SIGINT itself, even where the parent left it ignored and blocked.
+TEST(EndByInterrupt, TheParentSeesSigint) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGINT, SIG_IGN);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+    end_by_interrupt();
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+}
+
+}  // namespace
+}  // namespace kelvo::platform
