@@ -8,16 +8,11 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/fd_keyboard.h"
-#include "platform/terminal.h"
-
 namespace kelvo::platform {
 namespace {
 
-StreamDisplayOptions output_options(int fd) {
-  StreamDisplayOptions options;
-  if (!is_terminal(fd)) return options;
-  options.kind = StreamKind::terminal;
+TerminalOptions terminal_options(int fd) {
+  TerminalOptions options;
   const int columns = terminal_columns(fd);
   options.width = columns == 0 || columns >= 80 ? 80 : 40;
   options.line_break = terminal_line_break(fd);
@@ -33,39 +28,31 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-class StandardConsole final : public ProcessConsole {
- public:
-  StandardConsole()
-      : session_(STDIN_FILENO),
-        display_(STDOUT_FILENO, output_options(STDOUT_FILENO)),
-        keyboard_(STDIN_FILENO, is_terminal(STDIN_FILENO) ? KeySource::terminal : KeySource::stream) {}
-
-  ~StandardConsole() override { display_.close_down(); }
-
-  Display& display() override { return display_; }
-  Keyboard& keyboard() override { return keyboard_; }
-
-  void write_diagnostic(std::string_view line) override {
-    try {
-      display_.flush();
-    } catch (const OutputClosed&) {
-    }
-    std::string text(line);
-    // Standard error may be the raw terminal, which adds no CR of its own.
-    text += is_terminal(STDERR_FILENO) ? terminal_line_break(STDERR_FILENO) : "\n";
-    write_all(STDERR_FILENO, text);
-  }
-
- private:
-  TerminalSession session_;  // first in, last out
-  StreamDisplay display_;
-  FdKeyboard keyboard_;
-};
-
 }  // namespace
 
-std::unique_ptr<ProcessConsole> open_process_console() {
-  return std::make_unique<StandardConsole>();
+ProcessConsole::ProcessConsole()
+    : session_(STDIN_FILENO),
+      keyboard_(STDIN_FILENO, is_terminal(STDIN_FILENO) ? KeySource::terminal : KeySource::stream) {
+  if (is_terminal(STDOUT_FILENO)) {
+    display_ = &terminal_.emplace(STDOUT_FILENO, terminal_options(STDOUT_FILENO));
+  } else {
+    display_ = &plain_.emplace(STDOUT_FILENO);
+  }
 }
+
+ProcessConsole::~ProcessConsole() { display_->close_down(); }
+
+void ProcessConsole::write_diagnostic(std::string_view line) {
+  try {
+    display_->flush();
+  } catch (const OutputClosed&) {
+  }
+  std::string text(line);
+  // Standard error may be the raw terminal, which adds no CR of its own.
+  text += is_terminal(STDERR_FILENO) ? terminal_line_break(STDERR_FILENO) : "\n";
+  write_all(STDERR_FILENO, text);
+}
+
+std::unique_ptr<ProcessConsole> open_process_console() { return std::make_unique<ProcessConsole>(); }
 
 }  // namespace kelvo::platform

@@ -8,13 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <string_view>
 
 #include "console/print_stream.h"
-#include "platform/screen_model.h"
-#include "platform/scripted_keyboard.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace kelvo::platform {
 namespace {
@@ -51,11 +52,11 @@ void put_text(Display& display, int row, int column, std::string_view text) {
   for (const char ch : text) display.put_char({row, column++}, static_cast<std::uint8_t>(ch), 7);
 }
 
-StreamDisplayOptions terminal_options() { return {StreamKind::terminal, 80, "\r\n"}; }
+TerminalOptions terminal_options() { return {80, "\r\n"}; }
 
 TEST(PlainStreamDisplay, RowChangesAreLineBreaksAndScrollsAreInvisible) {
   Pipe pipe;
-  StreamDisplay display(pipe.writer(), {});
+  PlainDisplay display(pipe.writer());
   put_text(display, 1, 1, "AB  ");  // written trailing blanks are output
   display.next_row(2);
   display.next_row(3);              // an empty line
@@ -75,7 +76,7 @@ TEST(PlainStreamDisplay, RowChangesAreLineBreaksAndScrollsAreInvisible) {
 
 TEST(PlainStreamDisplay, NothingIsWrittenBeforeFlush) {
   Pipe pipe;
-  StreamDisplay display(pipe.writer(), {});
+  PlainDisplay display(pipe.writer());
   put_text(display, 1, 1, "ENTER FREQUENCY (MHZ)? ");
   display.place_cursor({1, 24}, true);
   EXPECT_EQ(pipe.take(), "");
@@ -85,7 +86,7 @@ TEST(PlainStreamDisplay, NothingIsWrittenBeforeFlush) {
 
 TEST(PlainStreamDisplay, ErasingWithinTheLineMovesBack) {
   Pipe pipe;
-  StreamDisplay display(pipe.writer(), {});
+  PlainDisplay display(pipe.writer());
   put_text(display, 1, 1, "? 12");
   put_text(display, 1, 4, " ");  // the line editor's blank over the '2'
   put_text(display, 1, 4, "3");
@@ -95,7 +96,7 @@ TEST(PlainStreamDisplay, ErasingWithinTheLineMovesBack) {
 
 TEST(PlainStreamDisplay, RowsAboveAreDroppedAndTheReturnAddsNoLineBreak) {
   Pipe pipe;
-  StreamDisplay display(pipe.writer(), {});
+  PlainDisplay display(pipe.writer());
   const std::string full(80, 'x');
   put_text(display, 1, 1, full);
   display.next_row(2);
@@ -110,7 +111,7 @@ TEST(PlainStreamDisplay, RowsAboveAreDroppedAndTheReturnAddsNoLineBreak) {
 
 TEST(PlainStreamDisplay, CloseDownEndsOnlyAnUnfinishedLine) {
   Pipe pipe;
-  StreamDisplay display(pipe.writer(), {});
+  PlainDisplay display(pipe.writer());
   put_text(display, 1, 1, "done");
   display.next_row(2);
   display.close_down();
@@ -149,7 +150,7 @@ class Tee final : public Display {
 TEST(PlainStreamDisplay, LinesMatchTheScreenThroughWrapsAndHeldScrolls) {
   Pipe pipe;
   ScreenModel screen;
-  StreamDisplay stream(pipe.writer(), {});
+  PlainDisplay stream(pipe.writer());
   Tee tee(screen, stream);
   ScriptedKeyboard keyboard;
   PrintStream out = open_print_stream(tee, keyboard);
@@ -180,7 +181,7 @@ TEST(PlainStreamDisplay, LinesMatchTheScreenThroughWrapsAndHeldScrolls) {
 
 TEST(TerminalStreamDisplay, GlyphsAndLineBreaks) {
   Pipe pipe;
-  StreamDisplay display(pipe.writer(), terminal_options());
+  TerminalDisplay display(pipe.writer(), terminal_options());
   const std::string bytes = {'A', '\x01', '\0', '\r', '\x1b', '\xe9', '\xff'};
   put_text(display, 1, 1, bytes);
   display.next_row(2);
@@ -191,7 +192,7 @@ TEST(TerminalStreamDisplay, GlyphsAndLineBreaks) {
 
 TEST(TerminalStreamDisplay, ErasingMovesTheCursor) {
   Pipe pipe;
-  StreamDisplay display(pipe.writer(), {StreamKind::terminal, 80, "\n"});
+  TerminalDisplay display(pipe.writer(), {80, "\n"});
   put_text(display, 1, 1, "? 12");
   put_text(display, 1, 4, " ");
   display.place_cursor({1, 4}, true);
@@ -217,7 +218,7 @@ TEST(TerminalStreamDisplay, ErasingMovesTheCursor) {
 // output already stands at the start of the next line and stays there.
 TEST(TerminalStreamDisplay, HiddenCursorIsNotMoved) {
   Pipe pipe;
-  StreamDisplay display(pipe.writer(), terminal_options());
+  TerminalDisplay display(pipe.writer(), terminal_options());
   put_text(display, 1, 1, std::string(80, '#'));
   display.next_row(2);
   display.place_cursor({1, 1}, false);
@@ -225,17 +226,33 @@ TEST(TerminalStreamDisplay, HiddenCursorIsNotMoved) {
   EXPECT_EQ(pipe.take(), std::string(80, '#') + "\r\n");
 }
 
+// Both displays: the writer stops at the first failure and says why.
+void expect_closed_reader_handling(Display& display, Pipe& pipe) {
+  pipe.close_reader();
+  put_text(display, 1, 1, "lost");
+  try {
+    display.flush();
+    ADD_FAILURE() << "flush did not throw";
+  } catch (const OutputClosed& closed) {
+    EXPECT_EQ(closed.error, EPIPE);
+  }
+  put_text(display, 1, 5, std::string(20000, 'x'));  // past the batch size: dropped quietly
+  EXPECT_THROW(display.flush(), OutputClosed);
+  EXPECT_NO_THROW(display.close_down());
+  EXPECT_EQ(display.output_error(), EPIPE);
+}
+
 TEST(StreamDisplayOutput, ClosedReaderThrowsFromFlushOnly) {
   std::signal(SIGPIPE, SIG_IGN);
-  for (const StreamKind kind : {StreamKind::plain, StreamKind::terminal}) {
+  {
     Pipe pipe;
-    StreamDisplay display(pipe.writer(), {kind, 80, "\n"});
-    pipe.close_reader();
-    put_text(display, 1, 1, "lost");
-    EXPECT_THROW(display.flush(), OutputClosed);
-    put_text(display, 1, 5, std::string(20000, 'x'));  // past the batch size: dropped quietly
-    EXPECT_THROW(display.flush(), OutputClosed);
-    EXPECT_NO_THROW(display.close_down());
+    PlainDisplay display(pipe.writer());
+    expect_closed_reader_handling(display, pipe);
+  }
+  {
+    Pipe pipe;
+    TerminalDisplay display(pipe.writer(), {80, "\n"});
+    expect_closed_reader_handling(display, pipe);
   }
 }
 
