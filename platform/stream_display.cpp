@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -56,7 +57,13 @@ void flush_writer(BatchedWriter& writer) {
 
 // ---- plain stream
 
-PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(width) {}
+PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(width) { held(1); }
+
+PlainDisplay::HeldRow& PlainDisplay::held(int row) {
+  const auto index = static_cast<std::size_t>(row - 1);
+  while (rows_.size() <= index) rows_.push_back({std::string(static_cast<std::size_t>(width_), ' ')});
+  return rows_[index];
+}
 
 void PlainDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) {
   const char c = static_cast<char>(ch);
@@ -64,37 +71,77 @@ void PlainDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t att
 }
 
 void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8_t) {
-  if (out_.error != 0) return;
-  if (at.row != line_row_) return;  // a line already gone by
-  if (at.column < cursor_column_) {
-    out_.pending.append(static_cast<std::size_t>(cursor_column_ - at.column), '\b');
-  } else if (at.column > cursor_column_) {
-    out_.pending.append(static_cast<std::size_t>(at.column - cursor_column_), ' ');
+  if (out_.error != 0 || at.row < 1 || at.column < 1 || at.column > width_) return;
+  const auto index = static_cast<std::size_t>(at.row - 1);
+  HeldRow& row = held(at.row);
+  const auto first = static_cast<std::size_t>(at.column - 1);
+  run = run.substr(0, row.cells.size() - first);
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const std::size_t c = first + i;
+    if (row.cells[c] == run[i]) continue;
+    if (c < static_cast<std::size_t>(row.written)) {
+      if (row.ended) {
+        reopen(index);
+      } else {
+        row.revised = true;
+      }
+    }
+    row.cells[c] = run[i];
   }
-  out_.pending += run;
-  cursor_column_ = at.column + static_cast<int>(run.size());
-  line_used_ = true;
-  write_if_large(out_);
+  row.extent = std::max(row.extent, static_cast<int>(first + run.size()));
 }
 
 void PlainDisplay::next_row(int new_row) {
-  if (out_.error != 0 || new_row <= line_row_) return;  // back to a line already output
-  out_.pending += '\n';
-  line_row_ = new_row;
-  cursor_column_ = 1;
-  line_used_ = false;
+  if (new_row >= 1) held(new_row);
 }
 
 void PlainDisplay::scroll_window(std::uint8_t) {
-  // The line break that led here has already moved the output on.
-  --line_row_;
+  // Window row 1 leaves the screen, so it is final: out it goes. The row
+  // below it exists, since the row change that led here was reported first.
+  held(2);
+  if (open_ == 0) write_rows(0, true);
+  rows_.pop_front();
+  --open_;
+  write_if_large(out_);
 }
 
-void PlainDisplay::flush() { flush_writer(out_); }
+void PlainDisplay::write_rows(std::size_t last, bool end_last) {
+  for (std::size_t k = open_; k <= last && k < rows_.size(); ++k) {
+    HeldRow& row = rows_[k];
+    if (row.revised) {
+      out_.pending += '\r';
+      row.written = 0;
+      row.revised = false;
+    }
+    out_.pending.append(row.cells, static_cast<std::size_t>(row.written),
+                        static_cast<std::size_t>(row.extent - row.written));
+    row.written = row.extent;
+    if (k < last || end_last) {
+      out_.pending += '\n';
+      row.ended = true;
+      open_ = k + 1;
+    }
+  }
+}
+
+// A row already ended on the output changed: the line being written ends
+// and the rows from that one down go out again in full.
+void PlainDisplay::reopen(std::size_t index) {
+  if (open_ < rows_.size() && rows_[open_].written > 0) out_.pending += '\n';
+  for (std::size_t k = index; k < rows_.size(); ++k) rows_[k] = {rows_[k].cells, rows_[k].extent};
+  open_ = index;
+}
+
+void PlainDisplay::flush() {
+  std::size_t last = rows_.size();
+  while (last > open_ && rows_[last - 1].extent == 0) --last;
+  if (last > open_) write_rows(last - 1, false);
+  flush_writer(out_);
+}
 
 void PlainDisplay::close_down() {
-  if (line_used_) next_row(line_row_ + 1);
-  line_used_ = false;
+  const std::size_t last = rows_.size() - 1;
+  write_rows(last, rows_[last].extent > 0);
   write_pending(out_);
 }
 

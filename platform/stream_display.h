@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,19 @@ void write_if_large(BatchedWriter& writer);
 // Writes everything collected; throws OutputClosed once a write has failed.
 void flush_writer(BatchedWriter& writer);
 
+// A pipe or file: the output is the screen's lines. The rows still open to
+// revision are held as cells (at most the window's rows, since nothing above
+// the window can change); a row goes out as the screen holds it when it
+// scrolls out of the window, at a flush (the part typed so far) and at
+// close-down. The line break after the last row with content waits for
+// content below it, so an erase back across a wrap can still reach that row.
+// Bytes go out as they are.
+//
+// Cells already written that change later (a reader who answers each prompt
+// as it appears and then erases) cannot be taken back: the last line is
+// written again after a carriage return, and a row whose line break is out is
+// written again, with the rows below it, on a fresh line. No typed character
+// is lost and the last copy of each row reads as the screen.
 class PlainDisplay final : public Display {
  public:
   explicit PlainDisplay(int fd, int width = 80);
@@ -49,11 +63,22 @@ class PlainDisplay final : public Display {
   int output_error() const override { return out_.error; }
 
  private:
+  struct HeldRow {
+    std::string cells;     // width cells, blank until put
+    int extent = 0;        // the line is cells[0, extent): up to the last cell put
+    int written = 0;       // cells[0, written) are out
+    bool revised = false;  // a cell already out has changed since
+    bool ended = false;    // its line break is out
+  };
+
+  HeldRow& held(int row);  // rows below the last one held are added blank
+  void write_rows(std::size_t last, bool end_last);
+  void reopen(std::size_t index);
+
   BatchedWriter out_;
   int width_;
-  int line_row_ = 1;        // the row of the lowest line output so far
-  bool line_used_ = false;  // something was written on that line
-  int cursor_column_ = 1;
+  std::deque<HeldRow> rows_;  // rows_[0] is window row 1
+  std::size_t open_ = 0;      // the first row whose line break is not out
 };
 
 // How the terminal shows the bytes of the screen.

@@ -10,9 +10,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "calc/calculator.h"
 #include "console/print_stream.h"
 #include "tests/support/screen_model.h"
 #include "tests/support/scripted_keyboard.h"
@@ -62,8 +66,8 @@ TEST(PlainStreamDisplay, RowChangesAreLineBreaksAndScrollsAreInvisible) {
   display.next_row(3);              // an empty line
   put_text(display, 3, 1, "C");
   display.next_row(4);
-  display.flush();
-  EXPECT_EQ(pipe.take(), "AB  \n\nC\n");
+  display.flush();                  // the line break after C waits for a row below
+  EXPECT_EQ(pipe.take(), "AB  \n\nC");
 
   // At the foot of the window: the scroll moves the row count back.
   put_text(display, 4, 1, "bottom");
@@ -71,7 +75,7 @@ TEST(PlainStreamDisplay, RowChangesAreLineBreaksAndScrollsAreInvisible) {
   display.scroll_window(7);
   put_text(display, 4, 1, "after");
   display.close_down();
-  EXPECT_EQ(pipe.take(), "bottom\nafter\n");
+  EXPECT_EQ(pipe.take(), "\nbottom\nafter\n");
 }
 
 TEST(PlainStreamDisplay, NothingIsWrittenBeforeFlush) {
@@ -84,29 +88,58 @@ TEST(PlainStreamDisplay, NothingIsWrittenBeforeFlush) {
   EXPECT_EQ(pipe.take(), "ENTER FREQUENCY (MHZ)? ");
 }
 
-TEST(PlainStreamDisplay, ErasingWithinTheLineMovesBack) {
+// Typed ahead, nothing is flushed between the keys: every erase lands in held
+// cells, within the row and back across a wrap.
+TEST(PlainStreamDisplay, ErasingRevisesHeldCells) {
   Pipe pipe;
   PlainDisplay display(pipe.writer());
   put_text(display, 1, 1, "? 12");
   put_text(display, 1, 4, " ");  // the line editor's blank over the '2'
   put_text(display, 1, 4, "3");
-  display.close_down();
-  EXPECT_EQ(pipe.take(), "? 12\b \b3\n");
-}
-
-TEST(PlainStreamDisplay, RowsAboveAreDroppedAndTheReturnAddsNoLineBreak) {
-  Pipe pipe;
-  PlainDisplay display(pipe.writer());
-  const std::string full(80, 'x');
-  put_text(display, 1, 1, full);
+  put_text(display, 1, 5, std::string(76, 'x'));
   display.next_row(2);
   display.put_char({1, 80}, ' ', 7);  // erasing across the wrap
-  display.next_row(2);
   display.put_char({1, 80}, 'y', 7);
   display.next_row(2);
   put_text(display, 2, 1, "z");
   display.close_down();
-  EXPECT_EQ(pipe.take(), full + "\nz\n");
+  EXPECT_EQ(pipe.take(), "? 13" + std::string(75, 'x') + "y\nz\n");
+}
+
+// A reader that sees each flush before the next key: cells already written
+// are never taken back, the changed row is written again.
+TEST(PlainStreamDisplay, ChangesToWrittenCellsAreWrittenAgain) {
+  Pipe pipe;
+  PlainDisplay display(pipe.writer());
+  put_text(display, 1, 1, "? 12");
+  display.flush();
+  display.put_char({1, 4}, ' ', 7);
+  display.flush();
+  display.put_char({1, 4}, '3', 7);
+  display.put_char({1, 5}, '4', 7);
+  display.flush();
+  EXPECT_EQ(pipe.take(), "? 12\r? 1 \r? 134");
+
+  // A wrap whose row below is still empty keeps its line open: the erase back
+  // across it is a rewrite of that line.
+  put_text(display, 1, 6, std::string(75, 'x'));
+  display.next_row(2);
+  display.flush();
+  display.put_char({1, 80}, ' ', 7);
+  display.flush();
+  EXPECT_EQ(pipe.take(), std::string(75, 'x') + "\r? 134" + std::string(74, 'x') + " ");
+
+  // Once the row below has content, the changed row and those below it go
+  // out again on a line of their own.
+  display.put_char({1, 80}, 'y', 7);
+  display.next_row(2);
+  put_text(display, 2, 1, "z");
+  display.flush();
+  display.put_char({2, 1}, ' ', 7);
+  display.put_char({1, 80}, 'w', 7);
+  display.close_down();
+  const std::string row1 = "? 134" + std::string(74, 'x');
+  EXPECT_EQ(pipe.take(), "\r" + row1 + "y\nz\n" + row1 + "w\n \n");
 }
 
 TEST(PlainStreamDisplay, CloseDownEndsOnlyAnUnfinishedLine) {
@@ -177,6 +210,42 @@ TEST(PlainStreamDisplay, LinesMatchTheScreenThroughWrapsAndHeldScrolls) {
   ASSERT_GE(written.size(), on_screen.size());
   EXPECT_EQ(written.substr(written.size() - on_screen.size()), on_screen);
   EXPECT_EQ(screen.row_text(24), "last");
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The piped editing fixtures, run in-process on a screen and a plain stream at
+// once: their expected output ends with exactly the screen's rows and holds no
+// control byte but the line break.
+TEST(PlainStreamDisplay, PipedEditingFixturesEndWithTheScreen) {
+  for (const char* name : {"edit_erase_in_middle", "edit_escape_long_entry", "edit_erase_across_wrap",
+                           "edit_erase_past_start"}) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string(KELVO_FIXTURES) + "/" + name;
+    const std::string expected = read_file(base + ".out");
+    ASSERT_FALSE(expected.empty());
+    for (const char ch : expected) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << +ch;
+    Pipe pipe;
+    ScreenModel screen;
+    PlainDisplay stream(pipe.writer());
+    Tee tee(screen, stream);
+    ScriptedKeyboard keys(read_file(base + ".in"));
+    run_calculator(tee, keys);
+    EXPECT_EQ(pipe.take(), expected);
+    // The screen model drops trailing blanks; the stream keeps those written.
+    std::string trimmed;
+    std::istringstream lines(expected);
+    for (std::string line; std::getline(lines, line);) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      trimmed += line + "\n";
+    }
+    const std::string on_screen = screen.text() + "\n";
+    ASSERT_GE(trimmed.size(), on_screen.size());
+    EXPECT_EQ(trimmed.substr(trimmed.size() - on_screen.size()), on_screen);
+  }
 }
 
 TEST(TerminalStreamDisplay, GlyphsAndLineBreaks) {
