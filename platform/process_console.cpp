@@ -3,6 +3,7 @@
 // torn down last, after the display's final line break.
 #include "platform/process_console.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,17 @@ void ProcessConsole::write_diagnostic(std::string_view line) {
   write_all(STDERR_FILENO, text);
 }
 
-std::unique_ptr<ProcessConsole> open_process_console() { return std::make_unique<ProcessConsole>(); }
+void ensure_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, since those below it are open.
+    ::open("/dev/null", O_RDONLY);
+  }
+}
+
+std::unique_ptr<ProcessConsole> open_process_console() {
+  ensure_standard_descriptors();
+  return std::make_unique<ProcessConsole>();
+}
 
 }  // namespace kelvo::platform

@@ -37,6 +37,13 @@ class ProcessConsole {
   FdKeyboard keyboard_;
 };
 
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// nothing opened later takes their place: a closed input reads as an end of
+// input, and a closed output or error stream (opened read-only) fails its
+// writes. Call before anything else opens a descriptor.
+void ensure_standard_descriptors();
+
+// Makes sure of the standard descriptors first.
 std::unique_ptr<ProcessConsole> open_process_console();
 
 }  // namespace kelvo::platform
