@@ -4,19 +4,57 @@
 #include "platform/process_console.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 
 namespace kelvo::platform {
 namespace {
+
+// Terminal types known to move the cursor by the ANSI sequences the display
+// uses (cursor up, cursor to a column); a type is the name itself or the name
+// followed by '-' or '.' and a variant. Any other type, "dumb" and an unset
+// TERM get no escape sequences at all.
+bool has_cursor_escapes(const char* term) {
+  if (term == nullptr) return false;
+  const std::string_view type(term);
+  for (const std::string_view name :
+       {"xterm", "screen", "tmux", "linux", "rxvt", "ansi", "konsole", "gnome", "putty", "st", "alacritty",
+        "kitty", "foot", "wezterm", "cygwin", "iterm", "iterm2", "eterm", "mlterm", "vt100", "vt102", "vt220",
+        "vt320", "vt420", "vt520"}) {
+    if (type.substr(0, name.size()) != name) continue;
+    if (type.size() == name.size() || type[name.size()] == '-' || type[name.size()] == '.') return true;
+  }
+  return false;
+}
+
+// The character set of the user's locale decides how the screen's codes are
+// shown; the process's own locale is left as it was.
+GlyphSet locale_glyphs() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  std::string codeset;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) codeset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, saved.c_str());
+  std::string plain;
+  for (const char ch : codeset) {
+    if (ch != '-' && ch != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  return plain == "UTF8" ? GlyphSet::utf8 : GlyphSet::ascii;
+}
 
 TerminalOptions terminal_options(int fd) {
   TerminalOptions options;
   const int columns = terminal_columns(fd);
   options.width = columns == 0 || columns >= 80 ? 80 : 40;
   options.line_break = terminal_line_break(fd);
+  options.glyphs = locale_glyphs();
+  options.escapes = has_cursor_escapes(std::getenv("TERM"));
   return options;
 }
 
@@ -42,6 +80,10 @@ ProcessConsole::ProcessConsole()
 }
 
 ProcessConsole::~ProcessConsole() { display_->close_down(); }
+
+void ProcessConsole::redraw_display() {
+  if (terminal_) terminal_->redraw();
+}
 
 void ProcessConsole::write_diagnostic(std::string_view line) {
   try {

@@ -26,6 +26,9 @@ class ProcessConsole {
 
   Display& display() { return *display_; }
   Keyboard& keyboard() { return keyboard_; }
+  // After the terminal showed something else (the program was stopped and
+  // resumed): the current entry drawn again. Nothing to do on a plain stream.
+  void redraw_display();
   // One line to standard error, after the display's output so far; never throws.
   void write_diagnostic(std::string_view line);
 

@@ -148,9 +148,21 @@ void PlainDisplay::close_down() {
 // ---- terminal
 
 TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options)
-    : out_{fd, {}, 0}, options_(std::move(options)) {}
+    : out_{fd, {}, 0},
+      options_(std::move(options)),
+      lines_(screen_rows, HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')}) {}
 
-void TerminalDisplay::put_glyph(std::uint8_t ch) { out_.pending += cp437_glyph(ch); }
+void TerminalDisplay::write_cells(int row, int from_column, int to_column) {
+  const std::string& cells = line(row).cells;
+  for (int c = from_column; c < to_column; ++c) {
+    const auto code = static_cast<std::uint8_t>(cells[static_cast<std::size_t>(c - 1)]);
+    if (options_.glyphs == GlyphSet::utf8) {
+      out_.pending += cp437_glyph(code);
+    } else {
+      out_.pending += cp437_ascii(code);
+    }
+  }
+}
 
 void TerminalDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) {
   const char c = static_cast<char>(ch);
@@ -158,33 +170,49 @@ void TerminalDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t 
 }
 
 void TerminalDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8_t) {
-  if (out_.error != 0 || run.empty()) return;
+  if (out_.error != 0 || run.empty() || at.row < 1 || at.row > screen_rows || at.column < 1 ||
+      at.column > options_.width) {
+    return;
+  }
+  run = run.substr(0, static_cast<std::size_t>(options_.width - at.column + 1));
+  HeldLine& held = line(at.row);
+  held.cells.replace(static_cast<std::size_t>(at.column - 1), run.size(), run);
+  const int end = at.column + static_cast<int>(run.size());
+  held.extent = std::max(held.extent, end - 1);
   move_to(at.row, at.column);
-  for (const char ch : run) put_glyph(static_cast<std::uint8_t>(ch));
-  cursor_column_ = at.column + static_cast<int>(run.size());
+  write_cells(at.row, at.column, end);
+  cursor_column_ = end;
   if (at.row == line_row_) line_used_ = true;
   write_if_large(out_);
 }
 
 void TerminalDisplay::next_row(int new_row) {
-  if (out_.error != 0 || new_row <= line_row_) return;  // back to a line already output
+  if (out_.error != 0 || new_row <= line_row_ || new_row > screen_rows) return;  // back to a line already output
   move_to(new_row, 1);
 }
 
 void TerminalDisplay::scroll_window(std::uint8_t) {
+  std::rotate(lines_.begin(), lines_.begin() + 1, lines_.end());
+  lines_.back() = HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')};
   --line_row_;
   --cursor_row_;
+  --shown_.row;
 }
 
 void TerminalDisplay::place_cursor(ScreenPosition at, bool visible) {
   // While a scroll is held the print stream reports row 24, but the output
   // already stands at the start of the line below; only shown positions count.
   if (out_.error != 0 || !visible || at.row > line_row_) return;
+  shown_ = at;
+  // A dumb terminal cannot come back up from the line below: the cursor
+  // waits at the end of this line until something is written there.
+  if (!options_.escapes && at.row > cursor_row_) return;
   move_to(at.row, at.column);
 }
 
 // Rows below the cursor are reached by line breaks (which start new lines
-// below the lowest one), rows above by cursor-up.
+// below the lowest one), rows above by cursor-up, or on a dumb terminal by
+// drawing the row again over the current line.
 void TerminalDisplay::move_to(int row, int column) {
   if (row > cursor_row_) {
     for (int r = cursor_row_; r < row; ++r) out_.pending += options_.line_break;
@@ -194,20 +222,48 @@ void TerminalDisplay::move_to(int row, int column) {
       line_used_ = false;
     }
   } else if (row < cursor_row_) {
-    out_.pending += csi(cursor_row_ - row, 'A');
+    if (options_.escapes) {
+      out_.pending += csi(cursor_row_ - row, 'A');
+    } else {
+      out_.pending += '\r';
+      write_cells(row, 1, column);
+      cursor_column_ = column;
+    }
   }
   cursor_row_ = row;
   if (column == cursor_column_) return;
+  const bool column_known = cursor_column_ <= options_.width;
   if (column == 1) {
     out_.pending += '\r';
-  } else if (column < cursor_column_ && cursor_column_ <= options_.width) {
+  } else if (column < cursor_column_ && column_known) {
     out_.pending.append(static_cast<std::size_t>(cursor_column_ - column), '\b');
-  } else {
+  } else if (options_.escapes) {
     // Past the right edge the terminal may hold the cursor on the last
     // column or have moved it one further: only an absolute column is sure.
     out_.pending += csi(column, 'G');
+  } else if (column_known) {
+    write_cells(row, cursor_column_, column);  // forward over what the row holds
+  } else {
+    out_.pending += '\r';
+    write_cells(row, 1, column);
   }
   cursor_column_ = column;
+}
+
+void TerminalDisplay::redraw() {
+  if (out_.error != 0) return;
+  int top = line_row_;
+  while (top > 1 && line(top - 1).extent == options_.width) --top;
+  out_.pending += '\r';
+  for (int row = top; row <= line_row_; ++row) {
+    if (row > top) out_.pending += options_.line_break;
+    if (options_.escapes) out_.pending += "\x1b[K";  // the line may hold other text now
+    write_cells(row, 1, line(row).extent + 1);
+  }
+  cursor_row_ = line_row_;
+  cursor_column_ = line(line_row_).extent + 1;
+  if (shown_.row >= top) move_to(shown_.row, shown_.column);
+  write_pending(out_);
 }
 
 void TerminalDisplay::flush() { flush_writer(out_); }

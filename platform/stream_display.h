@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -91,12 +92,18 @@ struct TerminalOptions {
   int width = 80;                 // 80 or 40
   std::string line_break = "\n";  // "\r\n" for a terminal that adds no CR
   GlyphSet glyphs = GlyphSet::utf8;
+  bool escapes = true;            // false: a dumb terminal, no escape sequences
 };
 
 // Moves within the line are "\b" (or CSI n G, cursor to column n, where the
 // column after a write at the right edge is not known); moves to rows above
 // are CSI n A (cursor up n rows). The cursor is placed where the print stream
-// shows it.
+// shows it. The cells of the window are held, so that a dumb terminal
+// (without escapes) can do the same by rewriting: a column ahead or not
+// known is reached by writing the row again from a carriage return, and a
+// row above is drawn again over the current line. redraw() puts the current
+// entry back after the terminal showed something else (the program was
+// stopped and resumed).
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(int fd, TerminalOptions options);
@@ -115,16 +122,29 @@ class TerminalDisplay final : public Display {
   void close_down() override;
   int output_error() const override { return out_.error; }
 
+  // Writes again, from the start of the terminal's current line, the lowest
+  // row output so far and the rows above it that it continues (each full to
+  // the right edge), then places the cursor where it was; never throws.
+  void redraw();
+
  private:
+  struct HeldLine {
+    std::string cells;  // width cells
+    int extent = 0;     // up to the last cell put
+  };
+
+  HeldLine& line(int row) { return lines_[static_cast<std::size_t>(row - 1)]; }
   void move_to(int row, int column);
-  void put_glyph(std::uint8_t ch);
+  void write_cells(int row, int from_column, int to_column);  // [from, to)
 
   BatchedWriter out_;
   TerminalOptions options_;
-  int line_row_ = 1;         // the row of the lowest line output so far
-  bool line_used_ = false;   // something was written on that line
-  int cursor_row_ = 1;       // where the terminal's cursor stands
-  int cursor_column_ = 1;    // width + 1: just wrote the last column
+  std::vector<HeldLine> lines_;  // window rows 1..25 as the print stream counts them
+  int line_row_ = 1;             // the row of the lowest line output so far
+  bool line_used_ = false;       // something was written on that line
+  int cursor_row_ = 1;           // where the terminal's cursor stands
+  int cursor_column_ = 1;        // width + 1: just wrote the last column
+  ScreenPosition shown_;         // where the print stream last showed the cursor
 };
 
 }  // namespace kelvo::platform

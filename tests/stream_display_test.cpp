@@ -248,15 +248,20 @@ TEST(PlainStreamDisplay, PipedEditingFixturesEndWithTheScreen) {
   }
 }
 
+// The locale's character set: UTF-8 shows the PC glyphs, any other set one
+// byte per cell.
 TEST(TerminalStreamDisplay, GlyphsAndLineBreaks) {
-  Pipe pipe;
-  TerminalDisplay display(pipe.writer(), terminal_options());
   const std::string bytes = {'A', '\x01', '\0', '\r', '\x1b', '\xe9', '\xff'};
-  put_text(display, 1, 1, bytes);
-  display.next_row(2);
-  put_text(display, 2, 1, "B");
-  display.close_down();
-  EXPECT_EQ(pipe.take(), "A\u263A \u266A\u2190\u0398\u00A0\r\nB\r\n");
+  for (const auto& [glyphs, shown] : {std::pair{GlyphSet::utf8, std::string("A\u263A \u266A\u2190\u0398\u00A0")},
+                                      std::pair{GlyphSet::ascii, std::string("A? ??? ")}}) {
+    Pipe pipe;
+    TerminalDisplay display(pipe.writer(), {80, "\r\n", glyphs});
+    put_text(display, 1, 1, bytes);
+    display.next_row(2);
+    put_text(display, 2, 1, "B");
+    display.close_down();
+    EXPECT_EQ(pipe.take(), shown + "\r\nB\r\n");
+  }
 }
 
 TEST(TerminalStreamDisplay, ErasingMovesTheCursor) {
@@ -281,6 +286,47 @@ TEST(TerminalStreamDisplay, ErasingMovesTheCursor) {
   put_text(display, 2, 1, "z");
   display.close_down();
   EXPECT_EQ(pipe.take(), std::string(77, 'x') + "\n\x1b[1A\x1b[80G \x1b[80Gy\nz\n");
+}
+
+// A dumb terminal has no escape sequences: a row above is drawn again over
+// the current line, up to the cell the cursor goes to.
+TEST(TerminalStreamDisplay, DumbTerminalErasesAcrossAWrapByRedrawing) {
+  Pipe pipe;
+  TerminalDisplay display(pipe.writer(), {80, "\n", GlyphSet::ascii, false});
+  put_text(display, 1, 1, "? 1" + std::string(77, 'x'));
+  display.next_row(2);
+  display.place_cursor({2, 1}, true);
+  display.put_char({1, 80}, ' ', 7);  // the erase: blank, then the cursor back
+  display.next_row(2);
+  display.place_cursor({1, 80}, true);
+  display.put_char({1, 80}, 'y', 7);
+  display.next_row(2);
+  display.place_cursor({2, 1}, true);
+  display.close_down();
+  const std::string row_start = "? 1" + std::string(76, 'x');
+  EXPECT_EQ(pipe.take(), row_start + "x\n\r" + row_start + " \r" + row_start + "y\n");
+}
+
+// After a stop and resume the terminal shows the shell's lines: the entry's
+// rows are drawn again on fresh lines, the cursor back where it was.
+TEST(TerminalStreamDisplay, RedrawWritesTheCurrentEntryAgain) {
+  const std::string first_row = "? " + std::string(78, '1');
+  for (const bool escapes : {true, false}) {
+    Pipe pipe;
+    TerminalDisplay display(pipe.writer(), {80, "\n", GlyphSet::utf8, escapes});
+    put_text(display, 1, 1, "TITLE");
+    display.next_row(2);
+    put_text(display, 2, 1, first_row);
+    display.next_row(3);
+    put_text(display, 3, 1, "34");
+    display.put_char({3, 2}, ' ', 7);
+    display.place_cursor({3, 2}, true);
+    display.flush();
+    pipe.take();
+    display.redraw();
+    const std::string clear = escapes ? "\x1b[K" : "";
+    EXPECT_EQ(pipe.take(), "\r" + clear + first_row + "\n" + clear + "3 \b") << escapes;
+  }
 }
 
 // While a scroll is held the print stream reports the row above, hidden; the
