@@ -4,6 +4,7 @@
 // the cause.
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -139,6 +142,64 @@ TEST(FailingOutput, EveryLostWriteFailsTheRunWithItsCause) {
     ASSERT_TRUE(outcome.ended) << "hung";
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.error_text, std::string("kelvo: cannot write the output: ") + test.cause + "\n");
+  }
+}
+
+// A terminal whose type promises no cursor sequences and a locale that is not
+// UTF-8: the whole dialogue, with an erase back across a wrap and a typed
+// non-ASCII letter, writes no escape sequence and no byte outside ASCII.
+TEST(PlainTerminal, DumbTypeAndAsciiLocaleWriteOnlyAscii) {
+  const std::vector<std::vector<const char*>> settings = {{"TERM=dumb", "LANG=C"},
+                                                          {"TERM=unknown-type", "LC_ALL=POSIX"}};
+  for (const auto& environment : settings) {
+    SCOPED_TRACE(environment[0]);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::unsetenv("LC_ALL");
+      ::unsetenv("LC_CTYPE");
+      for (const char* setting : environment) ::putenv(const_cast<char*>(setting));
+      for (const int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) ::signal(number, SIG_DFL);
+      ::execl(KELVO_BINARY, KELVO_BINARY, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::string output;
+    const auto read_for = [&](int ms) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      char buffer[4096];
+      while (std::chrono::steady_clock::now() < end) {
+        pollfd wait{master, POLLIN, 0};
+        if (::poll(&wait, 1, 20) <= 0) continue;
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) return;
+        output.append(buffer, static_cast<std::size_t>(n));
+      }
+    };
+    read_for(300);
+    const std::string keys[] = {"\xc3\xa9" + std::string(59, '1'), std::string(5, '\x7f'), "\x1b",
+                                "100\r", "10\r", "-170\r"};
+    for (const std::string& key : keys) {
+      ASSERT_EQ(::write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+      read_for(150);
+    }
+    read_for(300);
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), pid) << output;
+    ::close(master);
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    EXPECT_NE(output.find("POWER DENSITY = -98.5 DBM/M^2)"), std::string::npos) << output;
+    EXPECT_NE(output.find("(MHZ)? ?1"), std::string::npos) << output;  // the letter, echoed as one cell
+    for (const char ch : output) {
+      const auto byte = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(byte < 0x80 && byte != 0x1b) << +byte;
+    }
   }
 }
 
