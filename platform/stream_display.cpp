@@ -71,7 +71,7 @@ void PlainDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t att
 }
 
 void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8_t) {
-  if (out_.error != 0 || at.row < 1 || at.column < 1 || at.column > width_) return;
+  if (out_.error != 0 || at.row < 1 || at.row > screen_rows || at.column < 1 || at.column > width_) return;
   const auto index = static_cast<std::size_t>(at.row - 1);
   HeldRow& row = held(at.row);
   const auto first = static_cast<std::size_t>(at.column - 1);
@@ -92,7 +92,7 @@ void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8
 }
 
 void PlainDisplay::next_row(int new_row) {
-  if (new_row >= 1) held(new_row);
+  if (new_row >= 1 && new_row <= screen_rows) held(new_row);
 }
 
 void PlainDisplay::scroll_window(std::uint8_t) {
