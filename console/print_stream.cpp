@@ -61,14 +61,15 @@ int effective_column(const PrintStream& stream) { return stream.held_scroll ? 1 
 
 void write_chars(PrintStream& stream, std::string_view text) {
   if (text.empty()) return;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // One call to the display for each run of characters on one row.
+  while (!text.empty()) {
     if (stream.held_scroll) scroll_window(stream);
-    stream.display->put_char({stream.row, stream.column}, static_cast<std::uint8_t>(text[i]),
-                             stream.attribute);
-    if (++stream.column > stream.width) {
-      const bool last = i + 1 == text.size();
-      advance_row(stream, last);
-    }
+    const std::size_t room = static_cast<std::size_t>(stream.width - stream.column + 1);
+    const std::string_view run = text.substr(0, room);
+    stream.display->put_chars({stream.row, stream.column}, run, stream.attribute);
+    stream.column += static_cast<int>(run.size());
+    text.remove_prefix(run.size());
+    if (stream.column > stream.width) advance_row(stream, text.empty());
   }
   place_cursor(stream);
 }

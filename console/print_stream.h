@@ -15,9 +15,9 @@
 
 namespace kelvo {
 
-inline constexpr int output_window_rows = 24;
+inline constexpr int output_window_rows = platform::window_rows;
 inline constexpr int print_zone_width = 14;
-inline constexpr std::uint8_t normal_attribute = 7;  // light grey on black
+inline constexpr std::uint8_t normal_attribute = platform::normal_attribute;
 
 // Thrown by end_program; the entry point catches it and ends the process with
 // this status.

@@ -74,6 +74,11 @@ const std::array<std::string, 256>& utf8_glyphs() {
 
 std::string_view cp437_glyph(std::uint8_t code) { return utf8_glyphs()[code]; }
 
+char cp437_ascii(std::uint8_t code) {
+  if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
+  return code == 0 || code == 0xFF ? ' ' : '?';
+}
+
 std::optional<std::uint8_t> cp437_code(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);
   if (code_point < 0x80) return std::nullopt;  // control characters have no glyph

@@ -16,6 +16,11 @@ namespace kelvo::platform {
 // letters, box drawing and Greek, 255 a no-break space.
 std::string_view cp437_glyph(std::uint8_t code);
 
+// The one-column stand-in for a code on a terminal whose character set is not
+// UTF-8: printable ASCII is itself, the blank glyphs (codes 0 and 255) are a
+// blank, and every other picture is a '?'.
+char cp437_ascii(std::uint8_t code);
+
 // The code whose glyph is this code point, or none. U+0020..U+007E give
 // themselves; control code points (which no glyph has) give none.
 std::optional<std::uint8_t> cp437_code(char32_t code_point);

@@ -6,14 +6,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kelvo::platform {
 
+// The screen's geometry: the output window is rows 1..24 and scrolls as a
+// whole; row 25 below it is never written by the print stream.
 inline constexpr int screen_rows = 25;
+inline constexpr int window_rows = 24;
+inline constexpr std::uint8_t normal_attribute = 7;  // light grey on black
 
 struct ScreenPosition {
   int row = 1;     // 1..25
   int column = 1;  // 1..width
+};
+
+// Thrown by Display::flush once output can no longer be written (a closed
+// pipe, a full disk, a terminal hung up), with the errno of the first failed
+// write; from then on all output is dropped.
+struct OutputClosed {
+  int error = 0;
 };
 
 class Display {
@@ -29,6 +41,12 @@ class Display {
   // Puts one character with its attribute into a cell (row 1..24).
   virtual void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) = 0;
 
+  // Puts a run of characters into consecutive cells of one row, starting at
+  // `at`; the run ends at the right edge at the latest.
+  virtual void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) {
+    for (const char ch : run) put_char({at.row, at.column++}, static_cast<std::uint8_t>(ch), attribute);
+  }
+
   // The print position moved to column 1 of the next row, by a wrap or a line
   // end. new_row is one below the row it left, so it is 25 when the window is
   // about to scroll (at once, or held for later).
@@ -42,13 +60,17 @@ class Display {
   virtual void place_cursor(ScreenPosition at, bool visible) = 0;
 
   // Writes out everything collected so far. Called before waiting for a key
-  // and at the end of the run.
+  // and at the end of the run. Throws OutputClosed when output has failed.
   virtual void flush() = 0;
 
   // The end of the run: gives the cursor back its start-up shape and, on a
   // byte stream or terminal, ends a line left unfinished so that the shell's
-  // prompt starts on its own line. Flushes.
+  // prompt starts on its own line. Flushes; never throws.
   virtual void close_down() = 0;
+
+  // The errno of the first write that failed, 0 while all output went out;
+  // still valid after close_down.
+  virtual int output_error() const { return 0; }
 };
 
 }  // namespace kelvo::platform

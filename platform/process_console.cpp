@@ -3,24 +3,58 @@
 // torn down last, after the display's final line break.
 #include "platform/process_console.h"
 
+#include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <string>
-
-#include "platform/fd_keyboard.h"
-#include "platform/terminal.h"
 
 namespace kelvo::platform {
 namespace {
 
-StreamDisplayOptions output_options(int fd) {
-  StreamDisplayOptions options;
-  if (!is_terminal(fd)) return options;
-  options.kind = StreamKind::terminal;
+// Terminal types known to move the cursor by the ANSI sequences the display
+// uses (cursor up, cursor to a column); a type is the name itself or the name
+// followed by '-' or '.' and a variant. Any other type, "dumb" and an unset
+// TERM get no escape sequences at all.
+bool has_cursor_escapes(const char* term) {
+  if (term == nullptr) return false;
+  const std::string_view type(term);
+  for (const std::string_view name :
+       {"xterm", "screen", "tmux", "linux", "rxvt", "ansi", "konsole", "gnome", "putty", "st", "alacritty",
+        "kitty", "foot", "wezterm", "cygwin", "iterm", "iterm2", "eterm", "mlterm", "vt100", "vt102", "vt220",
+        "vt320", "vt420", "vt520"}) {
+    if (type.substr(0, name.size()) != name) continue;
+    if (type.size() == name.size() || type[name.size()] == '-' || type[name.size()] == '.') return true;
+  }
+  return false;
+}
+
+// The character set of the user's locale decides how the screen's codes are
+// shown; the process's own locale is left as it was.
+GlyphSet locale_glyphs() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  std::string codeset;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) codeset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, saved.c_str());
+  std::string plain;
+  for (const char ch : codeset) {
+    if (ch != '-' && ch != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  return plain == "UTF8" ? GlyphSet::utf8 : GlyphSet::ascii;
+}
+
+TerminalOptions terminal_options(int fd) {
+  TerminalOptions options;
   const int columns = terminal_columns(fd);
   options.width = columns == 0 || columns >= 80 ? 80 : 40;
   options.line_break = terminal_line_break(fd);
+  options.glyphs = locale_glyphs();
+  options.escapes = has_cursor_escapes(std::getenv("TERM"));
   return options;
 }
 
@@ -33,39 +67,48 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-class StandardConsole final : public ProcessConsole {
- public:
-  StandardConsole()
-      : session_(STDIN_FILENO),
-        display_(STDOUT_FILENO, output_options(STDOUT_FILENO)),
-        keyboard_(STDIN_FILENO, is_terminal(STDIN_FILENO) ? KeySource::terminal : KeySource::stream) {}
-
-  ~StandardConsole() override { display_.close_down(); }
-
-  Display& display() override { return display_; }
-  Keyboard& keyboard() override { return keyboard_; }
-
-  void write_diagnostic(std::string_view line) override {
-    try {
-      display_.flush();
-    } catch (const OutputClosed&) {
-    }
-    std::string text(line);
-    // Standard error may be the raw terminal, which adds no CR of its own.
-    text += is_terminal(STDERR_FILENO) ? terminal_line_break(STDERR_FILENO) : "\n";
-    write_all(STDERR_FILENO, text);
-  }
-
- private:
-  TerminalSession session_;  // first in, last out
-  StreamDisplay display_;
-  FdKeyboard keyboard_;
-};
-
 }  // namespace
 
+ProcessConsole::ProcessConsole()
+    : session_(STDIN_FILENO),
+      keyboard_(STDIN_FILENO, is_terminal(STDIN_FILENO) ? KeySource::terminal : KeySource::stream) {
+  if (is_terminal(STDOUT_FILENO)) {
+    display_ = &terminal_.emplace(STDOUT_FILENO, terminal_options(STDOUT_FILENO));
+  } else {
+    display_ = &plain_.emplace(STDOUT_FILENO);
+  }
+  // After a stop the shell has written over the window: show the entry again.
+  keyboard_.set_resume_action([this] { redraw_display(); });
+}
+
+ProcessConsole::~ProcessConsole() { display_->close_down(); }
+
+void ProcessConsole::redraw_display() {
+  if (terminal_) terminal_->redraw();
+}
+
+void ProcessConsole::write_diagnostic(std::string_view line) {
+  try {
+    display_->flush();
+  } catch (const OutputClosed&) {
+  }
+  std::string text(line);
+  // Standard error may be the raw terminal, which adds no CR of its own.
+  text += is_terminal(STDERR_FILENO) ? terminal_line_break(STDERR_FILENO) : "\n";
+  write_all(STDERR_FILENO, text);
+}
+
+void ensure_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, since those below it are open.
+    ::open("/dev/null", O_RDONLY);
+  }
+}
+
 std::unique_ptr<ProcessConsole> open_process_console() {
-  return std::make_unique<StandardConsole>();
+  ensure_standard_descriptors();
+  return std::make_unique<ProcessConsole>();
 }
 
 }  // namespace kelvo::platform

@@ -1,13 +1,14 @@
-// Lines of bytes from screen operations, and their writing. The display
-// keeps its own idea of rows: the lowest line output so far and where the
-// device cursor stands, counted like the print stream's rows (a scroll moves
-// both up by one), so that a row change back to a line already output adds
-// no line break.
+// Bytes from screen operations, and their writing. Each display keeps its
+// own idea of rows: the lowest line output so far and where the device
+// cursor stands, counted like the print stream's rows (a scroll moves both up
+// by one), so that a row change back to a line already output adds no line
+// break.
 #include "platform/stream_display.h"
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -18,8 +19,6 @@
 namespace kelvo::platform {
 namespace {
 
-// Output beyond this is written at once, so a long run never holds much; a
-// failure there is reported by the next flush.
 constexpr std::size_t batch_limit = 8192;
 
 std::string csi(int count, char final_byte) {
@@ -28,115 +27,261 @@ std::string csi(int count, char final_byte) {
 
 }  // namespace
 
-StreamDisplay::StreamDisplay(int fd, StreamDisplayOptions options)
-    : fd_(fd), options_(std::move(options)) {}
-
-void StreamDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t) {
-  if (closed_) return;
-  if (options_.kind == StreamKind::plain) {
-    if (at.row != line_row_) return;  // a line already gone by
-    if (at.column < cursor_column_) {
-      pending_.append(static_cast<std::size_t>(cursor_column_ - at.column), '\b');
-    } else if (at.column > cursor_column_) {
-      pending_.append(static_cast<std::size_t>(at.column - cursor_column_), ' ');
+void write_pending(BatchedWriter& writer) {
+  // Noted before the bytes go out, so that a fatal signal arriving during the
+  // write still ends a line these bytes leave open.
+  if (!writer.pending.empty()) note_line_open(writer.pending.back() != '\n');
+  std::size_t done = 0;
+  while (writer.error == 0 && done < writer.pending.size()) {
+    const ssize_t n = ::write(writer.fd, writer.pending.data() + done, writer.pending.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{writer.fd, POLLOUT, 0};
+      ::poll(&out, 1, -1);
+    } else {
+      // EPIPE, EIO from a terminal that hung up, ENOSPC, EFBIG, EBADF; a
+      // write of nothing for something is no progress either.
+      writer.error = n < 0 ? errno : EIO;
     }
-    pending_ += static_cast<char>(ch);
-  } else {
-    move_to(at.row, at.column);
-    pending_ += cp437_glyph(ch);
   }
-  cursor_column_ = at.column + 1;
-  if (at.row == line_row_) line_used_ = true;
-  if (pending_.size() >= batch_limit) write_pending();
+  writer.pending.clear();
 }
 
-void StreamDisplay::next_row(int new_row) {
-  if (closed_ || new_row <= line_row_) return;  // back to a line already output
-  if (options_.kind == StreamKind::terminal) {
-    move_to(new_row, 1);
+void write_if_large(BatchedWriter& writer) {
+  if (writer.pending.size() >= batch_limit) write_pending(writer);
+}
+
+void flush_writer(BatchedWriter& writer) {
+  write_pending(writer);
+  if (writer.error != 0) throw OutputClosed{writer.error};
+}
+
+// ---- plain stream
+
+PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(width) { held(1); }
+
+PlainDisplay::HeldRow& PlainDisplay::held(int row) {
+  const auto index = static_cast<std::size_t>(row - 1);
+  while (rows_.size() <= index) rows_.push_back({std::string(static_cast<std::size_t>(width_), ' ')});
+  return rows_[index];
+}
+
+void PlainDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) {
+  const char c = static_cast<char>(ch);
+  put_chars(at, std::string_view(&c, 1), attribute);
+}
+
+void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8_t) {
+  if (out_.error != 0 || at.row < 1 || at.row > screen_rows || at.column < 1 || at.column > width_) return;
+  const auto index = static_cast<std::size_t>(at.row - 1);
+  HeldRow& row = held(at.row);
+  const auto first = static_cast<std::size_t>(at.column - 1);
+  run = run.substr(0, row.cells.size() - first);
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const std::size_t c = first + i;
+    if (row.cells[c] == run[i]) continue;
+    if (c < static_cast<std::size_t>(row.written)) {
+      if (row.ended) {
+        reopen(index);
+      } else {
+        row.revised = true;
+      }
+    }
+    row.cells[c] = run[i];
+  }
+  row.extent = std::max(row.extent, static_cast<int>(first + run.size()));
+}
+
+void PlainDisplay::next_row(int new_row) {
+  if (new_row >= 1 && new_row <= screen_rows) held(new_row);
+}
+
+void PlainDisplay::scroll_window(std::uint8_t) {
+  // Window row 1 leaves the screen, so it is final: out it goes. The row
+  // below it exists, since the row change that led here was reported first.
+  held(2);
+  if (open_ == 0) write_rows(0, true);
+  rows_.pop_front();
+  --open_;
+  write_if_large(out_);
+}
+
+void PlainDisplay::write_rows(std::size_t last, bool end_last) {
+  for (std::size_t k = open_; k <= last && k < rows_.size(); ++k) {
+    HeldRow& row = rows_[k];
+    if (row.revised) {
+      out_.pending += '\r';
+      row.written = 0;
+      row.revised = false;
+    }
+    out_.pending.append(row.cells, static_cast<std::size_t>(row.written),
+                        static_cast<std::size_t>(row.extent - row.written));
+    row.written = row.extent;
+    if (k < last || end_last) {
+      out_.pending += '\n';
+      row.ended = true;
+      open_ = k + 1;
+    }
+  }
+}
+
+// A row already ended on the output changed: the line being written ends
+// and the rows from that one down go out again in full.
+void PlainDisplay::reopen(std::size_t index) {
+  if (open_ < rows_.size() && rows_[open_].written > 0) out_.pending += '\n';
+  for (std::size_t k = index; k < rows_.size(); ++k) rows_[k] = {rows_[k].cells, rows_[k].extent};
+  open_ = index;
+}
+
+void PlainDisplay::flush() {
+  std::size_t last = rows_.size();
+  while (last > open_ && rows_[last - 1].extent == 0) --last;
+  if (last > open_) write_rows(last - 1, false);
+  flush_writer(out_);
+}
+
+void PlainDisplay::close_down() {
+  const std::size_t last = rows_.size() - 1;
+  write_rows(last, rows_[last].extent > 0);
+  write_pending(out_);
+}
+
+// ---- terminal
+
+TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options)
+    : out_{fd, {}, 0},
+      options_(std::move(options)),
+      lines_(screen_rows, HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')}) {}
+
+void TerminalDisplay::write_cells(int row, int from_column, int to_column) {
+  const std::string& cells = line(row).cells;
+  for (int c = from_column; c < to_column; ++c) {
+    const auto code = static_cast<std::uint8_t>(cells[static_cast<std::size_t>(c - 1)]);
+    if (options_.glyphs == GlyphSet::utf8) {
+      out_.pending += cp437_glyph(code);
+    } else {
+      out_.pending += cp437_ascii(code);
+    }
+  }
+}
+
+void TerminalDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) {
+  const char c = static_cast<char>(ch);
+  put_chars(at, std::string_view(&c, 1), attribute);
+}
+
+void TerminalDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8_t) {
+  if (out_.error != 0 || run.empty() || at.row < 1 || at.row > screen_rows || at.column < 1 ||
+      at.column > options_.width) {
     return;
   }
-  pending_ += options_.line_break;
-  line_row_ = cursor_row_ = new_row;
-  cursor_column_ = 1;
-  line_used_ = false;
+  run = run.substr(0, static_cast<std::size_t>(options_.width - at.column + 1));
+  HeldLine& held = line(at.row);
+  held.cells.replace(static_cast<std::size_t>(at.column - 1), run.size(), run);
+  const int end = at.column + static_cast<int>(run.size());
+  held.extent = std::max(held.extent, end - 1);
+  move_to(at.row, at.column);
+  write_cells(at.row, at.column, end);
+  cursor_column_ = end;
+  if (at.row == line_row_) line_used_ = true;
+  write_if_large(out_);
 }
 
-void StreamDisplay::scroll_window(std::uint8_t) {
-  // The line break that led here has already moved the output on.
+void TerminalDisplay::next_row(int new_row) {
+  if (out_.error != 0 || new_row <= line_row_ || new_row > screen_rows) return;  // back to a line already output
+  move_to(new_row, 1);
+}
+
+void TerminalDisplay::scroll_window(std::uint8_t) {
+  std::rotate(lines_.begin(), lines_.begin() + 1, lines_.end());
+  lines_.back() = HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')};
   --line_row_;
   --cursor_row_;
+  --shown_.row;
 }
 
-void StreamDisplay::place_cursor(ScreenPosition at, bool visible) {
+void TerminalDisplay::place_cursor(ScreenPosition at, bool visible) {
   // While a scroll is held the print stream reports row 24, but the output
   // already stands at the start of the line below; only shown positions count.
-  if (closed_ || options_.kind != StreamKind::terminal || !visible) return;
-  if (at.row > line_row_) return;
+  if (out_.error != 0 || !visible || at.row > line_row_) return;
+  shown_ = at;
+  // A dumb terminal cannot come back up from the line below: the cursor
+  // waits at the end of this line until something is written there.
+  if (!options_.escapes && at.row > cursor_row_) return;
   move_to(at.row, at.column);
 }
 
-// Terminal only. Rows below the cursor are reached by line breaks (which
-// start new lines below the lowest one), rows above by cursor-up.
-void StreamDisplay::move_to(int row, int column) {
+// Rows below the cursor are reached by line breaks (which start new lines
+// below the lowest one), rows above by cursor-up, or on a dumb terminal by
+// drawing the row again over the current line.
+void TerminalDisplay::move_to(int row, int column) {
   if (row > cursor_row_) {
-    for (int r = cursor_row_; r < row; ++r) pending_ += options_.line_break;
+    for (int r = cursor_row_; r < row; ++r) out_.pending += options_.line_break;
     cursor_column_ = 1;
     if (row > line_row_) {
       line_row_ = row;
       line_used_ = false;
     }
   } else if (row < cursor_row_) {
-    pending_ += csi(cursor_row_ - row, 'A');
+    if (options_.escapes) {
+      out_.pending += csi(cursor_row_ - row, 'A');
+    } else {
+      out_.pending += '\r';
+      write_cells(row, 1, column);
+      cursor_column_ = column;
+    }
   }
   cursor_row_ = row;
   if (column == cursor_column_) return;
+  const bool column_known = cursor_column_ <= options_.width;
   if (column == 1) {
-    pending_ += '\r';
-  } else if (column < cursor_column_ && cursor_column_ <= options_.width) {
-    pending_.append(static_cast<std::size_t>(cursor_column_ - column), '\b');
-  } else {
+    out_.pending += '\r';
+  } else if (column < cursor_column_ && column_known) {
+    out_.pending.append(static_cast<std::size_t>(cursor_column_ - column), '\b');
+  } else if (options_.escapes) {
     // Past the right edge the terminal may hold the cursor on the last
     // column or have moved it one further: only an absolute column is sure.
-    pending_ += csi(column, 'G');
+    out_.pending += csi(column, 'G');
+  } else if (column_known) {
+    write_cells(row, cursor_column_, column);  // forward over what the row holds
+  } else {
+    out_.pending += '\r';
+    write_cells(row, 1, column);
   }
   cursor_column_ = column;
 }
 
-void StreamDisplay::flush() {
-  write_pending();
-  if (closed_) throw OutputClosed{};
-}
-
-void StreamDisplay::close_down() {
-  if (closed_) return;
-  if (line_used_) {
-    next_row(line_row_ + 1);
-  } else if (options_.kind == StreamKind::terminal) {
-    move_to(line_row_, 1);
+void TerminalDisplay::redraw() {
+  if (out_.error != 0) return;
+  int top = line_row_;
+  while (top > 1 && line(top - 1).extent == options_.width) --top;
+  out_.pending += '\r';
+  for (int row = top; row <= line_row_; ++row) {
+    if (row > top) out_.pending += options_.line_break;
+    if (options_.escapes) out_.pending += "\x1b[K";  // the line may hold other text now
+    write_cells(row, 1, line(row).extent + 1);
   }
-  write_pending();
+  cursor_row_ = line_row_;
+  cursor_column_ = line(line_row_).extent + 1;
+  if (shown_.row >= top) move_to(shown_.row, shown_.column);
+  write_pending(out_);
 }
 
-// Writes everything collected. A descriptor left non-blocking by another
-// program is waited on rather than given up.
-void StreamDisplay::write_pending() {
-  note_line_open(line_used_);
-  std::size_t done = 0;
-  while (!closed_ && done < pending_.size()) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{fd_, POLLOUT, 0};
-      ::poll(&out, 1, -1);
+void TerminalDisplay::flush() { flush_writer(out_); }
+
+void TerminalDisplay::close_down() {
+  if (out_.error == 0) {
+    if (line_used_) {
+      next_row(line_row_ + 1);
     } else {
-      closed_ = true;  // EPIPE, or EIO from a terminal that hung up
+      move_to(line_row_, 1);
     }
   }
-  pending_.clear();
+  line_used_ = false;
+  write_pending(out_);
 }
 
 }  // namespace kelvo::platform

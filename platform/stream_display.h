@@ -1,44 +1,112 @@
-// The display for a byte stream: a pipe or file (plain) or a terminal. It
-// turns the print stream's cells, row changes and scrolls into lines of
-// bytes, collects them, and writes them out in batches on flush. It owns
-// the output descriptor's writing (EINTR, partial writes, a closed pipe);
-// terminal modes, window size and signals belong to the terminal layer, which
-// tells it the width and the line break to use.
-//
-// Plain stream: bytes go out as they are; every row change is one line break;
-// a character put left of the current column on the current line goes out
-// after "\b" moves; puts to rows above the current line cannot be shown and
-// are dropped.
-// Terminal: every byte is shown as its code page 437 glyph in UTF-8; moves
-// within the line are "\b" (or CSI n G, cursor to column n, where the column
-// after a write at the right edge is not known); moves to rows above are
-// CSI n A (cursor up n rows). The cursor is placed where the print stream
-// shows it.
+// The displays for a byte stream: a pipe or file (plain) or a terminal. They
+// turn the print stream's cells, row changes and scrolls into bytes, collect
+// them, and write them out in batches on flush through one batched writer,
+// which owns the output descriptor's writing (EINTR, partial writes, a
+// failed or closed output). Terminal modes, window size and signals belong
+// to the terminal layer, which tells the terminal display its width and
+// line break.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 
 namespace kelvo::platform {
 
-// Thrown by flush() once the reader of the output has gone away (a closed
-// pipe, a terminal hung up); from then on all output is dropped.
-struct OutputClosed {};
-
-enum class StreamKind { plain, terminal };
-
-struct StreamDisplayOptions {
-  StreamKind kind = StreamKind::plain;
-  int width = 80;                  // 80 or 40
-  std::string line_break = "\n";   // "\r\n" for a terminal that adds no CR
+// Bytes collected for one output descriptor, which stays open and belongs to
+// the caller. After the first failed write everything is dropped.
+struct BatchedWriter {
+  int fd = -1;
+  std::string pending;
+  int error = 0;  // errno of the first failed write
 };
 
-class StreamDisplay final : public Display {
+// Writes everything collected; never throws. A descriptor left non-blocking
+// by another program is waited on rather than given up.
+void write_pending(BatchedWriter& writer);
+// Writes at once when much is collected, so a long run never holds much; a
+// failure there is reported by the next flush.
+void write_if_large(BatchedWriter& writer);
+// Writes everything collected; throws OutputClosed once a write has failed.
+void flush_writer(BatchedWriter& writer);
+
+// A pipe or file: the output is the screen's lines. The rows still open to
+// revision are held as cells (at most the window's rows, since nothing above
+// the window can change); a row goes out as the screen holds it when it
+// scrolls out of the window, at a flush (the part typed so far) and at
+// close-down. The line break after the last row with content waits for
+// content below it, so an erase back across a wrap can still reach that row.
+// Bytes go out as they are.
+//
+// Cells already written that change later (a reader who answers each prompt
+// as it appears and then erases) cannot be taken back: the last line is
+// written again after a carriage return, and a row whose line break is out is
+// written again, with the rows below it, on a fresh line. No typed character
+// is lost and the last copy of each row reads as the screen.
+class PlainDisplay final : public Display {
  public:
-  // Writes to fd, which stays open and belongs to the caller.
-  StreamDisplay(int fd, StreamDisplayOptions options);
+  explicit PlainDisplay(int fd, int width = 80);
+
+  int width() const override { return width_; }
+  // Column 1: output starts on a fresh line; rows are counted from here.
+  ScreenPosition start_position() const override { return {1, 1}; }
+  void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) override;
+  void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) override;
+  void next_row(int new_row) override;
+  void scroll_window(std::uint8_t attribute) override;
+  void place_cursor(ScreenPosition, bool) override {}
+  void flush() override;
+  void close_down() override;
+  int output_error() const override { return out_.error; }
+
+ private:
+  struct HeldRow {
+    std::string cells;     // width cells, blank until put
+    int extent = 0;        // the line is cells[0, extent): up to the last cell put
+    int written = 0;       // cells[0, written) are out
+    bool revised = false;  // a cell already out has changed since
+    bool ended = false;    // its line break is out
+  };
+
+  HeldRow& held(int row);  // rows below the last one held are added blank
+  void write_rows(std::size_t last, bool end_last);
+  void reopen(std::size_t index);
+
+  BatchedWriter out_;
+  int width_;
+  std::deque<HeldRow> rows_;  // rows_[0] is window row 1
+  std::size_t open_ = 0;      // the first row whose line break is not out
+};
+
+// How the terminal shows the bytes of the screen.
+enum class GlyphSet {
+  utf8,   // code page 437 glyphs in UTF-8
+  ascii,  // printable ASCII as it is, a one-column substitute for the rest
+};
+
+struct TerminalOptions {
+  int width = 80;                 // 80 or 40
+  std::string line_break = "\n";  // "\r\n" for a terminal that adds no CR
+  GlyphSet glyphs = GlyphSet::utf8;
+  bool escapes = true;            // false: a dumb terminal, no escape sequences
+};
+
+// Moves within the line are "\b" (or CSI n G, cursor to column n, where the
+// column after a write at the right edge is not known); moves to rows above
+// are CSI n A (cursor up n rows). The cursor is placed where the print stream
+// shows it. The cells of the window are held, so that a dumb terminal
+// (without escapes) can do the same by rewriting: a column ahead or not
+// known is reached by writing the row again from a carriage return, and a
+// row above is drawn again over the current line. redraw() puts the current
+// entry back after the terminal showed something else (the program was
+// stopped and resumed).
+class TerminalDisplay final : public Display {
+ public:
+  TerminalDisplay(int fd, TerminalOptions options);
 
   int width() const override { return options_.width; }
   // The real row of the terminal cursor is not asked for (that needs a reply
@@ -46,26 +114,37 @@ class StreamDisplay final : public Display {
   // which is all it needs. Column 1: output starts on a fresh line.
   ScreenPosition start_position() const override { return {1, 1}; }
   void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) override;
+  void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) override;
   void next_row(int new_row) override;
   void scroll_window(std::uint8_t attribute) override;
   void place_cursor(ScreenPosition at, bool visible) override;
-  // Throws OutputClosed when the output is gone.
   void flush() override;
-  // Never throws.
   void close_down() override;
+  int output_error() const override { return out_.error; }
+
+  // Writes again, from the start of the terminal's current line, the lowest
+  // row output so far and the rows above it that it continues (each full to
+  // the right edge), then places the cursor where it was; never throws.
+  void redraw();
 
  private:
-  void move_to(int row, int column);
-  void write_pending();
+  struct HeldLine {
+    std::string cells;  // width cells
+    int extent = 0;     // up to the last cell put
+  };
 
-  int fd_;
-  StreamDisplayOptions options_;
-  std::string pending_;      // bytes collected, not yet written
-  bool closed_ = false;      // the output went away; drop everything
-  int line_row_ = 1;         // the row of the lowest line output so far
-  bool line_used_ = false;   // something was written on that line
-  int cursor_row_ = 1;       // where the output device's cursor stands
-  int cursor_column_ = 1;    // width + 1: just wrote the last column
+  HeldLine& line(int row) { return lines_[static_cast<std::size_t>(row - 1)]; }
+  void move_to(int row, int column);
+  void write_cells(int row, int from_column, int to_column);  // [from, to)
+
+  BatchedWriter out_;
+  TerminalOptions options_;
+  std::vector<HeldLine> lines_;  // window rows 1..25 as the print stream counts them
+  int line_row_ = 1;             // the row of the lowest line output so far
+  bool line_used_ = false;       // something was written on that line
+  int cursor_row_ = 1;           // where the terminal's cursor stands
+  int cursor_column_ = 1;        // width + 1: just wrote the last column
+  ScreenPosition shown_;         // where the print stream last showed the cursor
 };
 
 }  // namespace kelvo::platform

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "platform/screen_model.h"
-#include "platform/scripted_keyboard.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace kelvo {
 namespace {

@@ -10,8 +10,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/screen_model.h"
-#include "platform/scripted_keyboard.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace kelvo {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted_keyboard.h"
-#include "platform/screen_model.h"
+#include "tests/support/scripted_keyboard.h"
+#include "tests/support/screen_model.h"
 
 namespace kelvo {
 namespace {

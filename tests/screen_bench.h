@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/print_stream.h"
-#include "platform/scripted_keyboard.h"
-#include "platform/screen_model.h"
+#include "tests/support/scripted_keyboard.h"
+#include "tests/support/screen_model.h"
 #include "runtime/run_error.h"
 
 namespace kelvo {

@@ -1,6 +1,6 @@
 // The in-memory screen: cells, cursor and scroll exactly as the print stream
 // drives them, with readers for tests.
-#include "platform/screen_model.h"
+#include "tests/support/screen_model.h"
 
 #include <cassert>
 
@@ -19,10 +19,17 @@ void ScreenModel::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attr
   target = Cell{ch, attribute};
 }
 
+void ScreenModel::put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) {
+  auto& cells = cells_.at(static_cast<std::size_t>(at.row - 1));
+  assert(at.column >= 1 && at.column - 1 + static_cast<int>(run.size()) <= width_);
+  for (std::size_t i = 0; i < run.size(); ++i)
+    cells[static_cast<std::size_t>(at.column - 1) + i] = Cell{static_cast<std::uint8_t>(run[i]), attribute};
+}
+
 void ScreenModel::scroll_window(std::uint8_t attribute) {
   // Row 25 stays as it was: only the output window (rows 1..24) moves.
-  for (int row = 1; row < 24; ++row) cells_[row - 1] = cells_[row];
-  cells_[23].assign(static_cast<std::size_t>(width_), Cell{' ', attribute});
+  for (int row = 1; row < window_rows; ++row) cells_[row - 1] = cells_[row];
+  cells_[window_rows - 1].assign(static_cast<std::size_t>(width_), Cell{' ', attribute});
   ++scrolls_;
 }
 

@@ -1,6 +1,6 @@
 // Playback of scripted keys; the break countdown stands in for a user who
 // presses Ctrl+C after a given number of keys.
-#include "platform/scripted_keyboard.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace kelvo::platform {
 

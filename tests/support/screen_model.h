@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display.h"
@@ -14,7 +15,7 @@ namespace kelvo::platform {
 
 struct Cell {
   std::uint8_t ch = ' ';
-  std::uint8_t attribute = 7;
+  std::uint8_t attribute = normal_attribute;
 };
 
 class ScreenModel final : public Display {
@@ -24,6 +25,7 @@ class ScreenModel final : public Display {
   int width() const override { return width_; }
   ScreenPosition start_position() const override { return start_; }
   void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) override;
+  void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) override;
   void next_row(int) override {}
   void scroll_window(std::uint8_t attribute) override;
   void place_cursor(ScreenPosition at, bool visible) override;
