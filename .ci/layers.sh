@@ -34,13 +34,26 @@ layer_of() {
   printf '%s' "$best"
 }
 
+# The tree's C++ sources: the tracked and new files of a git work tree, or
+# every file outside the build folders of an unpacked one.
+sources() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.cc' '*.h' '*.hpp'
+  else
+    find . \( -name .git -o -name 'build*' \) -prune -o -type f \
+      \( -name '*.cpp' -o -name '*.cc' -o -name '*.h' -o -name '*.hpp' \) -printf '%P\0'
+  fi
+}
+
 faults=0
+checked=0
 while IFS= read -r -d '' file; do
-  file=${file#./}
+  [ -f "$file" ] || continue
   top=${file%%/*}
   [[ " $free_folders " == *" $top "* ]] && continue
   [[ $file == */* ]] || continue
   own=$(layer_of "$file")
+  checked=$((checked + 1))
   if [ -z "$own" ]; then
     echo "layers: $file is in no layer: add its folder to the table in .ci/layers.sh" >&2
     faults=$((faults + 1))
@@ -58,10 +71,14 @@ while IFS= read -r -d '' file; do
       faults=$((faults + 1))
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
-done < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.cc' '*.h' '*.hpp')
+done < <(sources)
 
+if [ "$checked" -eq 0 ]; then
+  echo "layers: found no source files to check" >&2
+  exit 1
+fi
 if [ "$faults" -gt 0 ]; then
   echo "layers: $faults include(s) against the layering" >&2
   exit 1
 fi
-echo "layers: every include points down"
+echo "layers: every include of $checked files points down"
