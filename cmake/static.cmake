@@ -7,6 +7,7 @@
 # Sanitizer builds stay dynamic (their run-time libraries need it). Only the
 # kelvo executable is affected: test programs and benchmarks link as usual.
 include(CheckCXXSourceCompiles)
+include(CheckCXXSourceRuns)
 
 set(kelvo_static_default ON)
 if(KELVO_SANITIZE)
@@ -60,6 +61,11 @@ function(kelvo_link_static)
     get_property(missing GLOBAL PROPERTY kelvo_static_missing)
     if(NOT missing)
       target_link_options(kelvo PRIVATE -static-pie)
+      # The program relocates itself at start; packed relative relocations
+      # make that a short loop over a bitmap.
+      if(KELVO_HAVE_RELR)
+        target_link_options(kelvo PRIVATE LINKER:-z,pack-relative-relocs)
+      endif()
       return()
     endif()
     message(STATUS "kelvo links shared libraries with no static archive: ${missing}")
@@ -85,6 +91,20 @@ if(KELVO_STATIC AND NOT KELVO_SANITIZE)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
   check_cxx_source_compiles("${kelvo_probe}" KELVO_HAVE_STATIC_PIE)
   unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  # Run, not only linked: a C library older than its linker leaves packed
+  # relocations undone, and the probe's pointer then points nowhere.
+  if(KELVO_HAVE_STATIC_PIE AND NOT CMAKE_CROSSCOMPILING)
+    set(CMAKE_REQUIRED_FLAGS -fPIE)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie LINKER:-z,pack-relative-relocs)
+    check_cxx_source_runs([[
+      static const char* const word = "relocated";
+      static const char* const* volatile where = &word;
+      int main() { return (*where)[0] == 'r' ? 0 : 1; }
+    ]] KELVO_HAVE_RELR)
+    unset(CMAKE_REQUIRED_FLAGS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  endif()
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-libstdc++ -static-libgcc)
   check_cxx_source_compiles("${kelvo_probe}" KELVO_HAVE_STATIC_LIBSTDCXX)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
