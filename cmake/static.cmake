@@ -4,13 +4,14 @@
 # the frame tables, and the first exception thrown then sorts every unwind
 # entry. Where the toolchain cannot make a static PIE, or a library kelvo needs
 # has no static archive, only the C++ and GCC support libraries are linked in.
-# Sanitizer builds stay dynamic (their run-time libraries need it). Only the
-# kelvo executable is affected: test programs and benchmarks link as usual.
+# Sanitizer builds (KELVO_SANITIZE, or -fsanitize in CMAKE_CXX_FLAGS) stay
+# dynamic: their run-time libraries need it. Only the kelvo executable is
+# affected: test programs and benchmarks link as usual.
 include(CheckCXXSourceCompiles)
 include(CheckCXXSourceRuns)
 
 set(kelvo_static_default ON)
-if(KELVO_SANITIZE)
+if(KELVO_SANITIZE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   set(kelvo_static_default OFF)
 endif()
 option(KELVO_STATIC "Link the kelvo executable statically (static PIE where possible)"
