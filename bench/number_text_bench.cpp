@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "console/decimal_digits.h"
@@ -16,8 +17,8 @@
 namespace kelvo {
 namespace {
 
-// The figures a report prints as Singles: the worked example's table and
-// received-noise lines, and a few other frequencies' values.
+// Singles as a report holds them: the worked example's table and received-noise
+// figures, and a few other magnitudes the dialogue meets.
 const std::vector<Single>& report_values() {
   static const std::vector<Single> values = {
       -182.6f, -142.6f, 21.4f, -186.9f, 17.1f, -207.6f, -3.6f, 6.0f,  34.0f,
@@ -43,6 +44,7 @@ const std::vector<Extended>& extended_values() {
   return values;
 }
 
+// Each call takes the next value of the list, so a run averages over all.
 template <typename Value, typename Format>
 void cycle(benchmark::State& state, const std::vector<Value>& values, Format format) {
   std::size_t i = 0;
@@ -52,61 +54,43 @@ void cycle(benchmark::State& state, const std::vector<Value>& values, Format for
   }
 }
 
-void BM_FreeFormatSingle(benchmark::State& state) {
-  cycle(state, report_values(), [](Single v) {
-    benchmark::DoNotOptimize(format_free_number(v, single_item_digits));
+template <typename Value>
+void BM_FreeFormat(benchmark::State& state, const std::vector<Value>& (*values)(), int digits) {
+  cycle(state, values(), [digits](Value v) {
+    benchmark::DoNotOptimize(format_free_number(v, digits));
   });
 }
-void BM_GlibcSingle_7g(benchmark::State& state) {
-  cycle(state, report_values(), [](Single v) {
-    char text[32];
-    benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v)));
-    benchmark::DoNotOptimize(text);
-  });
-}
-void BM_FreeFormatExtended(benchmark::State& state) {
-  cycle(state, extended_values(), [](Extended v) {
-    benchmark::DoNotOptimize(format_free_number(v, double_item_digits));
-  });
-}
-void BM_GlibcExtended_15Lg(benchmark::State& state) {
-  cycle(state, extended_values(), [](Extended v) {
-    char text[48];
-    benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.15Lg", v));
-    benchmark::DoNotOptimize(text);
-  });
-}
-BENCHMARK(BM_FreeFormatSingle);
-BENCHMARK(BM_GlibcSingle_7g);
-BENCHMARK(BM_FreeFormatExtended);
-BENCHMARK(BM_GlibcExtended_15Lg);
 
-// The digits alone, against glibc's exponent form with as many digits (which
-// also lays them out, the least layout it has).
-void BM_DecimalDigits7(benchmark::State& state) {
-  cycle(state, report_values(), [](Single v) { benchmark::DoNotOptimize(decimal_digits(v, 7)); });
+// The digits alone; glibc's counterpart is its exponent form with as many
+// digits, the least layout it has.
+template <typename Value>
+void BM_DecimalDigits(benchmark::State& state, const std::vector<Value>& (*values)(), int count) {
+  cycle(state, values(), [count](Value v) { benchmark::DoNotOptimize(decimal_digits(v, count)); });
 }
-void BM_Glibc_6e(benchmark::State& state) {
-  cycle(state, report_values(), [](Single v) {
-    char text[32];
-    benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.6e", static_cast<double>(v)));
-    benchmark::DoNotOptimize(text);
-  });
-}
-void BM_DecimalDigits15(benchmark::State& state) {
-  cycle(state, extended_values(), [](Extended v) { benchmark::DoNotOptimize(decimal_digits(v, 15)); });
-}
-void BM_Glibc_14Le(benchmark::State& state) {
-  cycle(state, extended_values(), [](Extended v) {
+
+// A Single goes to glibc as the double it widens to, an Extended as itself.
+template <typename Value>
+void BM_GlibcSnprintf(benchmark::State& state, const std::vector<Value>& (*values)(),
+                      const char* format) {
+  cycle(state, values(), [format](Value v) {
     char text[48];
-    benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.14Le", v));
+    if constexpr (std::is_same_v<Value, Single>) {
+      benchmark::DoNotOptimize(std::snprintf(text, sizeof text, format, static_cast<double>(v)));
+    } else {
+      benchmark::DoNotOptimize(std::snprintf(text, sizeof text, format, v));
+    }
     benchmark::DoNotOptimize(text);
   });
 }
-BENCHMARK(BM_DecimalDigits7);
-BENCHMARK(BM_Glibc_6e);
-BENCHMARK(BM_DecimalDigits15);
-BENCHMARK(BM_Glibc_14Le);
+
+BENCHMARK_CAPTURE(BM_FreeFormat, single, report_values, single_item_digits);
+BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_7g, report_values, "%.7g");
+BENCHMARK_CAPTURE(BM_FreeFormat, extended, extended_values, double_item_digits);
+BENCHMARK_CAPTURE(BM_GlibcSnprintf, extended_15Lg, extended_values, "%.15Lg");
+BENCHMARK_CAPTURE(BM_DecimalDigits, single_7, report_values, 7);
+BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_6e, report_values, "%.6e");
+BENCHMARK_CAPTURE(BM_DecimalDigits, extended_15, extended_values, 15);
+BENCHMARK_CAPTURE(BM_GlibcSnprintf, extended_14Le, extended_values, "%.14Le");
 
 // Entries as typed, in the syntax both readers share (glibc has no radix
 // forms and no D exponent).
