@@ -9,7 +9,10 @@
 # worked_example: NAME.in is piped in, NAME.out is what the C program writes).
 # Valgrind computes x87 arithmetic in double precision, so what kelvo prints
 # under it may differ from a real run: only the instruction counts mean
-# anything here.
+# anything here. Both programs run in this shell's environment, which the C
+# library's start-up scans variable by variable: compare figures taken from
+# the same environment (under `env -i` the least program costs about 17,000
+# instructions instead of 41,000).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kelvo="$(realpath "${1:-$root/build/kelvo}")"
