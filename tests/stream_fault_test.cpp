@@ -195,9 +195,12 @@ TEST(PlainTerminal, DumbTypeAndAsciiLocaleWriteOnlyAscii) {
     }
     int status = 0;
     pid_t ended = 0;
+    // Once the program has closed the terminal a read returns at once, so
+    // the wait sleeps between its looks.
     for (int i = 0; i < 500 && ended == 0; ++i) {
       read_for(20);
       ended = ::waitpid(pid, &status, WNOHANG);
+      if (ended == 0) ::usleep(20000);
     }
     EXPECT_EQ(ended, pid) << output;
     read_for(50);
