@@ -68,9 +68,21 @@ void FdKeyboard::read_input() {
   }
 }
 
+// Bytes that are already waiting count as typed ahead, wherever the last
+// read happened to end: otherwise the output would be flushed, and a row
+// still open to revision written, in the middle of a long piped entry.
 bool FdKeyboard::key_ready() {
   if (!ready_) ready_ = decoder_.next_key();
+  while (!ready_ && !ended_ && input_waiting()) {
+    read_input();
+    ready_ = decoder_.next_key();
+  }
   return ready_.has_value() && !break_requested();
+}
+
+bool FdKeyboard::input_waiting() const {
+  pollfd input{fd_, POLLIN, 0};
+  return ::poll(&input, 1, 0) > 0 && input.revents != 0;
 }
 
 bool FdKeyboard::take_break() { return take_break_request(); }

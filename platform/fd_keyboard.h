@@ -44,6 +44,8 @@ class FdKeyboard final : public Keyboard {
   // false when the sequence wait ran out.
   bool wait_for_input(int timeout_ms);
   void read_input();
+  // Input can be read at once (poll with no wait).
+  bool input_waiting() const;
 
   int fd_;
   KeySource source_;

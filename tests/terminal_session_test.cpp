@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -86,6 +87,20 @@ TEST(FdKeyboardWaits, EndOfInputIsReportedAgainAtOnce) {
   EXPECT_TRUE(keyboard.wait_key().is(KeyCode::enter));
   EXPECT_EQ(keyboard.wait_key().kind, KeyKind::end_of_input);
   EXPECT_EQ(keyboard.wait_key().kind, KeyKind::end_of_input);
+}
+
+// Bytes already waiting in the pipe are typed ahead wherever a read ended,
+// so a long piped file never flushes the output in the middle of an entry;
+// a pipe with nothing in it is not.
+TEST(FdKeyboardWaits, WaitingBytesAreReadyAcrossReadBoundaries) {
+  TestPipe input;
+  input.write(std::string(5000, '1'));
+  FdKeyboard keyboard(input.read_end, KeySource::stream);
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_TRUE(keyboard.key_ready()) << "after " << i << " keys";
+    ASSERT_EQ(keyboard.wait_key().code, '1');
+  }
+  EXPECT_FALSE(keyboard.key_ready());
 }
 
 // A lone ESC becomes Escape once the short wait is over, not at the next key.
