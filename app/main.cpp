@@ -1,21 +1,25 @@
-// The entry point: opens this process's console (terminal or byte streams),
-// runs one dialogue, and ends with its exit status once the terminal has been
-// given back.
-#include "calc/calculator.h"
-#include "platform/process_console.h"
+// The entry point: the whole program runs in run_program, which gives the
+// console back before it returns; an interrupted run then ends the process
+// by SIGINT itself, so that the shell sees the interrupt.
+#include <csignal>
+#include <cstdlib>
 
-int main() {
-  using namespace kelvo;
-  const StartSettings settings = read_start_settings();
-  auto console = platform::open_process_console();
-  RunOutcome outcome;
-  try {
-    outcome = run_calculator(console->display(), console->keyboard(), settings);
-  } catch (const platform::OutputClosed&) {
-    // Nobody is reading any more: end as a failed run, terminal restored.
-    outcome = {1, {}};
-  }
-  if (!outcome.diagnostic.empty()) console->write_diagnostic(outcome.diagnostic);
-  console.reset();
-  return outcome.exit_status;
+#include "cli/program.h"
+
+namespace {
+
+// Stands in for the terminal layer's end by interrupt: the default
+// disposition, the signal raised, 128 + SIGINT should it return.
+[[noreturn]] void end_by_interrupt() {
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+  std::_Exit(128 + SIGINT);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const kelvo::cli::ProgramResult result = kelvo::cli::run_program(argc, argv);
+  if (result.interrupted) end_by_interrupt();
+  return result.exit_status;
 }

@@ -258,7 +258,7 @@ TEST(ProgramOnTerminal, DialogueEndsNormallyAndRestoresModes) {
   expect_no_raw_control_bytes(run.output());
 }
 
-TEST(ProgramOnTerminal, CtrlCWhileWaitingEndsWithStatusZero) {
+TEST(ProgramOnTerminal, CtrlCWhileWaitingEndsBySigint) {
   PtyRun run;
   WAIT_AT_FIRST_PROMPT(run);
   expect_raw(run.modes_now());
@@ -267,7 +267,7 @@ TEST(ProgramOnTerminal, CtrlCWhileWaitingEndsWithStatusZero) {
   run.send("\x03");
   const std::optional<int> status = run.wait_exit();
   ASSERT_TRUE(status.has_value()) << run.output();
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << *status;
   EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
   // The line left unfinished is ended, so the shell's prompt starts afresh.
   const std::string& out = run.output();
