@@ -53,12 +53,13 @@ std::string option_name(int code, bool long_form) {
   return "?";
 }
 
-// The option getopt stopped at: a short one by its letter (it may stand in a
-// cluster), a long one as its word stood.
-std::string written_option(char* const argv[], bool long_form) {
-  if (optopt != 0 && !long_form) return "-" + std::string(1, static_cast<char>(optopt));
-  std::string word = argv[optind - 1];
-  return word.substr(0, word.find('='));
+// The option getopt stopped at: a long one as its word stood, a short one by
+// its letter (it may stand in a cluster).
+std::string written_option(char* const argv[]) {
+  const std::string word = argv[optind - 1];
+  if (word.rfind("--", 0) == 0) return word.substr(0, word.find('='));
+  if (optopt != 0) return "-" + std::string(1, static_cast<char>(optopt));
+  return word;
 }
 
 std::optional<OutputFormat> format_named(std::string_view name) {
@@ -122,8 +123,9 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
       slot = GivenValue{value, *read};
     };
     switch (code) {
-      case 'h': r.action = Action::help; break;
-      case 'V': r.action = Action::version; break;
+      // As soon as they are met: what follows is not looked at.
+      case 'h': r.action = Action::help; return parsed;
+      case 'V': r.action = Action::version; return parsed;
       case 'f': number(r.frequency); break;
       case 'b': number(r.bandwidth); break;
       case 'n': number(r.noise); break;
@@ -148,10 +150,10 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
         break;
       }
       case ':':
-        parsed.usage_error = usage_line("option '" + written_option(argv, long_form) + "' needs a value");
+        parsed.usage_error = usage_line("option '" + written_option(argv) + "' needs a value");
         break;
       default:
-        parsed.usage_error = usage_line("unknown option '" + written_option(argv, long_form) + "'");
+        parsed.usage_error = usage_line("unknown option '" + written_option(argv) + "'");
         break;
     }
     if (!parsed.usage_error.empty()) return parsed;
