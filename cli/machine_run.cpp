@@ -1,14 +1,20 @@
-// The machine-format run: one point, or a sweep streamed in blocks. Records
-// are appended to one buffer that keeps its capacity, and each full block
-// goes out in one write, so a long sweep allocates nothing per point. A point
-// whose calculation raises an error ends the run after the records before it,
-// with one line on standard error naming its frequency and the error.
+// The machine-format run: one point, or a sweep streamed in blocks. A sweep
+// is a batch job: its points are independent (each is computed anew from its
+// entries), so workers compute consecutive chunks at once, each on its own
+// run and its own thread's arithmetic unit, and the chunks go out in order,
+// one write each. Chunk buffers keep their capacity from round to round, so
+// nothing is allocated per point. A point whose calculation raises an error
+// ends the run after the records before it, with one line on standard error
+// naming its frequency and the error.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "calc/error_places.h"
 #include "calc/point_figures.h"
@@ -19,8 +25,9 @@
 namespace kelvo::cli {
 namespace {
 
-constexpr std::size_t block_size = 64 * 1024;
-constexpr std::size_t record_room = 4096;  // far above the longest record
+constexpr std::int64_t chunk_points = 2048;
+constexpr std::size_t record_room = 1024;  // above the longest record
+constexpr unsigned max_workers = 8;
 
 machine::Format machine_format(OutputFormat format) {
   switch (format) {
@@ -29,32 +36,6 @@ machine::Format machine_format(OutputFormat format) {
     default: return machine::Format::csv;
   }
 }
-
-// Standard output without stdio's own buffer: each block is one write.
-class BlockOutput {
- public:
-  BlockOutput() {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    text.reserve(block_size + record_room);
-  }
-
-  // False once a write failed; error() then holds its errno.
-  bool write_if_full() { return text.size() < block_size || write_all(); }
-  bool write_all() {
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-      error_ = errno;
-      return false;
-    }
-    text.clear();
-    return true;
-  }
-  int error() const { return error_; }
-
-  std::string text;
-
- private:
-  int error_ = 0;
-};
 
 void write_error_line(const std::string& line) {
   std::fputs(line.c_str(), stderr);
@@ -68,8 +49,56 @@ std::string frequency_text(Extended frequency_mhz) {
   return std::string(text, result.ptr);
 }
 
-ProgramResult output_failed(const BlockOutput& out) {
-  write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(out.error()));
+// The records of points [first, last), up to the first that fails.
+struct Chunk {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  std::string text;
+  std::optional<RunError> error;
+  Extended failed_frequency = 0;
+};
+
+struct MachineJob {
+  const RunRequest& request;
+  machine::Layout layout;
+  StartSettings settings;
+};
+
+Extended point_frequency(const RunRequest& request, std::int64_t index) {
+  return request.sweep ? sweep_frequency(*request.sweep, index) : request.frequency->value;
+}
+
+void compute_chunk(const MachineJob& job, Chunk& chunk) {
+  chunk.text.clear();
+  chunk.error.reset();
+  CalculatorRun run = open_computing_run(job.settings);
+  PointEntries entries{.frequency_mhz = 0,
+                       .bandwidth_khz = job.request.bandwidth->value,
+                       .noise_dbw_hz = std::nullopt};
+  if (job.request.noise) entries.noise_dbw_hz = job.request.noise->value;
+  for (std::int64_t i = chunk.first; i < chunk.last; ++i) {
+    entries.frequency_mhz = point_frequency(job.request, i);
+    // The library's logarithm and power leave flags of their own behind.
+    clear_arithmetic_flags();
+    try {
+      machine::append_record(chunk.text, job.layout, compute_point(run, entries));
+    } catch (const RunError& error) {
+      chunk.error = error;
+      chunk.failed_frequency = entries.frequency_mhz;
+      break;
+    }
+  }
+  reset_arithmetic_unit();
+}
+
+// Standard output without stdio's own buffer, so that each text is one write;
+// false when the write failed, with errno telling why.
+bool write_out(const std::string& text) {
+  return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+ProgramResult output_failed() {
+  write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(errno));
   return {1, false};
 }
 
@@ -85,36 +114,42 @@ Extended sweep_frequency(const SweepRange& range, std::int64_t index) {
 }
 
 ProgramResult run_machine(const RunRequest& request) {
-  const machine::Layout layout{machine_format(request.format), request.noise.has_value()};
-  CalculatorRun run = open_computing_run(read_start_settings());
-  PointEntries entries{.frequency_mhz = 0,
-                       .bandwidth_khz = request.bandwidth->value,
-                       .noise_dbw_hz = std::nullopt};
-  if (request.noise) entries.noise_dbw_hz = request.noise->value;
+  const MachineJob job{request, {machine_format(request.format), request.noise.has_value()},
+                       read_start_settings()};
   const std::int64_t points = request.sweep ? request.sweep->points : 1;
+  const std::int64_t chunks_needed = (points + chunk_points - 1) / chunk_points;
+  const auto workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
+      std::min<std::int64_t>(std::thread::hardware_concurrency(), max_workers), 1, chunks_needed));
+  std::vector<Chunk> chunks(workers);
+  for (Chunk& chunk : chunks) chunk.text.reserve(static_cast<std::size_t>(chunk_points) * record_room);
 
-  BlockOutput out;
-  machine::append_header(out.text, layout);
-  ProgramResult result;
-  for (std::int64_t i = 0; i < points; ++i) {
-    entries.frequency_mhz =
-        request.sweep ? sweep_frequency(*request.sweep, i) : request.frequency->value;
-    // The library's logarithm and power leave flags of their own behind.
-    clear_arithmetic_flags();
-    try {
-      machine::append_record(out.text, layout, compute_point(run, entries));
-    } catch (const RunError& error) {
-      if (!out.write_all()) return output_failed(out);
-      write_error_line("kelvo: at " + frequency_text(entries.frequency_mhz) +
-                       " MHz: " + describe_run_error(error));
-      result.exit_status = 1;
-      break;
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::string header;
+  machine::append_header(header, job.layout);
+  if (!write_out(header)) return output_failed();
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (std::int64_t first = 0; first < points;) {
+    for (Chunk& chunk : chunks) {
+      chunk.first = std::min(first, points);
+      chunk.last = std::min(first + chunk_points, points);
+      first = chunk.last;
     }
-    if (!out.write_if_full()) return output_failed(out);
+    threads.clear();
+    for (std::size_t t = 1; t < workers; ++t)
+      threads.emplace_back(compute_chunk, std::cref(job), std::ref(chunks[t]));
+    compute_chunk(job, chunks[0]);
+    for (std::thread& thread : threads) thread.join();
+    for (const Chunk& chunk : chunks) {
+      if (!write_out(chunk.text)) return output_failed();
+      if (chunk.error) {
+        write_error_line("kelvo: at " + frequency_text(chunk.failed_frequency) +
+                         " MHz: " + describe_run_error(*chunk.error));
+        return {1, false};
+      }
+    }
   }
-  reset_arithmetic_unit();
-  if (!out.write_all()) return output_failed(out);
-  return result;
+  return {0, false};
 }
 
 }  // namespace kelvo::cli

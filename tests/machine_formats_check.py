@@ -147,6 +147,17 @@ steps = [math.log10(b / a) for a, b in zip(frequencies, frequencies[1:])]
 check(all(abs(s - math.log10(1000 / 0.3) / 8) < 1e-6 for s in steps), f"log spacing {steps}")
 check("noise_factor_db" not in points[0], "no report columns without --noise")
 
+# A long sweep is computed in chunks: its records come in frequency order, and a
+# record on each side of a chunk's edge is what the one-point run gives.
+status, text, _ = run("--sweep", "0.3:1000:5000", "-b", "10", "-n", "-170")
+lines = text.split("\r\n")
+frequencies = [float(line.split(",")[0]) for line in lines[1:-1]]
+check(status == 0 and len(frequencies) == 5000, "sweep of 5000 points")
+check(all(a < b for a, b in zip(frequencies, frequencies[1:])), "sweep in frequency order")
+for index in [0, 2047, 2048, 4999]:
+    _, single_point, _ = run("--format", "csv", "-f", lines[index + 1].split(",")[0], "-b", "10", "-n", "-170")
+    check(single_point.split("\r\n")[1] == lines[index + 1], f"sweep record {index} as its own run")
+
 # A sweep as CSV by default; a point that fails ends it after the rows before.
 status, text, error = run("--sweep", "1e37:1e39:3", "-b", "10")
 rows = parsed_csv(text, ",")
