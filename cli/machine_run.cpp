@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -123,6 +124,9 @@ ProgramResult run_machine(const RunRequest& request) {
   std::vector<Chunk> chunks(workers);
   for (Chunk& chunk : chunks) chunk.text.reserve(static_cast<std::size_t>(chunk_points) * record_room);
 
+  // A reader that went away is an output that could not be written (status 1
+  // and its line), as on the screen run, not a death by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::string header;
   machine::append_header(header, job.layout);
