@@ -62,6 +62,14 @@ std::string written_option(char* const argv[]) {
   return word;
 }
 
+// A long option of the table: getopt refuses a value given to one that takes
+// none as it refuses an unknown word.
+bool is_known(std::string_view written) {
+  for (const option& o : options)
+    if (o.name != nullptr && written == "--" + std::string(o.name)) return true;
+  return false;
+}
+
 std::optional<OutputFormat> format_named(std::string_view name) {
   if (name == "screen") return OutputFormat::screen;
   if (name == "csv") return OutputFormat::csv;
@@ -152,9 +160,12 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
       case ':':
         parsed.usage_error = usage_line("option '" + written_option(argv) + "' needs a value");
         break;
-      default:
-        parsed.usage_error = usage_line("unknown option '" + written_option(argv) + "'");
+      default: {
+        const std::string written = written_option(argv);
+        parsed.usage_error = usage_line((is_known(written) ? "option '" + written + "' takes no value"
+                                                           : "unknown option '" + written + "'"));
         break;
+      }
     }
     if (!parsed.usage_error.empty()) return parsed;
   }

@@ -45,6 +45,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--noise"}, "kelvo: option '--noise' needs a value"},
       {{"-x"}, "kelvo: unknown option '-x'"},
       {{"--frequence=3"}, "kelvo: unknown option '--frequence'"},
+      {{"--version=2"}, "kelvo: option '--version' takes no value"},
       {{"--", "-f", "100"}, "kelvo: unexpected argument '-f'"},
       {{"--format=xml"}, "kelvo: invalid value 'xml' for --format: expected screen, csv, tsv or json"},
       {{"--sweep", "0:10:3"}, "kelvo: invalid value '0:10:3' for --sweep: FROM and TO must be above 0 MHz"},
