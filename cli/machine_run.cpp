@@ -27,7 +27,7 @@ namespace kelvo::cli {
 namespace {
 
 constexpr std::int64_t chunk_points = 2048;
-constexpr std::size_t record_room = 1024;  // above the longest record
+constexpr std::size_t record_room = 1536;  // the longest, JSON with the report, is about 1100
 constexpr unsigned max_workers = 8;
 
 machine::Format machine_format(OutputFormat format) {
