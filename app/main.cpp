@@ -1,31 +1,15 @@
-// The entry point: opens this process's console (terminal or byte streams),
-// runs one dialogue, and ends with its exit status once the terminal has been
-// given back.
-#include <cstring>
-#include <string>
-
-#include "calc/calculator.h"
+// The entry point: the whole program runs in run_program, which gives the
+// console back before it returns; an interrupted run then ends the process
+// by SIGINT itself, so that the shell sees the interrupt.
+#include "cli/program.h"
 #include "platform/process_console.h"
+#include "platform/terminal.h"
 
-int main() {
-  using namespace kelvo;
-  platform::ensure_standard_descriptors();
-  const StartSettings settings = read_start_settings();
-  auto console = platform::open_process_console();
-  platform::Display& display = console->display();
-  RunOutcome outcome;
-  try {
-    outcome = run_calculator(display, console->keyboard(), settings);
-  } catch (const platform::OutputClosed&) {
-    outcome = {1, {}};
-  }
-  // Output lost at any point, the last write at close-down included, fails
-  // the run; close_down is safe to repeat.
-  display.close_down();
-  if (const int error = display.output_error(); error != 0) {
-    outcome = {1, std::string("kelvo: cannot write the output: ") + std::strerror(error)};
-  }
-  if (!outcome.diagnostic.empty()) console->write_diagnostic(outcome.diagnostic);
-  console.reset();
-  return outcome.exit_status;
+int main(int argc, char* argv[]) {
+  // Before anything else is opened, so that no file or pipe of ours can take
+  // the place of a closed standard stream.
+  kelvo::platform::ensure_standard_descriptors();
+  const kelvo::cli::ProgramResult result = kelvo::cli::run_program(argc, argv);
+  if (result.interrupted) kelvo::platform::end_by_interrupt();
+  return result.exit_status;
 }

@@ -1,12 +1,38 @@
 // The start of the main routine, and the one place a run ends: the normal
-// end, a user break, an end of input and a raised error all unwind here.
+// end returns here; a user break, an end of input, a closed output and a
+// raised error unwind here.
+//
+// The unwind types (ProgramEnd, InputEnded, RunError, OutputClosed) are not
+// std::exceptions on purpose: they are ends of the run, not failures for a
+// generic handler, and a catch of std::exception anywhere on the way must not
+// take one for an error of its own and swallow it.
 #include "calc/calculator.h"
 
 #include <cstdlib>
 
 #include "console/error_report.h"
+#include <cstring>
+#include <string>
+
+#include "platform/display.h"
 
 namespace kelvo {
+namespace {
+
+// The diagnostic for an end of input: the prompt that had no answer.
+std::string input_ended_line(const InputEnded& end) {
+  std::string line = "kelvo: input ended before an answer to ";
+  if (end.prompt) {
+    line += '"';
+    line += *end.prompt;
+    line += '"';
+  } else {
+    line += "an entry";
+  }
+  return line;
+}
+
+}  // namespace
 
 void run_noise_calculator(CalculatorRun& run) {
   check_user_break(run.stream);
@@ -32,30 +58,56 @@ std::optional<bool> yes_no_setting(const char* value) {
 }
 
 StartSettings read_start_settings() {
-  StartSettings settings;
-  settings.variable_87 = std::getenv("87");
-  settings.snow_check = yes_no_setting(std::getenv("CGASNOWCHK"));
-  settings.hercules = yes_no_setting(std::getenv("HERC"));
-  settings.vga = yes_no_setting(std::getenv("VGA"));
-  return settings;
+  return {.emulated_unit = yes_no_setting(std::getenv("87")) == false};
+}
+
+// start_arithmetic reads the choice from the variable's text today: "N" is
+// the emulation, no value the unit.
+ArithmeticEnvironment start_run_arithmetic(const StartSettings& settings) {
+  return start_arithmetic(settings.emulated_unit ? "N" : nullptr);
 }
 
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,
                           const StartSettings& settings) {
-  CalculatorRun run{open_print_stream(display, keyboard), {}, {}, start_arithmetic(settings.variable_87), {}, {}};
+  CalculatorRun run{.stream = open_print_stream(display, keyboard),
+                    .picture = {},
+                    .entry = {},
+                    .arith = start_run_arithmetic(settings),
+                    .table = {},
+                    .values = {},
+                    .environments = {}};
   RunOutcome outcome;
+  bool output_closed = false;
   try {
     run_noise_calculator(run);
-  } catch (const ProgramEnd& end) {
-    outcome = {end.exit_status, end.diagnostic};
+  } catch (const ProgramEnd&) {
+    // Only a user break unwinds as a ProgramEnd: the normal end returns.
+    outcome.interrupted = true;
+  } catch (const InputEnded& end) {
+    outcome.exit_status = 1;
+    outcome.diagnostic = input_ended_line(end);
   } catch (const RunError& error) {
-    write_error_report(run.stream, error);
-    show_cursor(run.stream);
+    try {
+      write_error_report(run.stream, error);
+      show_cursor(run.stream);
+    } catch (const platform::OutputClosed&) {
+      output_closed = true;
+    }
     // A run that stopped on an error must not look like a success to a script.
-    outcome = {1, {}};
+    outcome.exit_status = 1;
+    outcome.error = error;
+  } catch (const platform::OutputClosed&) {
+    output_closed = true;
   }
   reset_arithmetic_unit();
   display.close_down();
+  // Output lost at any point, the last write at close-down included, fails
+  // the run, whatever else ended it.
+  if (const int error = display.output_error(); output_closed || error != 0) {
+    outcome.exit_status = 1;
+    outcome.error.reset();
+    outcome.diagnostic = std::string("kelvo: cannot write the output: ") + std::strerror(error);
+  }
   return outcome;
 }
 

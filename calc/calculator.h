@@ -2,11 +2,15 @@
 // print stream, the current picture, the typed entry line, the arithmetic
 // environment, the noise model table and the calculator's values), and the
 // main routine with its three stages: start and title, dialogue with the
-// environment table, received-noise report. A run ends by unwinding to
-// run_calculator, which writes an error report when one is due and closes the
-// console down; tests create a run afresh for every dialogue.
+// environment table, received-noise report. The table and the report compute
+// and print in one order; run without their lines (Lines::skip) they compute
+// the same values for the machine formats. The normal end returns to
+// run_calculator; a user break, an end of input and a raised error unwind to
+// it. Tests create a run afresh for every dialogue.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -50,6 +54,15 @@ struct CalculatorValues {
   Single power_density_dbm_m2 = 0;
 };
 
+// One environment's line of the table as computed, kept after the values of
+// the next pass overwrite the shared slots.
+struct EnvironmentFigures {
+  Single density_dbw_hz = 0;
+  Single noise_dbw = 0;
+  Extended noise_factor_db = 0;  // density + 204, never stored
+  bool in_range = false;         // the frequency inside the row's stated range
+};
+
 struct CalculatorRun {
   PrintStream stream;
   FixedPicture picture;
@@ -57,16 +70,18 @@ struct CalculatorRun {
   ArithmeticEnvironment arith;
   NoiseModelTable table;
   CalculatorValues values;
+  std::array<EnvironmentFigures, environment_rows> environments;
 };
 
-// Settings read from the process environment at start.
+// Whether a stage prints its lines or only computes.
+enum class Lines { print, skip };
+
+// Settings read from the process environment at start, parsed once.
 struct StartSettings {
-  const char* variable_87 = nullptr;  // coprocessor or emulation; null when unset
-  // How an old display adapter would be driven (retrace waits, adapter
-  // detection). They change nothing that this console shows.
-  std::optional<bool> snow_check;
-  std::optional<bool> hercules;
-  std::optional<bool> vga;
+  // The variable "87" beginning with F or N chooses the software emulation
+  // of the arithmetic unit. CGASNOWCHK, HERC and VGA, which once chose how a
+  // display adapter was driven, are accepted and change nothing here.
+  bool emulated_unit = false;
 };
 
 // A value beginning with Y or T is yes, with F or N no; anything else, or no
@@ -75,20 +90,40 @@ std::optional<bool> yes_no_setting(const char* value);
 
 StartSettings read_start_settings();
 
+// The arithmetic environment of a run started with these settings.
+ArithmeticEnvironment start_run_arithmetic(const StartSettings& settings);
+
 struct RunOutcome {
   int exit_status = 0;
   std::string diagnostic;  // a line for standard error, or empty
+  bool interrupted = false;          // a user break ended the run
+  std::optional<RunError> error;     // the error report the run ended with
 };
 
 // Runs one whole dialogue on this display and keyboard and closes the console
-// down. Exit status 0 after the normal end and a user break, 1 after an error
-// report or an input that ended before an entry.
+// down. Exit status 0 after the normal end and a user break (which sets
+// interrupted), 1 after an error report, an input that ended before an entry
+// or an output that could not be written.
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,
                           const StartSettings& settings = {});
 
-// The main routine's stages; none returns normally.
-[[noreturn]] void run_noise_calculator(CalculatorRun& run);
-[[noreturn]] void run_dialogue(CalculatorRun& run);
-[[noreturn]] void print_received_noise_report(CalculatorRun& run);
+// The main routine's stages, each continuing into the next; the report
+// returns at the normal end.
+void run_noise_calculator(CalculatorRun& run);
+void run_dialogue(CalculatorRun& run);
+void print_received_noise_report(CalculatorRun& run);
+
+// The parts of the stages that compute. An entry's value stored with its
+// check (1074 frequency, 1096 bandwidth, 2591 noise density).
+Single store_entry(CalculatorRun& run, Extended typed, std::uint32_t place);
+// After both entries: the band, the bandwidth in Hz and the five passes, each
+// filling run.environments; with Lines::print the table's lines and the empty
+// line before them.
+void run_environment_table(CalculatorRun& run, Lines lines);
+// After the noise entry: every figure of the report, with its lines or not.
+void run_received_noise_report(CalculatorRun& run, Lines lines);
+// 3.17 times the stored noise voltage in microvolts (the signal for 10 dB
+// S/N), as the report prints it before rounding; never stored.
+Extended received_signal_microvolts(CalculatorRun& run);
 
 }  // namespace kelvo

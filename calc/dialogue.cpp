@@ -1,11 +1,13 @@
 // The dialogue stage: frequency and bandwidth, the band selection and the five
 // lines of the environment table with its footnotes. Every statement stores
 // its result as a Single and ends with its check; the numbers passed to the
-// checks are the places an error report names.
+// checks are the places an error report names. A pass computes its four
+// stores first and then prints its line, so a pass run without lines makes
+// the same statements in the same order.
 #include <cstdint>
 
 #include "calc/calculator.h"
-#include "calc/evaluation.h"
+#include "calc/run_arithmetic.h"
 
 namespace kelvo {
 namespace {
@@ -18,73 +20,99 @@ void print_column(CalculatorRun& run, Extended value, std::uint32_t place) {
   print_fixed(run.stream, run.picture, run.arith, value, place);
 }
 
-void run_table_pass(CalculatorRun& run, int row_number) {
-  const Evaluation x{run.arith};
+// c - d*log10(F) - 204 in two stores, the bandwidth in dB and the noise in it.
+EnvironmentFigures compute_table_pass(CalculatorRun& run, const EnvironmentRow& row) {
+  const RunArithmetic math{run.arith};
   CalculatorValues& v = run.values;
-  const EnvironmentRow& row = table_row(run.table, row_number);
   const Extended c = row.intercept_db;
   const Extended d = row.slope_db_per_decade;
 
-  // c - d*log10(F) - 204 in two stores: the positive sum, then its sign change.
-  const Extended slope = x.multiply(x.multiply(log10_e, d), x.ln(v.frequency_mhz));
-  v.noise_dbw_hz = x.store(x.add(slope, x.subtract(int16(204), c)));
-  x.check(2186);
-  v.noise_dbw_hz = x.store(x.multiply(-1, v.noise_dbw_hz));
-  x.check(2205);
-  v.bandwidth_db = x.store(x.multiply(x.multiply(log10_e, int16(10)), x.ln(v.bandwidth_hz)));
-  x.check(2235);
-  v.noise_dbw = x.store(x.add(v.bandwidth_db, v.noise_dbw_hz));
-  x.check(2253);
+  const Extended slope =
+      math.multiply(math.multiply(log10_e, d), math.natural_log(v.frequency_mhz));
+  v.noise_dbw_hz = math.store_single(math.add(slope, math.subtract(int16(204), c)));
+  math.after_statement_check(2186);
+  v.noise_dbw_hz = math.store_single(math.multiply(-1, v.noise_dbw_hz));
+  math.after_statement_check(2205);
+  v.bandwidth_db = math.store_single(
+      math.multiply(math.multiply(log10_e, int16(10)), math.natural_log(v.bandwidth_hz)));
+  math.after_statement_check(2235);
+  v.noise_dbw = math.store_single(math.add(v.bandwidth_db, v.noise_dbw_hz));
+  math.after_statement_check(2253);
+  // The noise factor is printed from the Extended sum, never stored; a sum of
+  // two finite values of this size cannot fault.
+  return {v.noise_dbw_hz, v.noise_dbw, math.add(v.noise_dbw_hz, int16(204)),
+          in_stated_range(row, v.frequency_mhz)};
+}
 
+void print_table_line(CalculatorRun& run, const EnvironmentRow& row,
+                      const EnvironmentFigures& figures) {
+  const RunArithmetic math{run.arith};
   PrintStream& out = run.stream;
   print_text(out, row.name);
   next_zone(out);
-  x.check(2308);
-  print_column(run, v.noise_dbw_hz, 2335);
-  x.check(2335);
+  math.after_statement_check(2308);
+  print_column(run, figures.density_dbw_hz, 2335);
+  math.after_statement_check(2335);
   print_text(out, "  DBW/HZ,");
   tab_to(out, 32);
-  print_column(run, v.noise_dbw, 2380);
-  x.check(2380);
+  print_column(run, figures.noise_dbw, 2380);
+  math.after_statement_check(2380);
   print_text(out, "  DBW (BW),");
   tab_to(out, 50);
-  // The noise factor is printed from the Extended sum, never stored.
-  print_column(run, x.add(v.noise_dbw_hz, int16(204)), 2433);
-  x.check(2433);
+  print_column(run, figures.noise_factor_db, 2433);
+  math.after_statement_check(2433);
   print_text(out, " DB>TKO, ");
   print_text(out, row.range_label);
   end_line(out);
-  x.check(2499);
+  math.after_statement_check(2499);
 }
 
 }  // namespace
 
+Single store_entry(CalculatorRun& run, Extended typed, std::uint32_t place) {
+  const RunArithmetic math{run.arith};
+  const Single stored = math.store_single(typed);
+  math.after_statement_check(place);
+  return stored;
+}
+
+void run_environment_table(CalculatorRun& run, Lines lines) {
+  const RunArithmetic math{run.arith};
+  CalculatorValues& v = run.values;
+  select_band(run.table, v.frequency_mhz);
+  v.bandwidth_hz = math.store_single(math.multiply(int16(1000), v.bandwidth_khz));
+  math.after_statement_check(2035);
+  if (lines == Lines::print) end_line(run.stream);
+
+  // The loop counter is a Single like every other value: its compare and its
+  // conversion to the row number go through the arithmetic as any statement's.
+  v.row_limit = math.store_single(int16(environment_rows));
+  v.row_step = math.store_single(1);
+  v.row_counter = math.store_single(1);
+  math.after_statement_check(2068);
+  for (;;) {
+    const Comparison test = math.compare(v.row_counter, v.row_limit);
+    math.after_statement_check(2530);
+    if (test == Comparison::greater) break;
+    const int row_number = math.to_int16(v.row_counter);
+    const EnvironmentRow& row = table_row(run.table, row_number);
+    EnvironmentFigures& figures = run.environments[static_cast<std::size_t>(row_number - 1)];
+    figures = compute_table_pass(run, row);
+    if (lines == Lines::print) print_table_line(run, row, figures);
+    v.row_counter = math.store_single(math.add(v.row_step, v.row_counter));
+  }
+}
+
 void run_dialogue(CalculatorRun& run) {
-  const Evaluation x{run.arith};
   CalculatorValues& v = run.values;
   PrintStream& out = run.stream;
+  constexpr EntryOptions entry_options{.show_question = true, .end_line_after = true};
 
-  v.frequency_mhz = x.store(read_number_entry(out, run.entry, "ENTER FREQUENCY (MHZ)", true, true));
-  x.check(1074);
-  v.bandwidth_khz = x.store(read_number_entry(out, run.entry, "ENTER BANDWIDTH (KHZ)", true, true));
-  x.check(1096);
-  select_band(run.table, v.frequency_mhz);
-  v.bandwidth_hz = x.store(x.multiply(int16(1000), v.bandwidth_khz));
-  x.check(2035);
-  end_line(out);
-
-  // The loop runs on Single values as the original loop variables did.
-  v.row_limit = x.store(int16(environment_rows));
-  v.row_step = x.store(1);
-  v.row_counter = x.store(1);
-  x.check(2068);
-  for (;;) {
-    const Comparison test = compare(run.arith, v.row_counter, v.row_limit);
-    x.check(2530);
-    if (test == Comparison::greater) break;
-    run_table_pass(run, to_int16(run.arith, v.row_counter));
-    v.row_counter = x.store(x.add(v.row_step, v.row_counter));
-  }
+  v.frequency_mhz =
+      store_entry(run, read_number_entry(out, run.entry, "ENTER FREQUENCY (MHZ)", entry_options), 1074);
+  v.bandwidth_khz =
+      store_entry(run, read_number_entry(out, run.entry, "ENTER BANDWIDTH (KHZ)", entry_options), 1096);
+  run_environment_table(run, Lines::print);
 
   print_text(out, "  (-204 DBW/HZ = 0 DB TKO)");
   end_line(out);

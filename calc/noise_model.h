@@ -17,7 +17,13 @@ struct EnvironmentRow {
   std::string_view range_label;  // the frequency range the coefficients hold for
   Single intercept_db = 0;       // c: the noise factor above kT0 at 1 MHz
   Single slope_db_per_decade = 0;  // d: dB per decade of frequency
+  // The range_label as numbers, both ends included, for the machine formats.
+  double range_low_mhz = 0;
+  double range_high_mhz = 0;
 };
+
+// Whether frequency_mhz lies inside the row's stated range.
+bool in_stated_range(const EnvironmentRow& row, Single frequency_mhz);
 
 inline constexpr int environment_rows = 5;
 
@@ -32,7 +38,8 @@ void load_low_band_set(NoiseModelTable& table);
 // otherwise leaves the table as it is. No lower or upper limit is checked.
 void select_band(NoiseModelTable& table, Single frequency_mhz);
 
-// Row 1..5; the caller has checked the subscript.
+// Row 1..5, which the caller guarantees (asserted): the dialogue's loop
+// counter runs from 1 to environment_rows and nothing else subscripts.
 const EnvironmentRow& table_row(const NoiseModelTable& table, int row);
 
 }  // namespace kelvo

@@ -4,10 +4,14 @@
 // logarithms use the Single 0.4343, not the table's binary64 constant, and it
 // forms 1000 * bandwidth anew, so its bandwidth in dB differs from the table's
 // in the last digits. Printed values are rounded by floor, never stored.
+//
+// Each phase stores its values, every store with its check, and prints each
+// line as soon as its values are there, so that an error ends the screen after
+// the lines before it; the machine formats run the phases without the lines.
 #include <cstdint>
 
 #include "calc/calculator.h"
-#include "calc/evaluation.h"
+#include "calc/run_arithmetic.h"
 #include "console/free_format.h"
 
 namespace kelvo {
@@ -18,8 +22,18 @@ constexpr Single pi = 3.14159f;
 constexpr Single half = 0.5f;
 
 // floor(scale * x + 0.5) / scale, with scale a 16-bit integer.
-Extended round_to(const Evaluation& x, Single value, std::int16_t scale) {
-  return x.divide(x.floor(x.add(x.multiply(int16(scale), value), half)), int16(scale));
+Extended round_to(const RunArithmetic& math, Single value, std::int16_t scale) {
+  return math.divide(math.floor_whole(math.add(math.multiply(int16(scale), value), half)),
+                     int16(scale));
+}
+
+// A line of text, a free-format number with 15 digits and a closing text.
+void print_figure_line(CalculatorRun& run, std::string_view label, Extended value,
+                       std::string_view unit) {
+  print_text(run.stream, label);
+  print_double(run.stream, run.arith, value);
+  print_text(run.stream, unit);
+  end_line(run.stream);
 }
 
 // "NOISE = <value><unit> (<bandwidth>KHZ) (RCVR 50 OHM INPUT TERMINALS)"
@@ -32,105 +46,151 @@ void print_noise_line(CalculatorRun& run, Extended value, std::string_view unit)
   end_line(run.stream);
 }
 
-}  // namespace
-
-void print_received_noise_report(CalculatorRun& run) {
-  const Evaluation x{run.arith};
-  CalculatorValues& v = run.values;
+void print_bandwidth_line(CalculatorRun& run) {
+  const RunArithmetic math{run.arith};
   PrintStream& out = run.stream;
-  ArithmeticEnvironment& env = run.arith;
-
-  v.noise_dbw_hz = x.store(read_number_entry(out, run.entry, "ENTER NOISE (-DBW/HZ)", true, true));
-  x.check(2591);
-  const Extended ten_log10_e = x.multiply(log10_e, int16(10));
-  v.report_bandwidth_db =
-      x.store(x.multiply(ten_log10_e, x.ln(x.multiply(int16(1000), v.bandwidth_khz))));
-  x.check(2626);
-  v.noise_factor_db = x.store(x.add(v.noise_dbw_hz, int16(204)));
-  x.check(2644);
-  end_line(out);
-
-  print_text(out, "FA = ");
-  print_double(out, env, round_to(x, v.noise_factor_db, 10));
-  print_text(out, "DB>TKO");
-  end_line(out);
-
-  v.noise_power_dbw = x.store(x.add(v.report_bandwidth_db, v.noise_dbw_hz));
-  x.check(2729);
   print_text(out, "BANDWIDTH DB = ");
-  print_double(out, env, round_to(x, v.report_bandwidth_db, 10));
+  print_double(out, run.arith, round_to(math, run.values.report_bandwidth_db, 10));
   print_text(out, "DB FOR");
-  print_single(out, env, v.bandwidth_khz);
+  print_single(out, run.arith, run.values.bandwidth_khz);
   print_text(out, "KHZ COMPARED TO 1 HZ");
   end_line(out);
+}
 
-  print_noise_line(run, round_to(x, v.noise_power_dbw, 10), "DBW (");
+// The noise factor, the bandwidth in dB and the noise power in dBW and dBm.
+void noise_power_phase(CalculatorRun& run, Lines lines) {
+  const RunArithmetic math{run.arith};
+  CalculatorValues& v = run.values;
+  const bool print = lines == Lines::print;
 
-  v.noise_power_dbm = x.store(x.add(int16(30), v.noise_power_dbw));
-  x.check(2913);
-  print_noise_line(run, round_to(x, v.noise_power_dbm, 10), "DBM (");
-
-  v.noise_power_w = x.store(x.power(int16(10), x.divide(v.noise_power_dbw, int16(10)), 3018));
-  x.check(3026);
-  v.input_resistance_ohm = x.store(int16(50));
-  x.check(3039);
-  v.noise_volts = x.store(x.root(x.multiply(v.input_resistance_ohm, v.noise_power_w), 3053));
-  x.check(3061);
-  v.noise_microvolts = x.store(x.multiply(int32(1000000), v.noise_volts));
-  x.check(3079);
-  print_noise_line(run, round_to(x, v.noise_microvolts, 100), "UV (");
-
-  print_text(out, "NOISE x 3.17 = ");
-  const Extended signal = x.multiply(x.multiply(3.17f, v.noise_microvolts), int16(100));
-  print_double(out, env, x.divide(x.floor(x.add(signal, half)), int16(100)));
-  print_text(out, "UV (SIGNAL NEEDED FOR 10 DB S/N IS NOISE UV * 3.17)");
-  end_line(out);
-
-  v.antenna_gain = x.store(1);
-  x.check(3244);
-  v.wavelength_m = x.store(x.divide(int32(299792456), x.multiply(1000000.0f, v.frequency_mhz)));
-  x.check(3267);
-  {
-    const Extended aperture = x.multiply(x.power(v.wavelength_m, int16(2), 3284), v.antenna_gain);
-    const Extended received = x.multiply(int16(480), v.noise_power_w);
-    const Extended scaled = x.multiply(received, x.power(pi, int16(2), 3316));
-    v.field_v_per_m = x.store(x.root(x.divide(scaled, aperture), 3326));
+  const Extended ten_log10_e = math.multiply(log10_e, int16(10));
+  v.report_bandwidth_db = math.store_single(
+      math.multiply(ten_log10_e, math.natural_log(math.multiply(int16(1000), v.bandwidth_khz))));
+  math.after_statement_check(2626);
+  v.noise_factor_db = math.store_single(math.add(v.noise_dbw_hz, int16(204)));
+  math.after_statement_check(2644);
+  if (print) {
+    end_line(run.stream);
+    print_figure_line(run, "FA = ", round_to(math, v.noise_factor_db, 10), "DB>TKO");
   }
-  x.check(3334);
-  v.field_uv_per_m = x.store(x.multiply(int32(1000000), v.field_v_per_m));
-  x.check(3352);
-  print_text(out, "FIELD STRENGTH = ");
-  print_double(out, env, round_to(x, v.field_uv_per_m, 100));
-  print_text(out, "UV/M");
-  end_line(out);
 
-  v.field_dbu = x.store(x.multiply(x.multiply(log10_e, int16(20)), x.ln(v.field_uv_per_m)));
-  x.check(3445);
-  print_text(out, "FIELD STRENGTH = ");
-  print_double(out, env, round_to(x, v.field_dbu, 100));
-  print_text(out, "DBU");
-  end_line(out);
+  v.noise_power_dbw = math.store_single(math.add(v.report_bandwidth_db, v.noise_dbw_hz));
+  math.after_statement_check(2729);
+  if (print) {
+    print_bandwidth_line(run);
+    print_noise_line(run, round_to(math, v.noise_power_dbw, 10), "DBW (");
+  }
 
-  v.power_density_w_m2 = x.store(
-      x.divide(x.power(v.field_v_per_m, int16(2), 3525), x.multiply(pi, int16(120))));
-  x.check(3546);
-  v.power_density_mw_m2 = x.store(x.multiply(int16(1000), v.power_density_w_m2));
-  x.check(3564);
-  print_text(out, "POWER DENSITY = ");
-  print_single(out, env, v.power_density_mw_m2);
-  print_text(out, "MW/M^2)");
-  end_line(out);
+  v.noise_power_dbm = math.store_single(math.add(int16(30), v.noise_power_dbw));
+  math.after_statement_check(2913);
+  if (print) print_noise_line(run, round_to(math, v.noise_power_dbm, 10), "DBM (");
+}
 
-  v.power_density_dbm_m2 =
-      x.store(x.multiply(x.multiply(log10_e, int16(10)), x.ln(v.power_density_mw_m2)));
-  x.check(3629);
-  print_text(out, "POWER DENSITY = ");
-  print_double(out, env, round_to(x, v.power_density_dbm_m2, 10));
-  print_text(out, "DBM/M^2)");
-  end_line(out);
+// 3.17 times the noise voltage, the signal for 10 dB S/N, never stored.
+Extended signal_microvolts(const RunArithmetic& math, Single noise_microvolts) {
+  return math.multiply(3.17f, noise_microvolts);
+}
 
-  end_of_program_check(env);
-  end_program(out);
+// The noise power in watts and its voltage across the 50-ohm input.
+void voltage_phase(CalculatorRun& run, Lines lines) {
+  const RunArithmetic math{run.arith};
+  CalculatorValues& v = run.values;
+
+  v.noise_power_w =
+      math.store_single(math.power(int16(10), math.divide(v.noise_power_dbw, int16(10)), 3018));
+  math.after_statement_check(3026);
+  v.input_resistance_ohm = math.store_single(int16(50));
+  math.after_statement_check(3039);
+  v.noise_volts = math.store_single(
+      math.square_root(math.multiply(v.input_resistance_ohm, v.noise_power_w), 3053));
+  math.after_statement_check(3061);
+  v.noise_microvolts = math.store_single(math.multiply(int32(1000000), v.noise_volts));
+  math.after_statement_check(3079);
+  if (lines == Lines::skip) return;
+
+  print_noise_line(run, round_to(math, v.noise_microvolts, 100), "UV (");
+  const Extended signal = math.multiply(signal_microvolts(math, v.noise_microvolts), int16(100));
+  print_figure_line(run, "NOISE x 3.17 = ",
+                    math.divide(math.floor_whole(math.add(signal, half)), int16(100)),
+                    "UV (SIGNAL NEEDED FOR 10 DB S/N IS NOISE UV * 3.17)");
+}
+
+// The field strength that brings the same noise power to an antenna of gain 1.
+void field_strength_phase(CalculatorRun& run, Lines lines) {
+  const RunArithmetic math{run.arith};
+  CalculatorValues& v = run.values;
+  const bool print = lines == Lines::print;
+
+  v.antenna_gain = math.store_single(1);
+  math.after_statement_check(3244);
+  v.wavelength_m =
+      math.store_single(math.divide(int32(299792456), math.multiply(1000000.0f, v.frequency_mhz)));
+  math.after_statement_check(3267);
+  {
+    const Extended aperture =
+        math.multiply(math.power(v.wavelength_m, int16(2), 3284), v.antenna_gain);
+    const Extended received = math.multiply(int16(480), v.noise_power_w);
+    const Extended scaled = math.multiply(received, math.power(pi, int16(2), 3316));
+    v.field_v_per_m = math.store_single(math.square_root(math.divide(scaled, aperture), 3326));
+  }
+  math.after_statement_check(3334);
+  v.field_uv_per_m = math.store_single(math.multiply(int32(1000000), v.field_v_per_m));
+  math.after_statement_check(3352);
+  if (print) print_figure_line(run, "FIELD STRENGTH = ", round_to(math, v.field_uv_per_m, 100), "UV/M");
+
+  v.field_dbu = math.store_single(
+      math.multiply(math.multiply(log10_e, int16(20)), math.natural_log(v.field_uv_per_m)));
+  math.after_statement_check(3445);
+  if (print) print_figure_line(run, "FIELD STRENGTH = ", round_to(math, v.field_dbu, 100), "DBU");
+}
+
+void power_density_phase(CalculatorRun& run, Lines lines) {
+  const RunArithmetic math{run.arith};
+  CalculatorValues& v = run.values;
+  const bool print = lines == Lines::print;
+
+  v.power_density_w_m2 = math.store_single(math.divide(
+      math.power(v.field_v_per_m, int16(2), 3525), math.multiply(pi, int16(120))));
+  math.after_statement_check(3546);
+  v.power_density_mw_m2 = math.store_single(math.multiply(int16(1000), v.power_density_w_m2));
+  math.after_statement_check(3564);
+  if (print) {
+    print_text(run.stream, "POWER DENSITY = ");
+    print_single(run.stream, run.arith, v.power_density_mw_m2);
+    print_text(run.stream, "MW/M^2)");
+    end_line(run.stream);
+  }
+
+  v.power_density_dbm_m2 = math.store_single(
+      math.multiply(math.multiply(log10_e, int16(10)), math.natural_log(v.power_density_mw_m2)));
+  math.after_statement_check(3629);
+  if (print) {
+    print_figure_line(run, "POWER DENSITY = ", round_to(math, v.power_density_dbm_m2, 10),
+                      "DBM/M^2)");
+  }
+}
+
+}  // namespace
+
+void run_received_noise_report(CalculatorRun& run, Lines lines) {
+  noise_power_phase(run, lines);
+  voltage_phase(run, lines);
+  field_strength_phase(run, lines);
+  power_density_phase(run, lines);
+}
+
+Extended received_signal_microvolts(CalculatorRun& run) {
+  return signal_microvolts(RunArithmetic{run.arith}, run.values.noise_microvolts);
+}
+
+void print_received_noise_report(CalculatorRun& run) {
+  constexpr EntryOptions entry_options{.show_question = true, .end_line_after = true};
+  run.values.noise_dbw_hz = store_entry(
+      run, read_number_entry(run.stream, run.entry, "ENTER NOISE (-DBW/HZ)", entry_options), 2591);
+  run_received_noise_report(run, Lines::print);
+  end_of_program_check(run.arith);
+  // The normal end returns: the cursor stays at the print position.
+  show_cursor(run.stream);
 }
 
 }  // namespace kelvo

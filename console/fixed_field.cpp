@@ -246,16 +246,22 @@ NumberBody fixed_body(const NumberField& f, std::string digits, int e, int digit
   return body;
 }
 
-// A mantissa of `integer_digits` digits, the first not '0', and F fraction
-// digits, with the exponent that makes up the value. A mantissa needs one
-// digit at least, so an empty one borrows an integer digit (and overflows).
-NumberBody mantissa_body(const NumberField& f, std::string digits, int e, int integer_digits,
-                         bool zero, int min_exponent_digits) {
+struct MantissaShape {
+  int integer_digits = 0;       // digits before the point, the first not '0'
+  bool zero = false;            // the value is 0: all digits '0', exponent 0
+  int min_exponent_digits = 2;  // the exponent's digits, more when it needs them
+};
+
+// A mantissa of shape.integer_digits digits and F fraction digits, with the
+// exponent that makes up the value. A mantissa needs one digit at least, so
+// an empty one borrows an integer digit (and overflows).
+NumberBody mantissa_body(const NumberField& f, std::string digits, int e, MantissaShape shape) {
   const int fraction = f.fraction_positions;
+  int integer_digits = shape.integer_digits;
   if (integer_digits + fraction == 0) integer_digits = 1;
   NumberBody body;
   int exponent = 0;
-  if (zero) {
+  if (shape.zero) {
     body.integer = integer_digits > 0 ? "0" : "";
     body.fraction.assign(static_cast<std::size_t>(fraction), '0');
   } else {
@@ -266,7 +272,7 @@ NumberBody mantissa_body(const NumberField& f, std::string digits, int e, int in
     body.integer = digits.substr(0, static_cast<std::size_t>(integer_digits));
     body.fraction = digits.substr(static_cast<std::size_t>(integer_digits));
   }
-  body.exponent = exponent_text(exponent, min_exponent_digits);
+  body.exponent = exponent_text(exponent, shape.min_exponent_digits);
   return body;
 }
 
@@ -319,7 +325,9 @@ std::string lay_out(const NumberField& f, Extended value) {
     // One integer position always stays free for a sign unless the field has its own.
     const int digit_room = f.explicit_sign() ? integer : std::max(integer - 1, 0);
     const int exponent_digits = f.exponent_width - 2;
-    NumberBody body = mantissa_body(f, digits, e, digit_room, zero, exponent_digits);
+    NumberBody body = mantissa_body(
+        f, digits, e,
+        {.integer_digits = digit_room, .zero = zero, .min_exponent_digits = exponent_digits});
     // The extra digits widen the field, whatever the sign position holds.
     const int extra = static_cast<int>(body.exponent.size()) - f.exponent_width;
     if (extra > 0) {
@@ -336,7 +344,8 @@ std::string lay_out(const NumberField& f, Extended value) {
   // Past 18 fraction positions the test stops growing, so zero and small
   // values stay in fixed notation with '0's beyond the generated digits.
   if (e + std::min(fraction, 18) > digit_string_length) {
-    NumberBody body = mantissa_body(f, digits, e, digit_room, zero, 2);
+    NumberBody body =
+        mantissa_body(f, digits, e, {.integer_digits = digit_room, .zero = zero, .min_exponent_digits = 2});
     body.marked = true;
     body.extra_width = static_cast<int>(body.exponent.size());
     return compose_field(f, dd.negative, body);

@@ -59,15 +59,7 @@ platform::Key next_key(PrintStream& stream) {
 // Nobody is left to answer: end the run rather than invent a number.
 [[noreturn]] void input_ended(PrintStream& stream, std::optional<std::string_view> prompt) {
   show_cursor(stream);
-  std::string diagnostic = "kelvo: input ended before an answer to ";
-  if (prompt) {
-    diagnostic += '"';
-    diagnostic += *prompt;
-    diagnostic += '"';
-  } else {
-    diagnostic += "an entry";
-  }
-  throw ProgramEnd{1, diagnostic};
+  throw InputEnded{prompt ? std::optional<std::string>(*prompt) : std::nullopt};
 }
 
 void edit_line(PrintStream& stream, std::string& text, std::optional<std::string_view> prompt) {
@@ -129,8 +121,8 @@ Extended read_number_item(EntryLine& line) {
 }
 
 Extended read_number_entry(PrintStream& stream, EntryLine& line, std::optional<std::string_view> prompt,
-                           bool show_question, bool end_line_after) {
-  read_entry_line(stream, line, prompt, show_question, end_line_after);
+                           EntryOptions options) {
+  read_entry_line(stream, line, prompt, options.show_question, options.end_line_after);
   return read_number_item(line);
 }
 

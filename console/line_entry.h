@@ -31,10 +31,16 @@ struct EntryLine {
   std::size_t left = 0;   // characters from next to the end of text
 };
 
+// Thrown when the input ends before anything was typed for an entry: nobody
+// is left to answer, and the run ends rather than invent a number.
+struct InputEnded {
+  std::optional<std::string> prompt;  // the entry's prompt, if it had one
+};
+
 // Prints the prompt (and "? " when show_question) where the last output
 // ended, then edits one line into `line` until Enter. A pending user break
 // ends the program (ProgramEnd, status 0); input that ends before anything
-// was typed ends it with status 1 and a diagnostic naming the prompt.
+// was typed throws InputEnded.
 void read_entry_line(PrintStream& stream, EntryLine& line, std::optional<std::string_view> prompt,
                      bool show_question, bool end_line_after);
 
@@ -43,8 +49,13 @@ void read_entry_line(PrintStream& stream, EntryLine& line, std::optional<std::st
 // from "1,,2" it returns 1 and leaves ",2".
 Extended read_number_item(EntryLine& line);
 
+struct EntryOptions {
+  bool show_question = false;   // "? " after the prompt
+  bool end_line_after = false;  // the screen line ends after the entry
+};
+
 // read_entry_line followed by one read_number_item.
 Extended read_number_entry(PrintStream& stream, EntryLine& line, std::optional<std::string_view> prompt,
-                           bool show_question, bool end_line_after);
+                           EntryOptions options);
 
 }  // namespace kelvo

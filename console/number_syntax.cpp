@@ -154,4 +154,10 @@ NumberScan parse_number_text(std::string_view text) {
   return parse_decimal_number(text);
 }
 
+std::optional<Extended> parse_whole_number(std::string_view text) {
+  const NumberScan scan = parse_number_text(text);
+  if (scan.status != NumberStatus::number || scan.used != text.size()) return std::nullopt;
+  return scan.value;
+}
+
 }  // namespace kelvo

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "runtime/extended.h"
@@ -35,5 +36,9 @@ struct NumberScan {
 // Reads one number from the start of text; the first character that does not
 // fit the syntax ends it and is not used ("1.5.5" uses 3, "+-5" uses 1).
 NumberScan parse_number_text(std::string_view text);
+
+// The value when the whole text is one number in range: no blank, sign or
+// other character around it ("10k", "1,5", " 1" and "" are not numbers).
+std::optional<Extended> parse_whole_number(std::string_view text);
 
 }  // namespace kelvo

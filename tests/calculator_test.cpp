@@ -91,12 +91,22 @@ TEST(Calculator, TitleFollowsWhereTheCursorStood) {
   }
 }
 
-TEST(Calculator, BreakPendingAtStartPrintsNothing) {
+TEST(Calculator, BreakPendingAtStartPrintsNothingAndCountsAsInterrupted) {
   Dialogue d("100\n");
   d.keys.set_break();
   const RunOutcome outcome = d.run();
-  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_TRUE(outcome.interrupted);
   EXPECT_EQ(d.screen.text(), "");
+  EXPECT_TRUE(d.screen.closed());
+}
+
+TEST(Calculator, InputEndingBeforeAnEntryNamesItsPrompt) {
+  Dialogue d("100\n");
+  const RunOutcome outcome = d.run();
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_FALSE(outcome.interrupted);
+  EXPECT_EQ(outcome.diagnostic, "kelvo: input ended before an answer to \"ENTER BANDWIDTH (KHZ)\"");
+  EXPECT_TRUE(d.screen.closed());
 }
 
 TEST(Calculator, ErrorReportStopsTheRunWithStatusOne) {
@@ -114,9 +124,11 @@ TEST(Calculator, ErrorReportStopsTheRunWithStatusOne) {
 TEST(Calculator, EmulatedCoprocessorReportsTheLogOfZeroAsDivision) {
   platform::ScreenModel screen;
   platform::ScriptedKeyboard keys("0\n10\n");
-  StartSettings settings;
-  settings.variable_87 = "NO";
-  EXPECT_EQ(run_calculator(screen, keys, settings).exit_status, 1);
+  const RunOutcome outcome = run_calculator(screen, keys, {.emulated_unit = true});
+  EXPECT_EQ(outcome.exit_status, 1);
+  ASSERT_TRUE(outcome.error.has_value());
+  EXPECT_EQ(outcome.error->number, ErrorNumber::division_by_zero);
+  EXPECT_EQ(outcome.error->place, 2186u);
   EXPECT_EQ(screen.row_text(9), "Error 11 at pgm-ctr: 2186");
 }
 
@@ -131,12 +143,17 @@ TEST(Calculator, YesNoSettingsTakeTheFirstLetter) {
 }
 
 TEST(Calculator, RunsAreIndependent) {
+  Dialogue first_bad("-0\n10\n");
+  first_bad.run();
+  Dialogue first_good("400\n10\n-170\n");
+  first_good.run();
   for (int i = 0; i < 3; ++i) {
     Dialogue bad("-0\n10\n");
     EXPECT_EQ(bad.run().exit_status, 1);
+    EXPECT_EQ(bad.screen.text(), first_bad.screen.text());
     Dialogue good("400\n10\n-170\n");
     EXPECT_EQ(good.run().exit_status, 0);
-    EXPECT_NE(good.screen.text().find("BUSINESS      "), std::string::npos);
+    EXPECT_EQ(good.screen.text(), first_good.screen.text());
   }
 }
 

@@ -42,7 +42,7 @@ void expect_cursor(const ScreenModel& screen, int row, int column) {
 TEST(ReadNumberEntry, PromptQuestionAndTypedNumberOnOneLine) {
   Console console;
   console.keyboard.type("100\r");
-  const Extended value = read_number_entry(console.stream, console.line, "ENTER FREQUENCY (MHZ)", true, true);
+  const Extended value = read_number_entry(console.stream, console.line, "ENTER FREQUENCY (MHZ)", {.show_question = true, .end_line_after = true});
   EXPECT_EQ(100, value);
   EXPECT_EQ("ENTER FREQUENCY (MHZ)? 100", console.screen.text());
   expect_cursor(console.screen, 2, 1);
@@ -101,13 +101,13 @@ TEST(ReadEntryLine, BackspaceLeftArrowAndEscapeEdit) {
   console.keyboard.press(backspace);
   console.keyboard.type("4");
   console.keyboard.press(enter);
-  EXPECT_EQ(134, read_number_entry(console.stream, console.line, std::nullopt, true, true));
+  EXPECT_EQ(134, read_number_entry(console.stream, console.line, std::nullopt, {.show_question = true, .end_line_after = true}));
   EXPECT_EQ("? 134", console.screen.text());
 
   console.keyboard.type("999");
   console.keyboard.press(escape);
   console.keyboard.type("8\r");
-  EXPECT_EQ(8, read_number_entry(console.stream, console.line, std::nullopt, true, true));
+  EXPECT_EQ(8, read_number_entry(console.stream, console.line, std::nullopt, {.show_question = true, .end_line_after = true}));
   EXPECT_EQ("? 134\n? 8", console.screen.text());
   expect_cursor(console.screen, 3, 1);
 }
@@ -137,7 +137,7 @@ TEST(ReadEntryLine, StateRightAfterErasingOverTheEdge) {
   // The input ends with nothing typed: the run ends, leaving the screen as the
   // erasing left it.
   EXPECT_THROW(read_entry_line(console.stream, console.line, std::string(77, 'P'), true, false),
-               ProgramEnd);
+               InputEnded);
   EXPECT_EQ(std::string(77, 'P') + "?", console.screen.text());
   expect_cursor(console.screen, 1, 80);
 }
@@ -168,7 +168,7 @@ TEST(ReadEntryLine, KeysWithoutACodeEnterZero) {
   console.keyboard.type("12");
   console.keyboard.press(right_arrow);
   console.keyboard.type("5\r");
-  EXPECT_EQ(12, read_number_entry(console.stream, console.line, std::nullopt, false, true));
+  EXPECT_EQ(12, read_number_entry(console.stream, console.line, std::nullopt, {.end_line_after = true}));
   EXPECT_EQ(std::string("12\0" "5", 4), console.line.text);
   EXPECT_EQ(0, console.screen.cell(1, 3).ch);
   EXPECT_EQ('5', console.screen.cell(1, 4).ch);
@@ -201,21 +201,20 @@ TEST(ReadEntryLine, UserBreakEndsTheRunAndDiscardsTypeahead) {
 TEST(ReadEntryLine, EndOfInputCompletesATypedLine) {
   Console console;
   console.keyboard.type("42");
-  EXPECT_EQ(42, read_number_entry(console.stream, console.line, "N", true, true));
+  EXPECT_EQ(42, read_number_entry(console.stream, console.line, "N", {.show_question = true, .end_line_after = true}));
   EXPECT_EQ("N? 42", console.screen.text());
   expect_cursor(console.screen, 2, 1);
 }
 
-TEST(ReadEntryLine, EndOfInputBeforeAnythingTypedEndsWithStatus1) {
+TEST(ReadEntryLine, EndOfInputBeforeAnythingTypedEndsTheRunNamingThePrompt) {
   Console console;
   console.keyboard.type("7");
   console.keyboard.press(backspace);
   try {
     read_entry_line(console.stream, console.line, "ENTER NOISE (-DBW/HZ)", true, true);
     ADD_FAILURE() << "the entry returned without input";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(1, end.exit_status);
-    EXPECT_NE(std::string::npos, end.diagnostic.find("\"ENTER NOISE (-DBW/HZ)\"")) << end.diagnostic;
+  } catch (const InputEnded& end) {
+    EXPECT_EQ("ENTER NOISE (-DBW/HZ)", end.prompt);
   }
   EXPECT_EQ("ENTER NOISE (-DBW/HZ)?", console.screen.text());
 }

@@ -43,7 +43,8 @@ constexpr std::string_view second_prompt = "ENTER BANDWIDTH (KHZ)? ";
 constexpr std::string_view third_prompt = "ENTER NOISE (-DBW/HZ)? ";
 
 // How the process ends after Ctrl+C: today it exits with status 0.
-bool is_user_break_end(int wait_status) { return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0; }
+// A user break ends the program by SIGINT itself, so a shell loop stops.
+bool is_user_break_end(int wait_status) { return WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGINT; }
 
 void default_signal_dispositions() {
   for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN}) {

@@ -1,0 +1,65 @@
+// Usage errors write nothing on standard output. The screen run is the
+// dialogue with the given answers typed; the error report keeps its screen
+// text, and a plain line on standard error says what stopped the run when
+// someone reads standard error apart from the screen.
+#include "cli/program.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "calc/calculator.h"
+#include "calc/error_places.h"
+#include "cli/answering_keyboard.h"
+#include "platform/process_console.h"
+
+namespace kelvo::cli {
+namespace {
+
+void write_error_line(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+}
+
+std::optional<std::string> typed(const std::optional<GivenValue>& given) {
+  if (!given) return std::nullopt;
+  return given->text;
+}
+
+}  // namespace
+
+ProgramResult run_screen(const RunRequest& request) {
+  const StartSettings settings = read_start_settings();
+  auto console = platform::open_process_console();
+  AnsweringKeyboard keyboard(console->keyboard(),
+                             {typed(request.frequency), typed(request.bandwidth), typed(request.noise)});
+  const RunOutcome outcome = run_calculator(console->display(), keyboard, settings);
+  if (outcome.error && !error_shares_terminal_with_output())
+    console->write_diagnostic("kelvo: " + describe_run_error(*outcome.error));
+  if (!outcome.diagnostic.empty()) console->write_diagnostic(outcome.diagnostic);
+  console.reset();
+  return {outcome.exit_status, outcome.interrupted};
+}
+
+ProgramResult run_program(int argc, char* const argv[]) {
+  const ParsedCommandLine parsed = parse_command_line(argc, argv);
+  if (!parsed.usage_error.empty()) {
+    write_error_line(parsed.usage_error);
+    return {usage_error_status, false};
+  }
+  const RunRequest& request = parsed.request;
+  switch (request.action) {
+    case Action::help: std::fputs(usage_text().c_str(), stdout); break;
+    case Action::version: std::fputs(version_text().c_str(), stdout); break;
+    case Action::run:
+      return request.format == OutputFormat::screen ? run_screen(request) : run_machine(request);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(errno));
+    return {1, false};
+  }
+  return {0, false};
+}
+
+}  // namespace kelvo::cli

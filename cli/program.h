@@ -1,0 +1,29 @@
+// The whole program behind main: the command line, then the dialogue on this
+// process's console or a machine-format run on standard output, and the exit
+// status. Standard output carries nothing but the run's own output; every
+// failure adds one line on standard error.
+#pragma once
+
+#include "cli/run_request.h"
+
+namespace kelvo::cli {
+
+inline constexpr int usage_error_status = 2;
+
+struct ProgramResult {
+  int exit_status = 0;
+  bool interrupted = false;  // a user break: main ends the process by SIGINT
+};
+
+// Returns once the console is given back.
+ProgramResult run_program(int argc, char* const argv[]);
+
+// The runs, for a request that parsed without a usage error.
+ProgramResult run_screen(const RunRequest& request);
+ProgramResult run_machine(const RunRequest& request);
+
+// Whether standard error is the terminal standard output is on, so that a
+// line there would land in the middle of the screen's text.
+bool error_shares_terminal_with_output();
+
+}  // namespace kelvo::cli

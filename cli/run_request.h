@@ -1,0 +1,55 @@
+// The command line, parsed once into a plain record that the rest of the
+// program reads; nothing after the parse looks at argv. Options follow GNU
+// conventions (getopt_long: short and long forms, --opt=value and --opt
+// value, -- ends the options). Every value is checked whole against the
+// entry's number syntax before anything runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "runtime/extended.h"
+
+namespace kelvo::cli {
+
+enum class Action { run, help, version };
+enum class OutputFormat { screen, csv, tsv, json };
+
+// A value as typed on the command line and as the number syntax reads it.
+struct GivenValue {
+  std::string text;  // typed into the dialogue as it stands
+  Extended value = 0;
+};
+
+// points frequencies evenly spaced in log10 from from_mhz to to_mhz, both
+// ends included: 2 <= points <= max_sweep_points, both ends above 0.
+struct SweepRange {
+  Extended from_mhz = 0;
+  Extended to_mhz = 0;
+  std::int64_t points = 0;
+};
+
+inline constexpr std::int64_t max_sweep_points = 10'000'000;
+
+struct RunRequest {
+  Action action = Action::run;
+  OutputFormat format = OutputFormat::screen;
+  std::optional<GivenValue> frequency;
+  std::optional<GivenValue> bandwidth;
+  std::optional<GivenValue> noise;
+  std::optional<SweepRange> sweep;
+};
+
+struct ParsedCommandLine {
+  RunRequest request;
+  std::string usage_error;  // one line for standard error; empty when the line is good
+};
+
+ParsedCommandLine parse_command_line(int argc, char* const argv[]);
+
+// The --help text, and the two lines of --version.
+std::string usage_text();
+std::string version_text();
+
+}  // namespace kelvo::cli

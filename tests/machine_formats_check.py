@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Reads kelvo's machine formats back with real parsers and checks them
+against the screen: each value laid out as the screen lays it out must give
+the screen's text for the same entries. Also checks a sweep's frequencies.
+
+Usage: machine_formats_check.py PATH_TO_KELVO"""
+import csv
+import decimal
+import io
+import json
+import math
+import struct
+import subprocess
+import sys
+
+KELVO = sys.argv[1]
+ENVIRONMENTS = [("business", "BUSINESS"), ("residential", "RESIDENTAL"), ("rural", "RURAL"),
+                ("quiet_rural", "QUIET RURAL"), ("galactic", "GALACTIC")]
+failures = []
+
+
+def run(*args):
+    done = subprocess.run([KELVO, *args], stdin=subprocess.DEVNULL, capture_output=True)
+    return done.returncode, done.stdout.decode("latin-1"), done.stderr.decode()
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def single(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def fixed(value):
+    """The picture ####.#: rounded to tenths, halves away from zero."""
+    return str(decimal.Decimal(value).quantize(decimal.Decimal("0.1"), decimal.ROUND_HALF_UP)).rjust(6)
+
+
+def free(value, n):
+    """The free format with n significant digits, sign position and trailing blank."""
+    if value == 0:
+        return " 0 "
+    sign = "-" if value < 0 else " "
+    mantissa, exponent = ("%.*e" % (n - 1, abs(value))).split("e")
+    exponent = int(exponent)
+    digits = mantissa.replace(".", "").rstrip("0")
+    if exponent >= n or len(digits) - 1 - exponent > n:
+        body = digits[0] + ("." + digits[1:] if len(digits) > 1 else "")
+        body += "E" + ("+" if exponent >= 0 else "-") + str(abs(exponent))
+    elif exponent >= 0:
+        whole = digits[:exponent + 1].ljust(exponent + 1, "0")
+        body = whole + ("." + digits[exponent + 1:] if len(digits) > exponent + 1 else "")
+    else:
+        body = "." + "0" * (-exponent - 1) + digits
+    return sign + body + " "
+
+
+def tenths(x):
+    return math.floor(10 * x + 0.5) / 10
+
+
+def hundredths(x):
+    return math.floor(100 * x + 0.5) / 100
+
+
+def screen_lines(record):
+    """The screen's table and report lines as the record's values give them."""
+    table = []
+    for key, name in ENVIRONMENTS:
+        table.append(name.ljust(14) + fixed(record[key + "_density_dbw_hz"]) + "  DBW/HZ,  "
+                     + fixed(record[key + "_noise_dbw"]) + "  DBW (BW), "
+                     + fixed(record[key + "_noise_factor_db"]) + " DB>TKO, ")
+    bw = free(record["bandwidth_khz"], 7)
+    terminals = "KHZ) (RCVR 50 OHM INPUT TERMINALS)"
+    report = [
+        "FA = " + free(tenths(record["noise_factor_db"]), 15) + "DB>TKO",
+        "BANDWIDTH DB = " + free(tenths(record["bandwidth_db"]), 15) + "DB FOR" + bw + "KHZ COMPARED TO 1 HZ",
+        "NOISE = " + free(tenths(record["noise_power_dbw"]), 15) + "DBW (" + bw + terminals,
+        "NOISE = " + free(tenths(record["noise_power_dbm"]), 15) + "DBM (" + bw + terminals,
+        "NOISE = " + free(hundredths(record["noise_uv"]), 15) + "UV (" + bw + terminals,
+        "NOISE x 3.17 = " + free(hundredths(record["signal_uv"]), 15)
+        + "UV (SIGNAL NEEDED FOR 10 DB S/N IS NOISE UV * 3.17)",
+        "FIELD STRENGTH = " + free(hundredths(record["field_strength_uv_m"]), 15) + "UV/M",
+        "FIELD STRENGTH = " + free(hundredths(record["field_strength_dbuv_m"]), 15) + "DBU",
+        "POWER DENSITY = " + free(record["power_density_mw_m2"], 7) + "MW/M^2)",
+        "POWER DENSITY = " + free(tenths(record["power_density_dbm_m2"]), 15) + "DBM/M^2)",
+    ]
+    return table, report
+
+
+# Written from unrounded Extended sums as doubles; every other number is a Single.
+DOUBLE_COLUMNS = {key + "_noise_factor_db" for key, _ in ENVIRONMENTS} | {"signal_uv"}
+
+
+def read_back(record):
+    """Each number as the type it was written from."""
+    for key, value in record.items():
+        if not isinstance(value, bool) and key not in DOUBLE_COLUMNS:
+            record[key] = single(value)
+    return record
+
+
+def parsed_csv(text, delimiter):
+    check("\r\n" in text if delimiter == "," else "\r" not in text, "line ends of " + repr(delimiter))
+    rows = list(csv.DictReader(io.StringIO(text, newline=""), delimiter=delimiter))
+    for row in rows:
+        for key, value in row.items():
+            row[key] = value == "true" if value in ("true", "false") else float(value)
+    return [read_back(row) for row in rows]
+
+
+# One frequency in every format, against the screen, across both bands.
+for frequency in ["0.3", "1", "29.9", "100", "200", "200.5", "1000"]:
+    entries = ["-f", frequency, "-b", "10", "-n", "-170"]
+    status, screen, _ = run(*entries)
+    check(status == 0, f"screen status for {frequency}")
+    lines = screen.split("\n")
+    records = {}
+    for fmt, read in [("csv", lambda t: parsed_csv(t, ",")), ("tsv", lambda t: parsed_csv(t, "\t")),
+                      ("json", lambda t: [read_back(json.loads(line)) for line in t.splitlines()])]:
+        status, text, error = run("--format", fmt, *entries)
+        check(status == 0 and error == "", f"{fmt} status for {frequency}: {error}")
+        rows = read(text)
+        check(len(rows) == 1, f"{fmt} one record for {frequency}")
+        records[fmt] = rows[0]
+    check(records["csv"] == records["tsv"] == records["json"], f"formats agree at {frequency}")
+    record = records["json"]
+    check(record["frequency_mhz"] == single(float(frequency)), f"frequency {frequency}")
+    table, report = screen_lines(record)
+    for expected in table:
+        check(any(line.startswith(expected) for line in lines), f"{frequency} MHz: {expected!r}")
+    start = next(i for i, line in enumerate(lines) if line.startswith("FA = "))
+    for expected, actual in zip(report, lines[start:start + len(report)]):
+        check(expected == actual, f"{frequency} MHz: {expected!r} != {actual!r}")
+    check(record["quiet_rural_in_range"] == (float(frequency) <= 30), f"quiet rural range at {frequency}")
+    check(record["galactic_in_range"] == (10 <= float(frequency)), f"galactic range at {frequency}")
+
+# A sweep: both ends exactly, evenly spaced in log10 frequency, as JSON Lines.
+status, text, _ = run("--sweep", "0.3:1000:9", "-b", "10", "--format", "json")
+points = [read_back(json.loads(line)) for line in text.splitlines()]
+frequencies = [p["frequency_mhz"] for p in points]
+check(status == 0 and len(points) == 9, "sweep of 9 points")
+check(frequencies[0] == single(0.3) and frequencies[-1] == 1000, f"sweep ends {frequencies}")
+steps = [math.log10(b / a) for a, b in zip(frequencies, frequencies[1:])]
+check(all(abs(s - math.log10(1000 / 0.3) / 8) < 1e-6 for s in steps), f"log spacing {steps}")
+check("noise_factor_db" not in points[0], "no report columns without --noise")
+
+# A long sweep is computed in chunks: its records come in frequency order, and a
+# record on each side of a chunk's edge is what the one-point run gives.
+status, text, _ = run("--sweep", "0.3:1000:5000", "-b", "10", "-n", "-170")
+lines = text.split("\r\n")
+frequencies = [float(line.split(",")[0]) for line in lines[1:-1]]
+check(status == 0 and len(frequencies) == 5000, "sweep of 5000 points")
+check(all(a < b for a, b in zip(frequencies, frequencies[1:])), "sweep in frequency order")
+for index in [0, 2047, 2048, 4999]:
+    _, single_point, _ = run("--format", "csv", "-f", lines[index + 1].split(",")[0], "-b", "10", "-n", "-170")
+    check(single_point.split("\r\n")[1] == lines[index + 1], f"sweep record {index} as its own run")
+
+# A sweep as CSV by default; a point that fails ends it after the rows before.
+status, text, error = run("--sweep", "1e37:1e39:3", "-b", "10")
+rows = parsed_csv(text, ",")
+check(status == 1 and len(rows) == 2, f"failing sweep: status {status}, {len(rows)} rows")
+check(error == "kelvo: at 1e+39 MHz: error 6 at 1074: the frequency is too large\n", repr(error))
+
+for failure in failures:
+    print("FAIL:", failure)
+sys.exit(1 if failures else 0)
