@@ -440,47 +440,29 @@ void append_band(std::string& out, const NoiseChart& chart, const ChartCurve& cu
 
 // ---- marks and labels
 
-void append_band_split(std::string& out, const NoiseChart& chart, const Axes& a) {
-  if (!chart.band_split_mhz || !usable_frequency(*chart.band_split_mhz)) return;
-  const double lf = std::log10(*chart.band_split_mhz);
-  if (lf <= a.log_from || lf >= a.log_to) return;
-  const double x = x_of(a, lf);
-  out += "<g class=\"band-split\" data-mhz=\"";
-  append_shortest(out, *chart.band_split_mhz);
-  out += "\">\n";
-  append_line(out, x, plot_top, x, plot_bottom, "stroke=\"#555\" stroke-width=\"1.2\" stroke-dasharray=\"2 3\"");
-  const std::string label = "band split " + label_number(*chart.band_split_mhz) + " MHz";
-  const bool room_right = x + 120 < plot_right;
-  append_text(out, room_right ? x + 5 : x - 5, plot_top + 15, label,
-              {11, room_right ? "start" : "end", "#444", false, true});
-  out += "</g>\n";
-}
+// Labels drawn over the plot area (the horizontal lines' and the band
+// split's) go where they cover least: each has a few candidate boxes, and the
+// first of the cheapest wins. Widths are estimated from the text's length, at
+// about 0.62 em per glyph in bold and 0.58 em in regular weight.
 
 constexpr double line_label_size = 12.5;
+constexpr double split_label_size = 11;
 
-// A label's box in pixels.
 struct Box {
   double left = 0, top = 0, right = 0, bottom = 0;
   bool overlaps(const Box& o) const {
     return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
   }
+  bool inside_plot() const {
+    return left >= plot_left && right <= plot_right && top >= plot_top && bottom <= plot_bottom;
+  }
 };
 
-struct PlacedLine {
-  const ChartLine* line = nullptr;
-  std::string_view css_class;
-  std::string_view attributes;
-  double y = 0;
-  Box label;  // where its label goes
-};
-
-// The label's width from its length: the font's glyphs average about 0.62 em
-// in bold. UTF-8 continuation bytes do not count.
-double label_width(std::string_view text) {
+double text_width(std::string_view text, double size, bool bold) {
   std::size_t glyphs = 0;
   for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++glyphs;
-  return 0.62 * line_label_size * static_cast<double>(glyphs);
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++glyphs;  // not a UTF-8 continuation
+  return (bold ? 0.62 : 0.58) * size * static_cast<double>(glyphs);
 }
 
 // The number of curve segments that pass through the box.
@@ -509,48 +491,115 @@ int curves_through(const NoiseChart& chart, const Axes& a, const Box& box) {
   return crossings;
 }
 
-// Each label goes above or below its line, at the right or the left end,
-// wherever the fewest curves cross it and it does not cover the other label;
-// the first of equals in the order right above, left above, right below,
-// left below.
-void place_label(const NoiseChart& chart, const Axes& a, PlacedLine& line, const Box* other) {
-  const double width = label_width(line.line->label);
+// What a label must not cover besides the curves: the labels placed so far
+// and the horizontal and vertical lines drawn over the plot.
+struct LabelObstacles {
+  std::vector<Box> labels;
+  std::vector<double> line_ys;
+  std::optional<double> split_x;
+};
+
+int placement_cost(const NoiseChart& chart, const Axes& a, const LabelObstacles& obstacles, const Box& box) {
+  int cost = curves_through(chart, a, box);
+  for (const Box& other : obstacles.labels)
+    if (box.overlaps(other)) cost += 1000;
+  for (const double y : obstacles.line_ys)
+    if (box.top <= y && y <= box.bottom) cost += 100;
+  if (obstacles.split_x && box.left <= *obstacles.split_x && *obstacles.split_x <= box.right) cost += 100;
+  return cost;
+}
+
+Box place_label(const NoiseChart& chart, const Axes& a, LabelObstacles& obstacles,
+                const std::vector<Box>& candidates) {
   int best = -1;
-  for (const bool below : {false, true}) {
-    for (const bool left : {false, true}) {
-      Box box;
-      box.left = left ? plot_left + 8 : plot_right - 8 - width;
-      box.right = box.left + width;
-      box.top = below ? line.y + 3 : line.y - 18;
-      box.bottom = box.top + 15;
-      if (box.top < plot_top || box.bottom > plot_bottom) continue;
-      int cost = curves_through(chart, a, box);
-      if (other && box.overlaps(*other)) cost += 1000;
-      if (best < 0 || cost < best) {
-        best = cost;
-        line.label = box;
-      }
+  Box chosen = candidates.front();
+  for (const Box& box : candidates) {
+    if (!box.inside_plot()) continue;
+    const int cost = placement_cost(chart, a, obstacles, box);
+    if (best < 0 || cost < best) {
+      best = cost;
+      chosen = box;
     }
   }
-  if (best < 0) line.label = {plot_right - 8 - width, line.y + 3, plot_right - 8, line.y + 18};
+  obstacles.labels.push_back(chosen);
+  return chosen;
 }
 
-std::vector<PlacedLine> place_lines(const NoiseChart& chart, const Axes& a) {
+struct PlacedLine {
+  const ChartLine* line = nullptr;
+  std::string_view css_class;
+  std::string_view attributes;
+  double y = 0;
+  Box label;
+};
+
+struct PlacedSplit {
+  double mhz = 0;
+  double x = 0;
+  Box label;
+};
+
+struct ChartLabels {
   std::vector<PlacedLine> lines;
+  std::optional<PlacedSplit> split;
+};
+
+std::string split_label(double mhz) { return "band split " + label_number(mhz) + " MHz"; }
+
+ChartLabels place_labels(const NoiseChart& chart, const Axes& a) {
+  ChartLabels placed;
+  LabelObstacles obstacles;
   if (chart.density_line)
-    lines.push_back({&*chart.density_line, "density-line",
-                     "stroke=\"#111\" stroke-width=\"1.6\" stroke-dasharray=\"12 3 2 3\"",
-                     y_of(a, chart.density_line->noise_factor_db), {}});
+    placed.lines.push_back({&*chart.density_line, "density-line",
+                            "stroke=\"#111\" stroke-width=\"1.6\" stroke-dasharray=\"12 3 2 3\"",
+                            y_of(a, chart.density_line->noise_factor_db), {}});
   if (chart.receiver_line)
-    lines.push_back({&*chart.receiver_line, "receiver-line", "stroke=\"#111\" stroke-width=\"1.8\"",
-                     y_of(a, chart.receiver_line->noise_factor_db), {}});
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    place_label(chart, a, lines[i], i > 0 ? &lines[0].label : nullptr);
-  return lines;
+    placed.lines.push_back({&*chart.receiver_line, "receiver-line", "stroke=\"#111\" stroke-width=\"1.8\"",
+                            y_of(a, chart.receiver_line->noise_factor_db), {}});
+  if (chart.band_split_mhz && usable_frequency(*chart.band_split_mhz)) {
+    const double lf = std::log10(*chart.band_split_mhz);
+    if (lf > a.log_from && lf < a.log_to) placed.split = PlacedSplit{*chart.band_split_mhz, x_of(a, lf), {}};
+  }
+  for (const PlacedLine& line : placed.lines) obstacles.line_ys.push_back(line.y);
+  if (placed.split) obstacles.split_x = placed.split->x;
+
+  // A line's label sits above or below it, at the right or the left end.
+  for (PlacedLine& line : placed.lines) {
+    const double w = text_width(line.line->label, line_label_size, true);
+    std::vector<Box> candidates;
+    for (const double top : {line.y - 18, line.y + 3})
+      for (const double left : {plot_right - 8 - w, plot_left + 8})
+        candidates.push_back({left, top, left + w, top + 15});
+    std::erase_if(obstacles.line_ys, [&](double y) { return y == line.y; });
+    line.label = place_label(chart, a, obstacles, candidates);
+    obstacles.line_ys.push_back(line.y);
+  }
+  // The split's label beside the split, at the top or the bottom.
+  if (placed.split) {
+    const double x = placed.split->x;
+    const double w = text_width(split_label(placed.split->mhz), split_label_size, false);
+    std::vector<Box> candidates;
+    for (const double top : {plot_top + 4, plot_bottom - 18})
+      for (const double left : {x + 5, x - 5 - w}) candidates.push_back({left, top, left + w, top + 14});
+    obstacles.split_x.reset();
+    placed.split->label = place_label(chart, a, obstacles, candidates);
+  }
+  return placed;
 }
 
-void append_horizontal_lines(std::string& out, const std::vector<PlacedLine>& lines) {
-  for (const PlacedLine& line : lines) {
+void append_band_split(std::string& out, const ChartLabels& labels) {
+  if (!labels.split) return;
+  const PlacedSplit& split = *labels.split;
+  out += "<g class=\"band-split\" data-mhz=\"";
+  append_shortest(out, split.mhz);
+  out += "\">\n";
+  append_line(out, split.x, plot_top, split.x, plot_bottom,
+              "stroke=\"#555\" stroke-width=\"1.2\" stroke-dasharray=\"2 3\"");
+  out += "</g>\n";
+}
+
+void append_horizontal_lines(std::string& out, const ChartLabels& labels) {
+  for (const PlacedLine& line : labels.lines) {
     out += "<g class=\"";
     out += line.css_class;
     out += "\" data-noise-factor-db=\"";
@@ -561,10 +610,14 @@ void append_horizontal_lines(std::string& out, const std::vector<PlacedLine>& li
   }
 }
 
-void append_line_labels(std::string& out, const std::vector<PlacedLine>& lines) {
-  for (const PlacedLine& line : lines)
+// Over the curves, with a white outline.
+void append_labels(std::string& out, const ChartLabels& labels) {
+  for (const PlacedLine& line : labels.lines)
     append_text(out, line.label.left, line.label.bottom - 4, line.line->label,
                 {line_label_size, "start", "#111", true, true});
+  if (labels.split)
+    append_text(out, labels.split->label.left, labels.split->label.bottom - 3, split_label(labels.split->mhz),
+                {split_label_size, "start", "#444", false, true});
 }
 
 std::string range_text(const ChartCurve& curve) {
@@ -633,9 +686,9 @@ std::string noise_chart_svg(const NoiseChart& chart) {
     any_band = true;
     append_band(out, chart, chart.curves[i], a, curve_colours[i % curve_colours.size()]);
   }
-  append_band_split(out, chart, a);
-  const std::vector<PlacedLine> lines = place_lines(chart, a);
-  append_horizontal_lines(out, lines);
+  const ChartLabels labels = place_labels(chart, a);
+  append_band_split(out, labels);
+  append_horizontal_lines(out, labels);
 
   out += "<g class=\"curves\" data-frequency-mhz=\"";
   append_number_list(out, chart.frequencies_mhz);
@@ -643,7 +696,7 @@ std::string noise_chart_svg(const NoiseChart& chart) {
   for (std::size_t i = 0; i < chart.curves.size(); ++i)
     append_curve(out, chart, chart.curves[i], a, curve_colours[i % curve_colours.size()]);
   out += "</g>\n";
-  append_line_labels(out, lines);
+  append_labels(out, labels);
 
   append_rect(out, plot_left, plot_top, plot_right - plot_left, plot_bottom - plot_top,
               "fill=\"none\" stroke=\"#333\" stroke-width=\"1.2\"");

@@ -3,7 +3,7 @@
 // double, with the decile bands of the man-made environments, the density
 // -170 dBW/Hz (34 dB above kT0) and a receiver noise figure of 10 dB.
 //
-// Usage: plot_sample FILE.svg [POINTS]
+// Usage: plot_sample FILE.svg [POINTS [FROM_MHZ TO_MHZ]]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,18 +36,20 @@ constexpr Environment environments[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: plot_sample FILE.svg [POINTS]\n");
+  if (argc != 2 && argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: plot_sample FILE.svg [POINTS [FROM_MHZ TO_MHZ]]\n");
     return 2;
   }
-  const int points = argc == 3 ? std::atoi(argv[2]) : 141;
-  if (points < 2 || points > 100000) {
-    std::fprintf(stderr, "plot_sample: POINTS must be 2 to 100000\n");
+  const int points = argc >= 3 ? std::atoi(argv[2]) : 141;
+  const double from_mhz = argc == 5 ? std::atof(argv[3]) : 0.3;
+  const double to_mhz = argc == 5 ? std::atof(argv[4]) : 1000;
+  if (points < 2 || points > 100000 || !(from_mhz > 0) || !(to_mhz > 0)) {
+    std::fprintf(stderr, "plot_sample: POINTS must be 2 to 100000, the frequencies above 0\n");
     return 2;
   }
   kelvo::NoiseChart chart;
   chart.bandwidth_khz = 10;
-  const double from = std::log10(0.3), to = std::log10(1000.0);
+  const double from = std::log10(from_mhz), to = std::log10(to_mhz);
   for (int i = 0; i < points; ++i)
     chart.frequencies_mhz.push_back(std::pow(10.0, from + (to - from) * i / (points - 1)));
   for (int row = 1; row <= 5; ++row) {
