@@ -219,11 +219,12 @@ Axes choose_axes(const NoiseChart& chart) {
     lo = 0;
     hi = 100;
   }
-  // About 14 divisions or fewer; at least one step of room.
+  // About 14 divisions or fewer, and a little room so that nothing runs
+  // along the frame.
   const double span = std::max(hi - lo, 1e-9 * std::max(1.0, std::fabs(hi)));
   a.db_step = nice_step(span / 14);
-  a.db_from = std::floor(lo / a.db_step) * a.db_step;
-  a.db_to = std::ceil(hi / a.db_step) * a.db_step;
+  a.db_from = std::floor((lo - span / 40) / a.db_step) * a.db_step;
+  a.db_to = std::ceil((hi + span / 40) / a.db_step) * a.db_step;
   if (!(a.db_to > a.db_from)) {
     a.db_from -= a.db_step;
     a.db_to += a.db_step;
@@ -241,34 +242,66 @@ std::string decade_label(int k) {
   return label_number(std::pow(10.0, k));
 }
 
+// The frequency ticks' labels: decades first, then, where fewer than two
+// decades are inside, the minor ticks in the order 5, 2, 3, 4, 6, 7, 8, 9, then
+// the sweep's ends; each only where it keeps clear of those already taken.
+struct TickLabel {
+  double x;
+  std::string text;
+};
+
+void take_label(std::vector<TickLabel>& labels, double x, std::string text) {
+  constexpr double clearance = 44;  // pixels between label centres
+  for (const TickLabel& l : labels)
+    if (std::fabs(l.x - x) < clearance) return;
+  labels.push_back({x, std::move(text)});
+}
+
 void append_grid_and_ticks(std::string& out, const Axes& a) {
   const double eps = 1e-9;
   const int first = static_cast<int>(std::ceil(a.log_from - eps));
   const int last = static_cast<int>(std::floor(a.log_to + eps));
   const int decades = last - first + 1;
   const bool minor = a.log_to - a.log_from <= 12;
-  // With fewer than two decades inside, the minor ticks carry labels too.
-  const bool label_minor = decades < 2;
-  const int label_stride = std::max(1, (decades + 11) / 12);
-  const TextStyle tick_text{12, "middle", "#333"};
+  auto in_sweep = [&](double lf) { return lf >= a.log_from - eps && lf <= a.log_to + eps; };
+  std::vector<TickLabel> labels;
 
   // Vertical grid: minor lines 2..9 in each decade, decade lines stronger.
   for (int k = first - 1; k <= last && minor; ++k) {
     for (int m = 2; m <= 9; ++m) {
       const double lf = k + std::log10(static_cast<double>(m));
-      if (lf < a.log_from - eps || lf > a.log_to + eps) continue;
+      if (!in_sweep(lf)) continue;
       const double x = x_of(a, lf);
       append_line(out, x, plot_top, x, plot_bottom, "stroke=\"#ececec\" stroke-width=\"1\"");
       append_line(out, x, plot_bottom, x, plot_bottom + 4, "stroke=\"#333\" stroke-width=\"1\"");
-      if (label_minor) append_text(out, x, plot_bottom + 19, label_number(m * std::pow(10.0, k)), tick_text);
     }
   }
+  const int stride = std::max(1, (decades + 11) / 12);  // at most about 12 decade labels
   for (int k = first; k <= last; ++k) {
     const double x = x_of(a, k);
     append_line(out, x, plot_top, x, plot_bottom, "stroke=\"#cfcfcf\" stroke-width=\"1\"");
     append_line(out, x, plot_bottom, x, plot_bottom + 7, "stroke=\"#333\" stroke-width=\"1.2\"");
-    if ((k - first) % label_stride == 0) append_text(out, x, plot_bottom + 22, decade_label(k), tick_text);
+    if ((k - first) % stride == 0) take_label(labels, x, decade_label(k));
   }
+  if (decades < 2) {
+    for (const int m : {5, 2, 3, 4, 6, 7, 8, 9})
+      for (int k = first - 1; k <= last; ++k) {
+        const double lf = k + std::log10(static_cast<double>(m));
+        if (in_sweep(lf)) take_label(labels, x_of(a, lf), label_number(m * std::pow(10.0, k)));
+      }
+  }
+  if (labels.size() < 2) {
+    for (const double lf : {a.log_from, a.log_to}) {
+      const std::size_t before = labels.size();
+      take_label(labels, x_of(a, lf), label_number(std::pow(10.0, lf)));
+      if (labels.size() > before)
+        append_line(out, labels.back().x, plot_bottom, labels.back().x, plot_bottom + 7,
+                    "stroke=\"#333\" stroke-width=\"1.2\"");
+    }
+  }
+  std::sort(labels.begin(), labels.end(), [](const TickLabel& p, const TickLabel& q) { return p.x < q.x; });
+  for (const TickLabel& l : labels)
+    append_text(out, l.x, plot_bottom + 22, l.text, {12, "middle", "#333"}, " class=\"x-tick\"");
 
   // Horizontal grid and the noise factor's ticks.
   const long steps = std::lround((a.db_to - a.db_from) / a.db_step);

@@ -213,6 +213,34 @@ TEST(NoiseChart, SolidInsideTheStatedRangeDashedOutside) {
   }
 }
 
+// Decades carry the labels; a sweep of less than two decades labels its
+// minor ticks where they have room, and one narrower than those its ends.
+TEST(NoiseChart, FrequencyAxisLabels) {
+  struct Case {
+    double from, to;
+    std::string labels;
+  };
+  const Case cases[] = {
+      {0.3, 1000, "1 10 100 1000"},
+      {0.01, 0.3, "0.01 0.1"},
+      {0.02, 0.3, "0.02 0.03 0.04 0.05 0.06 0.08 0.1 0.2 0.3"},
+      {150, 300, "200 300"},
+      {144, 146, "144 146"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labels);
+    NoiseChart chart;
+    chart.frequencies_mhz = {c.from, c.to};
+    chart.curves.push_back({"x", {10, 0}, c.from, c.to, std::nullopt});
+    const ParsedChart svg(noise_chart_svg(chart));
+    std::string labels;
+    const int n = svg.count("//*[@class='x-tick']");
+    for (int k = 1; k <= n; ++k)
+      labels += (k > 1 ? " " : "") + svg.string("(//*[@class='x-tick'])[" + std::to_string(k) + "]");
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
 TEST(NoiseChart, EscapesNamesAndLabels) {
   NoiseChart chart = sample_chart(5);
   chart.curves[0].name = "<B&R \"city\" 'x'>";
