@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The noise chart through a real SVG renderer: the sample chart from the
+# default build is rendered to PNG, and the PNG must have the chart's size.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! command -v rsvg-convert >/dev/null; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq librsvg2-bin
+fi
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+build/plot_sample "$out/chart.svg"
+xmllint --noout "$out/chart.svg"
+rsvg-convert --format=png --output="$out/chart.png" "$out/chart.svg"
+python3 - "$out/chart.png" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+length, kind = struct.unpack('>I4s', data[8:16])
+assert kind == b'IHDR' and length == 13, 'no IHDR first'
+width, height = struct.unpack('>II', data[16:24])
+assert (width, height) == (1000, 620), f'chart rendered at {width}x{height}, not 1000x620'
+assert len(data) > 20000, f'only {len(data)} bytes: an empty picture?'
+print(f'noise chart rendered: {width}x{height}, {len(data)} bytes')
+PY
