@@ -80,18 +80,19 @@ void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8
   HeldRow& row = held(at.row);
   const auto first = static_cast<std::size_t>(at.column - 1);
   run = run.substr(0, row.cells.size() - first);
-  for (std::size_t i = 0; i < run.size(); ++i) {
-    const std::size_t c = first + i;
-    if (row.cells[c] == run[i]) continue;
-    if (c < static_cast<std::size_t>(row.written)) {
+  // Only cells already out can need a revision; the rest is copied as a block.
+  const auto written = static_cast<std::size_t>(row.written);
+  if (first < written) {
+    const std::size_t overlap = std::min(run.size(), written - first);
+    if (row.cells.compare(first, overlap, run.substr(0, overlap)) != 0) {
       if (row.ended) {
         reopen(index);
       } else {
         row.revised = true;
       }
     }
-    row.cells[c] = run[i];
   }
+  row.cells.replace(first, run.size(), run);
   row.extent = std::max(row.extent, static_cast<int>(first + run.size()));
 }
 
