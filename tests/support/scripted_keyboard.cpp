@@ -7,7 +7,7 @@ namespace kelvo::platform {
 void ScriptedKeyboard::type(std::string_view typed) {
   for (char c : typed) {
     const auto code = static_cast<std::uint8_t>(c);
-    keys_.push_back(Key{KeyKind::character, code == '\n' ? std::uint8_t{13} : code});
+    keys_.push_back(Key{KeyKind::character, code == '\n' ? code_of(KeyCode::enter) : code});
   }
 }
 

@@ -14,7 +14,7 @@ namespace kelvo::platform {
 class ScriptedKeyboard final : public Keyboard {
  public:
   ScriptedKeyboard() = default;
-  // Each byte is one character key; '\r' and '\n' are Enter (code 13).
+  // Each byte is one character key; '\r' and '\n' are Enter.
   explicit ScriptedKeyboard(std::string_view typed) { type(typed); }
 
   void type(std::string_view typed);
