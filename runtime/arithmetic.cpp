@@ -4,6 +4,7 @@
 // exception of the statement as the pending error. The primitives built on
 // these steps live in primitives.cpp; raising the error is run_error.cpp's.
 #include "runtime/arithmetic.h"
+#include "runtime/noted.h"
 #include "runtime/x87.h"
 
 namespace kelvo {
@@ -20,12 +21,6 @@ constexpr FlagMeaning trapped_flags[] = {
     {x87::zero_divide_flag, TrappedException::division_by_zero},
     {x87::overflow_flag, TrappedException::overflow},
 };
-
-Extended noted(ArithmeticEnvironment& env, x87::UnitResult<Extended> result,
-               OperationKind kind = OperationKind::general) {
-  record_unit_status(env, result.status, kind);
-  return result.value;
-}
 
 }  // namespace
 
@@ -77,10 +72,6 @@ void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, Operat
       return;
     }
   }
-}
-
-void take_arithmetic_flags(ArithmeticEnvironment& env, OperationKind kind) {
-  record_unit_status(env, x87::status_word(), kind);
 }
 
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b) {

@@ -46,11 +46,6 @@ void record_arithmetic_exception(ArithmeticEnvironment& env, TrappedException ex
 // read right after the operation of this kind.
 void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind);
 
-// Records whatever trapped exception the unit's flags show (as an operation of
-// this kind); for a primitive about to decide an error itself, so that an
-// earlier exception keeps its place in the order.
-void take_arithmetic_flags(ArithmeticEnvironment& env, OperationKind kind);
-
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b);
 Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b);  // a - b
 Extended multiply(ArithmeticEnvironment& env, Extended a, Extended b);
