@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -28,12 +27,8 @@ constexpr ErrorNumber e11 = ErrorNumber::division_by_zero;
 // An Extended from its fields: sign and 15-bit exponent, 64-bit significand
 // with the explicit integer bit.
 Extended from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
-  unsigned char bytes[sizeof(Extended)] = {};
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &sign_exponent, 2);
-  Extended x;
-  std::memcpy(&x, bytes, sizeof x);
-  return x;
+  return from_extended_bits({(sign_exponent & 0x8000) != 0,
+                             static_cast<std::uint16_t>(sign_exponent & 0x7fff), significand});
 }
 
 // Equal including the sign of zero; any NaN equals any NaN.

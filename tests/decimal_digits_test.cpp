@@ -19,14 +19,7 @@ namespace kelvo {
 namespace {
 
 Extended from_fields(bool sign, unsigned biased_exponent, std::uint64_t significand) {
-  unsigned char bytes[sizeof(Extended)] = {};
-  std::memcpy(bytes, &significand, sizeof significand);
-  const unsigned top = (sign ? 0x8000u : 0u) | biased_exponent;
-  bytes[8] = static_cast<unsigned char>(top & 0xff);
-  bytes[9] = static_cast<unsigned char>(top >> 8);
-  Extended value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
+  return from_extended_bits({sign, static_cast<std::uint16_t>(biased_exponent), significand});
 }
 
 std::string digits_of(const DecimalDigits& d) {
@@ -176,12 +169,10 @@ std::uint64_t round_twice(U128 x, bool sticky) {
 }
 
 DecimalDigits reference_digits(Extended value, int count) {
-  std::uint64_t m;
-  std::memcpy(&m, &value, sizeof m);
-  unsigned char bytes[sizeof(Extended)];
-  std::memcpy(bytes, &value, sizeof value);
-  const int e2 = ((bytes[8] | (bytes[9] << 8)) & 0x7fff) - 16383;
-  int k = (e2 * 19728) >> 16;
+  const ExtendedBits bits = extended_bits(value);
+  const std::uint64_t m = bits.significand;
+  const int e2 = bits.biased_exponent - extended_exponent_bias;
+  int k = decimal_exponent_estimate(e2);
   const int s = 17 - k;
   U128 five = 1;
   for (int i = 0; i < (s < 0 ? -s : s); ++i) five *= 5;
@@ -211,6 +202,24 @@ DecimalDigits reference_digits(Extended value, int count) {
   std::memcpy(r.digits.data(), cut.data(), cut.size());
   r.exponent = static_cast<std::int16_t>(exponent);
   return r;
+}
+
+// floor(e2 * log10 2) from log10 2 to 19 digits: the product's error stays
+// below 2e-15, far less than its distance to the nearest integer for e2 != 0.
+TEST(DecimalExponentEstimate, MissesTheFloorByAtMostOneOverTheWholeRange) {
+  __extension__ typedef __int128 I128;
+  constexpr I128 log10_2_scaled = 3010299956639811952;  // log10 2 * 10^19, truncated
+  constexpr I128 scale = 10000000000000000000u;
+  for (int e2 = -16446; e2 <= 16384; ++e2) {
+    const I128 product = I128(e2) * log10_2_scaled;
+    const auto floor = static_cast<int>(product / scale - (product % scale < 0 ? 1 : 0));
+    const int k = decimal_exponent_estimate(e2);
+    if (e2 >= 0) {
+      ASSERT_TRUE(k == floor || k == floor - 1) << e2 << ": " << k << " vs " << floor;
+    } else {
+      ASSERT_TRUE(k == floor || k == floor + 1) << e2 << ": " << k << " vs " << floor;
+    }
+  }
 }
 
 TEST(DecimalDigits, MatchesExactReferenceWherePowersAreExact) {
