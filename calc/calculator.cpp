@@ -42,7 +42,7 @@ StartSettings read_start_settings() {
 
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,
                           const StartSettings& settings) {
-  CalculatorRun run{open_print_stream(display, keyboard), {}, {}, start_arithmetic(settings.variable_87), {}, {}};
+  CalculatorRun run{open_print_stream(display, keyboard), {}, {}, start_arithmetic(yes_no_setting(settings.variable_87) == false), {}, {}};
   RunOutcome outcome;
   try {
     run_noise_calculator(run);

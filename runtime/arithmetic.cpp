@@ -24,12 +24,10 @@ constexpr FlagMeaning trapped_flags[] = {
 
 }  // namespace
 
-// Lower case is not taken as a choice: the variable's values are single
-// capital letters.
-ArithmeticEnvironment start_arithmetic(const char* variable_87) {
+ArithmeticEnvironment start_arithmetic(bool emulated_unit) {
   reset_arithmetic_unit();
   ArithmeticEnvironment env;
-  env.emulated = variable_87 != nullptr && (variable_87[0] == 'F' || variable_87[0] == 'N');
+  env.emulated = emulated_unit;
   return env;
 }
 

@@ -16,9 +16,9 @@
 namespace kelvo {
 
 // Sets the arithmetic unit to the run's environment (round to nearest, full
-// 64-bit precision, flags clear) and reads the choice of emulation from the
-// environment variable "87" (Y or T: coprocessor, the default; F or N: emulation).
-ArithmeticEnvironment start_arithmetic(const char* variable_87);
+// 64-bit precision, flags clear). emulated_unit is the start-up choice of the
+// coprocessor's software emulation, which changes how ln 0 fails.
+ArithmeticEnvironment start_arithmetic(bool emulated_unit);
 
 // Puts the arithmetic unit back to the start-up environment and clears its flags.
 void reset_arithmetic_unit();

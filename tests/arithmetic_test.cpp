@@ -45,13 +45,13 @@ long double ulps(Extended actual, Extended expected) {
 
 class Arithmetic : public ::testing::Test {
  protected:
-  ArithmeticEnvironment env = start_arithmetic(nullptr);
+  ArithmeticEnvironment env = start_arithmetic(false);
 };
 
 TEST(ExtendedFormat, IsThe80BitFormatRoundingToNearestEven) {
   EXPECT_TRUE(same(1.0L, from_bits(0x3FFF, 0x8000000000000000)));
   EXPECT_TRUE(same(-2.0L, from_bits(0xC000, 0x8000000000000000)));
-  ArithmeticEnvironment env = start_arithmetic(nullptr);
+  ArithmeticEnvironment env = start_arithmetic(false);
   const Extended one_up = from_bits(0x3FFF, 0x8000000000000001);  // 1 + 2^-63
   // 64 significand bits, no shorter precision control, ties to even.
   EXPECT_TRUE(same(add(env, 1.0L, 0x1p-63L), one_up));
@@ -387,23 +387,6 @@ TEST_F(Arithmetic, FloorWholeRoundsDownThenBackToNearest) {
     EXPECT_TRUE(same(add(env, 1.0L, 0x1.8p-64L), 1.0L + 0x1p-63L));
   }
   EXPECT_EQ(env.pending_error, none);
-}
-
-TEST(StartArithmetic, EmulationOnlyForFOrN) {
-  struct Case {
-    const char* value;
-    bool emulated;
-  };
-  const Case cases[] = {
-      {nullptr, false}, {"", false}, {"Y", false}, {"TRUE", false}, {"x", false},
-      {"f", false},     {"n", false}, {"F", true}, {"NO", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value == nullptr ? "null" : c.value);
-    const ArithmeticEnvironment env = start_arithmetic(c.value);
-    EXPECT_EQ(env.emulated, c.emulated);
-    EXPECT_EQ(env.pending_error, none);
-  }
 }
 
 }  // namespace

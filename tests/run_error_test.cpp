@@ -27,7 +27,7 @@ RunError raised_by(F f) {
 
 class RunErrors : public ::testing::Test {
  protected:
-  ArithmeticEnvironment env = start_arithmetic(nullptr);
+  ArithmeticEnvironment env = start_arithmetic(false);
 };
 
 TEST_F(RunErrors, StatementCheckReportsTheFirstExceptionWithItsOwnPlace) {
