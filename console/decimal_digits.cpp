@@ -15,9 +15,11 @@ namespace {
 
 constexpr int working_digits = 18;
 
-// y = round(m * 10^(17 - k)), ties to even.
+// y = round(m * 10^(17 - k)), ties to even. rint and not nearbyint: the two
+// differ only in the inexact flag, which this generator clears anyway, and
+// nearbyint saves and restores the whole floating-point environment per call.
 Extended scaled_integer(Extended magnitude, int k) {
-  return std::nearbyint(scale_by_power_of_ten(magnitude, 17 - k));
+  return std::rint(scale_by_power_of_ten(magnitude, 17 - k));
 }
 
 // Writes y (10^17 <= y < 10^18) as its 18 decimal digits.
@@ -83,7 +85,7 @@ DecimalDigits decimal_digits(Extended value, int count) {
   Extended y = scaled_integer(magnitude, k);
   if (y < 1e17L) y = scaled_integer(magnitude, --k);
   if (y >= 1e18L) {
-    y = std::nearbyint(y / 10);
+    y = std::rint(y / 10);
     ++k;
   }
 

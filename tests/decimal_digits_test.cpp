@@ -204,6 +204,26 @@ DecimalDigits reference_digits(Extended value, int count) {
   return r;
 }
 
+// The generator rounds its scaled values with rint; nearbyint, which keeps the
+// inexact flag, must give the very same integers for them.
+TEST(DecimalDigits, RintAndNearbyintAgreeOnTheScaledValues) {
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<unsigned> biased_exponent(1, 0x7ffe);
+  for (int i = 0; i < 200000; ++i) {
+    const Extended value = from_fields(false, biased_exponent(random), random() | extended_integer_bit);
+    const int k = decimal_exponent_estimate(extended_bits(value).biased_exponent - extended_exponent_bias);
+    for (const int shift : {17 - k, 18 - k}) {
+      const Extended scaled = scale_by_power_of_ten(value, shift);
+      const ExtendedBits by_rint = extended_bits(std::rint(scaled));
+      const ExtendedBits by_nearbyint = extended_bits(std::nearbyint(scaled));
+      ASSERT_EQ(by_rint.significand, by_nearbyint.significand) << value;
+      ASSERT_EQ(by_rint.biased_exponent, by_nearbyint.biased_exponent) << value;
+      const Extended tenth = scaled / 10;
+      ASSERT_EQ(std::rint(tenth), std::nearbyint(tenth)) << value;
+    }
+  }
+}
+
 // floor(e2 * log10 2) from log10 2 to 19 digits: the product's error stays
 // below 2e-15, far less than its distance to the nearest integer for e2 != 0.
 TEST(DecimalExponentEstimate, MissesTheFloorByAtMostOneOverTheWholeRange) {
