@@ -31,6 +31,8 @@ ArithmeticEnvironment start_arithmetic(bool emulated_unit) {
   return env;
 }
 
+std::string_view arithmetic_unit_name() { return x87::unit_name; }
+
 // Out of line on purpose: fninit empties the register stack, and a caller
 // holds no Extended value in a register across a call.
 [[gnu::noinline]] void reset_arithmetic_unit() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/extended.h"
 #include "runtime/run_error.h"
@@ -19,6 +20,10 @@ namespace kelvo {
 // 64-bit precision, flags clear). emulated_unit is the start-up choice of the
 // coprocessor's software emulation, which changes how ln 0 fails.
 ArithmeticEnvironment start_arithmetic(bool emulated_unit);
+
+// Which unit this build computes with, for the version text: "the processor's
+// 80-bit x87 unit" or "a software 80-bit unit (MPFR)".
+std::string_view arithmetic_unit_name();
 
 // Puts the arithmetic unit back to the start-up environment and clears its flags.
 void reset_arithmetic_unit();

@@ -103,6 +103,7 @@ TEST(DecimalDigits, NotFiniteLettersFollowTheTopSignificandBits) {
 }
 
 TEST(DecimalDigits, LeavesTheExceptionFlagsClear) {
+  if (!x87::status_is_sticky) GTEST_SKIP() << "this unit keeps no flags between operations";
   for (Extended value : {1.0L / 3, LDBL_MIN, LDBL_MAX, 0.0L, std::numeric_limits<Extended>::infinity()}) {
     x87::divide(1.0L, 0.0L);  // leaves zero-divide set
     ASSERT_NE(x87::status_word() & 0x3f, 0);
