@@ -22,3 +22,11 @@ else()
   message(FATAL_ERROR "KELVO_ARITHMETIC must be x87 or soft, not '${KELVO_ARITHMETIC}'")
 endif()
 message(STATUS "kelvo arithmetic unit: ${KELVO_ARITHMETIC}")
+
+# Where the software unit is built on an x87 processor, the tests also compare
+# it with the processor's own unit.
+if(KELVO_ARITHMETIC STREQUAL "soft" AND kelvo_default_arithmetic STREQUAL "x87")
+  set(KELVO_COMPARE_UNITS ON)
+else()
+  set(KELVO_COMPARE_UNITS OFF)
+endif()

@@ -271,9 +271,10 @@ UnitResult<Extended> y_log2_x(Extended y, Extended x) {
   const Operand b = operand(y);
   const Operand a = operand(x);
   if (needs_nan_rules(a) || needs_nan_rules(b)) return nan_operands(a, &b);
-  if (a.kind != Kind::number || b.kind != Kind::number || a.bits.sign || a.bits.significand == 0 ||
-      b.bits.significand == 0)
+  if (a.kind != Kind::number || b.kind != Kind::number || a.bits.sign || a.bits.significand == 0)
     return {indefinite(), invalid_flag};  // outside the domain the calculator uses
+  // A zero result is exact; the instruction flags every other one inexact.
+  if (x == 1 || b.bits.significand == 0) return {b.bits.sign != (x < 1) ? -0.0L : 0.0L, 0};
   use_range(extended_emin, extended_emax);
   MPFR_DECL_INIT(u, extended_precision);
   MPFR_DECL_INIT(v, extended_precision);
@@ -284,7 +285,8 @@ UnitResult<Extended> y_log2_x(Extended y, Extended x) {
     MPFR_DECL_INIT(r, extended_precision);
     mpfr_clear_flags();
     const int ternary = mpfr_mul_si(r, v, static_cast<long>(mpfr_get_exp(u) - 1), MPFR_RNDN);
-    return extended_result(r, ternary);
+    const UnitResult<Extended> result = extended_result(r, ternary);
+    return {result.value, static_cast<std::uint16_t>(result.status | inexact_flag)};
   }
   MPFR_DECL_INIT(w, wide_precision + extended_precision);
   mpfr_log2(w, u, MPFR_RNDN);
@@ -319,7 +321,7 @@ UnitResult<Extended> exp2_minus_1(Extended x) {
   if (needs_nan_rules(a)) return nan_operands(a, nullptr);
   if (a.kind != Kind::number) return {indefinite(), invalid_flag};
   if (a.bits.significand == 0) return {x, 0};
-  if (x == 1 || x == -1) return {x == 1 ? 1.0L : -0.5L, 0};
+  if (x == 1 || x == -1) return {x == 1 ? 1.0L : -0.5L, inexact_flag};  // flagged all the same
   use_range(extended_emin, extended_emax);
   MPFR_DECL_INIT(u, extended_precision);
   load(u, a);
