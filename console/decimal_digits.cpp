@@ -85,7 +85,7 @@ DecimalDigits decimal_digits(Extended value, int count) {
   Extended y = scaled_integer(magnitude, k);
   if (y < 1e17L) y = scaled_integer(magnitude, --k);
   if (y >= 1e18L) {
-    y = std::rint(y / 10);
+    y = std::rint(extended_quotient(y, 10));
     ++k;
   }
 

@@ -74,6 +74,18 @@ void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, Operat
   }
 }
 
+// Where long double is the 80-bit format the compiled operation is the unit's
+// own and cheaper than the call.
+Extended extended_product(Extended a, Extended b) {
+  if constexpr (extended_is_native_80_bit) return a * b;
+  return x87::multiply(a, b).value;
+}
+
+Extended extended_quotient(Extended a, Extended b) {
+  if constexpr (extended_is_native_80_bit) return a / b;
+  return x87::divide(a, b).value;
+}
+
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b) {
   return noted(env, x87::add(a, b));
 }

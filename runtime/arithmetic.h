@@ -32,6 +32,13 @@ void reset_arithmetic_unit();
 // ignore every exception).
 void clear_arithmetic_flags();
 
+// A product or quotient rounded once to the 80-bit format, to nearest, with no
+// exception counted: for the number text (the digit generator, the scanner and
+// their powers of ten), whose exceptions are never the program's. Plain * and /
+// would round to binary128 where long double is that format.
+Extended extended_product(Extended a, Extended b);
+Extended extended_quotient(Extended a, Extended b);
+
 // The three exceptions that count; underflow, inexact and denormal never do.
 enum class TrappedException { invalid_operation, division_by_zero, overflow };
 
