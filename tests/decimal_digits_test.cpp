@@ -13,7 +13,9 @@
 #include <string>
 
 #include "console/powers_of_ten.h"
+#include "runtime/arithmetic.h"
 #include "runtime/x87.h"
+#include "tests/extended_grid.h"
 
 namespace kelvo {
 namespace {
@@ -33,6 +35,7 @@ struct DigitsRow {
   const char* digits;
   int exponent;
   bool negative;
+  bool x87_only = false;  // a pattern that only the 80-bit format itself holds
 };
 
 TEST(DecimalDigits, BoundaryRows) {
@@ -43,7 +46,7 @@ TEST(DecimalDigits, BoundaryRows) {
       {"zero, 19 digits", 0.0L, 19, "0000000000000000000", 1, false},
       {"Extended denormal", -from_fields(false, 0, 0x4000000000000000u), 15,
        "000000000000000", 1, false},
-      {"pseudo-denormal", from_fields(false, 0, 0x8000000000000000u), 3, "000", 1, false},
+      {"pseudo-denormal", from_fields(false, 0, 0x8000000000000000u), 3, "000", 1, false, true},
       // Single extremes convert with their exact stored value.
       {"largest Single", FLT_MAX, 7, "3402823", 39, false},
       {"largest Single, 17 digits", FLT_MAX, 17, "34028234663852886", 39, false},
@@ -66,10 +69,11 @@ TEST(DecimalDigits, BoundaryRows) {
       {"9.5 to 1 digit", 9.5L, 1, "1", 2, false},
       {"0.5 to 3 (header example)", 0.5L, 3, "500", 0, false},
       {"1/3, 19 digits", 1.0L / 3, 19, "3333333333333333330", 0, false},
-      {"largest Extended", LDBL_MAX, 5, "11897", 4933, false},
+      {"largest Extended", from_fields(false, 0x7ffe, ~std::uint64_t{0}), 5, "11897", 4933, false},
       {"smallest normal Extended", LDBL_MIN, 5, "33621", -4931, false},
   };
   for (const DigitsRow& row : rows) {
+    if (row.x87_only && !extended_is_native_80_bit) continue;
     const DecimalDigits d = decimal_digits(row.value, row.count);
     EXPECT_TRUE(d.finite) << row.what;
     EXPECT_EQ(digits_of(d), row.digits) << row.what;
@@ -83,6 +87,7 @@ TEST(DecimalDigits, NotFiniteLettersFollowTheTopSignificandBits) {
     Extended value;
     const char* letters;
     bool negative;
+    bool x87_only = false;
   };
   const Row rows[] = {
       {std::numeric_limits<Extended>::infinity(), "INF", false},
@@ -92,9 +97,10 @@ TEST(DecimalDigits, NotFiniteLettersFollowTheTopSignificandBits) {
       {from_fields(false, 0x7fff, 0x8000000000000001u), "INF", false},
       {from_fields(true, 0x7fff, 0x8001000000000000u), "NAN", true},
       // An unnormal is no number to the arithmetic unit either.
-      {from_fields(false, 0x4000, 0x4000000000000000u), "NAN", false},
+      {from_fields(false, 0x4000, 0x4000000000000000u), "NAN", false, true},
   };
   for (const Row& row : rows) {
+    if (row.x87_only && !extended_is_native_80_bit) continue;
     const DecimalDigits d = decimal_digits(row.value, 7);
     EXPECT_FALSE(d.finite);
     EXPECT_EQ(d.not_finite_letters, row.letters);
@@ -115,13 +121,14 @@ TEST(DecimalDigits, LeavesTheExceptionFlagsClear) {
 TEST(PowersOfTen, ExactUpTo27AndInfiniteBeyondTheRange) {
   Extended exact = 1;
   for (int p = 0; p <= 27; ++p, exact *= 10) EXPECT_EQ(power_of_ten(p), exact) << p;
-  EXPECT_EQ(power_of_ten(4096), 1e4096L);
-  EXPECT_EQ(power_of_ten(4932), 1e4932L);  // built through the constants, all within range
+  EXPECT_EQ(power_of_ten(4096), nearest_extended(1e4096L));
+  EXPECT_EQ(power_of_ten(4932), nearest_extended(1e4932L));  // built through the constants, all within range
   EXPECT_EQ(power_of_ten(4933), std::numeric_limits<Extended>::infinity());
   EXPECT_EQ(power_of_ten(100000), std::numeric_limits<Extended>::infinity());
   // A large step first, then the rest: 1 * 10^4096 * 10^100, and the inverse.
-  EXPECT_EQ(scale_by_power_of_ten(1, 4196), 1e4096L * power_of_ten(100));
-  EXPECT_EQ(scale_by_power_of_ten(1, -4196), 1 / 1e4096L / power_of_ten(100));
+  const Extended step = nearest_extended(1e4096L);
+  EXPECT_EQ(scale_by_power_of_ten(1, 4196), extended_product(step, power_of_ten(100)));
+  EXPECT_EQ(scale_by_power_of_ten(1, -4196), extended_quotient(extended_quotient(1, step), power_of_ten(100)));
   EXPECT_EQ(scale_by_power_of_ten(3, 0), 3);
   EXPECT_EQ(scale_by_power_of_ten(LDBL_MIN, std::numeric_limits<int>::min()), 0);
 }

@@ -28,7 +28,7 @@ struct Outcome {
 };
 
 Outcome run_with_input(const fs::path& input) {
-  const std::string command = std::string("'") + KELVO_BINARY + "' < '" + input.string() + "'";
+  const std::string command = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "' < '" + input.string() + "'";
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return outcome;
