@@ -8,6 +8,11 @@
 // the child's terminal: the modes are read from it before the start, while
 // the child runs and after it has gone, with no race against the child's
 // first tcsetattr and no reliance on the pair outliving the child's side.
+//
+// Labelled no_qemu: under user-mode qemu a child forked from the threaded test
+// process spins before it reaches exec, and a signal sent from a second
+// thread did not end the wait in the break test, so the emulated run leaves
+// this file out.
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -139,7 +144,11 @@ class PtyRun {
       ::setrlimit(RLIMIT_CORE, &no_core);
       if (::login_tty(slave_) != 0) ::_exit(126);
       default_signal_dispositions();
-      ::execl(KELVO_BINARY, KELVO_BINARY, static_cast<char*>(nullptr));
+      if (sizeof KELVO_EMULATOR > 1) {  // cross-compiled: through the emulator
+        ::execl("/bin/sh", "sh", "-c", "exec " KELVO_EMULATOR " '" KELVO_BINARY "'", static_cast<char*>(nullptr));
+      } else {
+        ::execl(KELVO_BINARY, KELVO_BINARY, static_cast<char*>(nullptr));
+      }
       ::_exit(127);
     }
   }
