@@ -2,9 +2,9 @@
 // the 80-bit exponent range, then mpfr_subnormalize gives denormal results
 // their shorter significand with one correct rounding. NaN operands never
 // reach MPFR (it keeps no payloads): the x87 rules for them are applied here.
-// The transcendental steps are evaluated at 192 bits or more and rounded
-// once; an error below 2^-190 of the value can only change the rounding of a
-// value that close to a midpoint, and these results are irrational.
+// The transcendental steps are correctly rounded: evaluated at a growing
+// precision until the error bound cannot change the rounding (their values
+// are irrational, so the growth ends).
 #include "runtime/x87_soft/x87_unit.h"
 
 #include <mpfr.h>
@@ -18,7 +18,6 @@ inline namespace software {
 namespace {
 
 constexpr mpfr_prec_t extended_precision = 64;
-constexpr mpfr_prec_t wide_precision = 192;
 // MPFR's significand lies in [0.5, 1): the largest 80-bit value is below
 // 2^16384, the smallest denormal is 2^-16445 = 0.5 * 2^-16444.
 constexpr mpfr_exp_t extended_emin = -16444;
@@ -182,13 +181,28 @@ UnitResult<Int> to_integer(Extended x, mpfr_rnd_t mode) {
   return {static_cast<Int>(mpfr_get_si(r, MPFR_RNDN)), static_cast<std::uint16_t>(ternary != 0 ? inexact_flag : 0)};
 }
 
-// Rounds a wide approximation w of an irrational value to the 80-bit format:
-// inexact however w happens to fall.
-UnitResult<Extended> irrational_result(const mpfr_t w) {
+// Rounds an irrational value to the 80-bit format by Ziv's strategy:
+// evaluate(w) approximates it at w's precision p within 2^(EXP(w) - p +
+// lost_bits); the precision grows until that error cannot change the 64-bit
+// rounding. Inexact however the approximation falls.
+template <typename Evaluate>
+UnitResult<Extended> irrational_result(int lost_bits, Evaluate evaluate) {
   use_range(extended_emin, extended_emax);
+  constexpr mpfr_prec_t first_precision = 96;
+  constexpr mpfr_prec_t last_precision = 8192;  // far beyond any real need
+  mpfr_t w;
+  mpfr_init2(w, first_precision);
+  for (mpfr_prec_t p = first_precision;; p *= 2) {
+    mpfr_set_prec(w, p);
+    evaluate(w);
+    if (p >= last_precision ||
+        mpfr_can_round(w, p - lost_bits, MPFR_RNDN, MPFR_RNDZ, extended_precision + 1) != 0)
+      break;
+  }
   MPFR_DECL_INIT(r, extended_precision);
   mpfr_clear_flags();
   int ternary = mpfr_set(r, w, MPFR_RNDN);
+  mpfr_clear(w);
   if (ternary == 0) ternary = 1;  // w itself is not the exact value
   return extended_result(r, ternary);
 }
@@ -288,10 +302,11 @@ UnitResult<Extended> y_log2_x(Extended y, Extended x) {
     const UnitResult<Extended> result = extended_result(r, ternary);
     return {result.value, static_cast<std::uint16_t>(result.status | inexact_flag)};
   }
-  MPFR_DECL_INIT(w, wide_precision + extended_precision);
-  mpfr_log2(w, u, MPFR_RNDN);
-  mpfr_mul(w, w, v, MPFR_RNDN);
-  return irrational_result(w);
+  // Two roundings at the working precision: within 2^(EXP - p + 1).
+  return irrational_result(2, [&](mpfr_t w) {
+    mpfr_log2(w, u, MPFR_RNDN);
+    mpfr_mul(w, w, v, MPFR_RNDN);
+  });
 }
 
 UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
@@ -307,13 +322,16 @@ UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
   MPFR_DECL_INIT(v, extended_precision);
   load(u, a);
   load(v, b);
-  MPFR_DECL_INIT(w, wide_precision + extended_precision);
-  MPFR_DECL_INIT(l, wide_precision + extended_precision);
-  mpfr_log1p(w, u, MPFR_RNDN);
-  mpfr_const_log2(l, MPFR_RNDN);
-  mpfr_div(w, w, l, MPFR_RNDN);
-  mpfr_mul(w, w, v, MPFR_RNDN);
-  return irrational_result(w);
+  // Four roundings at the working precision: within 2^(EXP - p + 2).
+  return irrational_result(4, [&](mpfr_t w) {
+    mpfr_t l;
+    mpfr_init2(l, mpfr_get_prec(w));
+    mpfr_log1p(w, u, MPFR_RNDN);
+    mpfr_const_log2(l, MPFR_RNDN);
+    mpfr_div(w, w, l, MPFR_RNDN);
+    mpfr_mul(w, w, v, MPFR_RNDN);
+    mpfr_clear(l);
+  });
 }
 
 UnitResult<Extended> exp2_minus_1(Extended x) {
@@ -325,12 +343,14 @@ UnitResult<Extended> exp2_minus_1(Extended x) {
   use_range(extended_emin, extended_emax);
   MPFR_DECL_INIT(u, extended_precision);
   load(u, a);
-  // expm1(x ln 2) keeps the relative accuracy for the smallest x as well.
-  MPFR_DECL_INIT(w, wide_precision + extended_precision);
-  mpfr_const_log2(w, MPFR_RNDN);
-  mpfr_mul(w, w, u, MPFR_RNDN);
-  mpfr_expm1(w, w, MPFR_RNDN);
-  return irrational_result(w);
+  // expm1(x ln 2) keeps the relative accuracy for the smallest x as well; its
+  // condition is below 1.5 for |x ln 2| <= ln 2, so with the three roundings
+  // the error stays within 2^(EXP - p + 2).
+  return irrational_result(4, [&](mpfr_t w) {
+    mpfr_const_log2(w, MPFR_RNDN);
+    mpfr_mul(w, w, u, MPFR_RNDN);
+    mpfr_expm1(w, w, MPFR_RNDN);
+  });
 }
 
 UnitResult<Extended> scale(Extended x, Extended n) {
