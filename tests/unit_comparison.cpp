@@ -25,9 +25,9 @@ constexpr std::uint16_t exception_flags = x87::invalid_flag | x87::zero_divide_f
 constexpr std::uint16_t condition_codes = x87::c0_flag | x87::c2_flag | x87::c3_flag;
 constexpr int rounds = 200000;
 
-// Operands that reach every corner: any bit pattern the software unit accepts,
-// exponents at both ends of the range, short significands that land on ties,
-// and the zeros, infinities and NaNs.
+// Operands that reach every corner: exponents at both ends of the range, short
+// significands that land on ties, the zeros, infinities and NaNs, and the
+// patterns that only the x87 unit knows.
 class Operands {
  public:
   explicit Operands(std::uint64_t seed) : random_(seed) {}
@@ -50,7 +50,10 @@ class Operands {
       }
       default: b.biased_exponent = static_cast<std::uint16_t>(0x3fff - 40 + random_() % 80);
     }
-    if (b.biased_exponent == 0) b.significand &= ~extended_integer_bit;  // no pseudo-denormals
+    // Now and then the x87-only patterns: pseudo-denormals under exponent 0,
+    // unnormals, pseudo-infinities and pseudo-NaNs elsewhere.
+    const bool x87_only = random_() % 16 == 0;
+    if (x87_only == (b.biased_exponent != 0)) b.significand &= ~extended_integer_bit;
     return from_extended_bits(b);
   }
 
