@@ -61,10 +61,8 @@ StartSettings read_start_settings() {
   return {.emulated_unit = yes_no_setting(std::getenv("87")) == false};
 }
 
-// start_arithmetic reads the choice from the variable's text today: "N" is
-// the emulation, no value the unit.
 ArithmeticEnvironment start_run_arithmetic(const StartSettings& settings) {
-  return start_arithmetic(settings.emulated_unit ? "N" : nullptr);
+  return start_arithmetic(settings.emulated_unit);
 }
 
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,

@@ -9,13 +9,10 @@
 
 #include "cli/run_request.h"
 #include "console/number_syntax.h"
-
+#include "runtime/arithmetic.h"
 
 namespace kelvo::cli {
 namespace {
-
-// The arithmetic the calculation runs on, for --version.
-constexpr std::string_view arithmetic_unit_name = "the processor's 80-bit extended format";
 
 enum OptionCode : int { format_code = 256, sweep_code };
 
@@ -194,7 +191,7 @@ std::string usage_text() {
 }
 
 std::string version_text() {
-  return "kelvo " KELVO_VERSION "\narithmetic: " + std::string(arithmetic_unit_name) + "\n";
+  return "kelvo " KELVO_VERSION "\narithmetic: " + std::string(arithmetic_unit_name()) + "\n";
 }
 
 }  // namespace kelvo::cli

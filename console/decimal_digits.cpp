@@ -1,12 +1,11 @@
-// decimal_digits: reading the Extended bit fields, the scaling to an 18-digit
-// integer, and the cut to the requested count with its carry. Laying digits out
-// as text belongs to the free format and the fixed fields.
+// decimal_digits: the decimal exponent from the binary one, the scaling to an
+// 18-digit integer, and the cut to the requested count with its carry. Laying
+// digits out as text belongs to the free format and the fixed fields.
 #include "console/decimal_digits.h"
 
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "console/powers_of_ten.h"
 #include "runtime/arithmetic.h"
@@ -15,33 +14,12 @@ namespace kelvo {
 namespace {
 
 constexpr int working_digits = 18;
-constexpr int exponent_bias = 16383;
-constexpr unsigned all_ones_exponent = 0x7fff;
 
-// The two halves of the 80-bit format as x86-64 stores it in a long double:
-// bytes 0..7 the significand with its explicit integer bit, bytes 8..9 the sign
-// and the biased exponent.
-struct ExtendedFields {
-  std::uint64_t significand;
-  unsigned biased_exponent;
-  bool sign;
-};
-
-ExtendedFields fields_of(Extended value) {
-  static_assert(sizeof(Extended) >= 10);
-  unsigned char bytes[sizeof(Extended)];
-  std::memcpy(bytes, &value, sizeof value);
-  ExtendedFields f{};
-  std::memcpy(&f.significand, bytes, sizeof f.significand);
-  const unsigned top = static_cast<unsigned>(bytes[8]) | (static_cast<unsigned>(bytes[9]) << 8);
-  f.biased_exponent = top & all_ones_exponent;
-  f.sign = (top & 0x8000u) != 0;
-  return f;
-}
-
-// y = round(m * 10^(17 - k)), ties to even.
+// y = round(m * 10^(17 - k)), ties to even. rint and not nearbyint: the two
+// differ only in the inexact flag, which this generator clears anyway, and
+// nearbyint saves and restores the whole floating-point environment per call.
 Extended scaled_integer(Extended magnitude, int k) {
-  return std::nearbyint(scale_by_power_of_ten(magnitude, 17 - k));
+  return std::rint(scale_by_power_of_ten(magnitude, 17 - k));
 }
 
 // Writes y (10^17 <= y < 10^18) as its 18 decimal digits.
@@ -54,6 +32,14 @@ void write_working_digits(Extended y, std::array<char, working_digits>& out) {
 }
 
 }  // namespace
+
+int decimal_exponent_estimate(int e2) {
+  assert(e2 >= -16446 && e2 <= 16384);
+  // 19728 / 2^16 lies 4.6e-6 below log10 2, and the shift rounds toward minus
+  // infinity, so over this range the product is e2 * log10 2 lowered by less
+  // than 0.076 for e2 >= 0 and raised by less than 0.076 for e2 < 0.
+  return (e2 * 19728) >> 16;
+}
 
 bool round_digits_half_up(char* digits, std::size_t kept, char next) {
   if (next < '5') return false;
@@ -71,7 +57,7 @@ DecimalDigits decimal_digits(Extended value, int count) {
   assert(count >= 1 && count <= max_decimal_digits);
   DecimalDigits result;
   result.count = count;
-  const ExtendedFields f = fields_of(value);
+  const ExtendedBits f = extended_bits(value);
 
   if (f.biased_exponent == 0) {
     result.digits.fill('0');
@@ -80,12 +66,12 @@ DecimalDigits decimal_digits(Extended value, int count) {
   }
   // An unnormal (integer bit clear under a non-zero exponent) is no number to
   // the arithmetic unit either: every operation on it gives a NaN.
-  const bool integer_bit = (f.significand >> 63) != 0;
-  if (f.biased_exponent == all_ones_exponent || !integer_bit) {
+  const bool integer_bit = (f.significand & extended_integer_bit) != 0;
+  if (f.biased_exponent == extended_all_ones_exponent || !integer_bit) {
     result.finite = false;
     result.negative = f.sign;
     result.not_finite_letters =
-        f.biased_exponent == all_ones_exponent && (f.significand >> 48) == 0x8000 ? "INF" : "NAN";
+        f.biased_exponent == extended_all_ones_exponent && (f.significand >> 48) == 0x8000 ? "INF" : "NAN";
     clear_arithmetic_flags();
     return result;
   }
@@ -95,12 +81,11 @@ DecimalDigits decimal_digits(Extended value, int count) {
   // the estimate can over-shoot by one instead; then y stays below 10^17 and
   // the scaling is redone with k - 1, so d1 is never '0'.
   const Extended magnitude = f.sign ? -value : value;
-  const int e2 = static_cast<int>(f.biased_exponent) - exponent_bias;
-  int k = (e2 * 19728) >> 16;  // floor(e2 * log10(2)) from below, toward minus infinity
+  int k = decimal_exponent_estimate(static_cast<int>(f.biased_exponent) - extended_exponent_bias);
   Extended y = scaled_integer(magnitude, k);
   if (y < 1e17L) y = scaled_integer(magnitude, --k);
   if (y >= 1e18L) {
-    y = std::nearbyint(y / 10);
+    y = std::rint(extended_quotient(y, 10));
     ++k;
   }
 

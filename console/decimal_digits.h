@@ -35,6 +35,11 @@ struct DecimalDigits {
 // leaves the flags clear.
 DecimalDigits decimal_digits(Extended value, int count);
 
+// floor(e2 * log10 2) or one less for 0 <= e2 <= 16384; floor(e2 * log10 2)
+// or one more for -16446 <= e2 < 0 (the binary exponents of every finite
+// Extended, denormals included). The digit generator corrects the miss by one.
+int decimal_exponent_estimate(int e2);
+
 // The one decimal carry: rounds the first `kept` digits half up on `next`, the
 // digit right after them, alone. Returns true when the carry ran out of the
 // first digit; the kept digits are then all '0' and the caller places the '1'.

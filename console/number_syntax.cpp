@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "console/powers_of_ten.h"
+#include "runtime/arithmetic.h"
 
 namespace kelvo {
 namespace {
@@ -127,9 +128,9 @@ NumberScan decimal_value(const DecimalParts& parts) {
   // multiplies, stays below 10^4932.
   const int power = static_cast<int>(parts.scale) - parts.kept;
   const auto mantissa = static_cast<Extended>(parts.mantissa);
-  if (power >= 0) return {mantissa * power_of_ten(power), parts.used, NumberStatus::number};
+  if (power >= 0) return {extended_product(mantissa, power_of_ten(power)), parts.used, NumberStatus::number};
   if (power <= -power_exceeds_range) return {0, parts.used, NumberStatus::out_of_range};
-  return {mantissa / power_of_ten(-power), parts.used, NumberStatus::number};
+  return {extended_quotient(mantissa, power_of_ten(-power)), parts.used, NumberStatus::number};
 }
 
 NumberScan parse_decimal_number(std::string_view text) {

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "runtime/arithmetic.h"
+
 namespace kelvo {
 namespace {
 
@@ -13,10 +15,14 @@ namespace {
 constexpr std::array<std::int32_t, 8> small_powers = {1,      10,      100,      1000,
                                                       10000, 100000, 1000000, 10000000};
 
-// 10^(8*2^j), j = 0..9. The compiler rounds each long double literal
-// correctly, so these are the nearest Extended values; 1e8L..1e16L are exact.
+// 10^(8*2^j), j = 0..9, each the nearest 80-bit value, written with its 64-bit
+// significand so that a wider long double holds the same value; the first two
+// are exact.
 constexpr std::array<Extended, 10> binary_step_powers = {
-    1e8L, 1e16L, 1e32L, 1e64L, 1e128L, 1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
+    0xb.ebc2p+23L,           0x8.e1bc9bf04p+50L,      0x9.dc5ada82b70b59ep+103L,
+    0xc.2781f49ffcfa6d5p+209L, 0x9.3ba47c980e98cep+422L, 0xa.a7eebfb9df9de8ep+847L,
+    0xe.319a0aea60e91c7p+1697L, 0xc.976758681750c17p+3398L, 0x9.e8b3b5dc53d5de5p+6800L,
+    0xc.46052028a20979bp+13603L};
 
 constexpr int largest_built_power = 8 * 1024 - 1;
 constexpr int large_step = 4096;
@@ -29,7 +35,7 @@ Extended power_of_ten(int p) {
   Extended power = small_powers[static_cast<std::size_t>(p % 8)];
   const int steps = p / 8;
   for (std::size_t j = 0; j < binary_step_powers.size(); ++j) {
-    if ((steps >> j) & 1) power *= binary_step_powers[j];
+    if ((steps >> j) & 1) power = extended_product(power, binary_step_powers[j]);
   }
   return power;
 }
@@ -38,12 +44,13 @@ Extended scale_by_power_of_ten(Extended value, int exponent) {
   // Widened so that the magnitude of the most negative int is representable.
   long long p = exponent < 0 ? -static_cast<long long>(exponent) : exponent;
   if (p > large_step) {
-    value = exponent > 0 ? value * binary_step_powers.back() : value / binary_step_powers.back();
+    value = exponent > 0 ? extended_product(value, binary_step_powers.back())
+                         : extended_quotient(value, binary_step_powers.back());
     p -= large_step;
   }
   if (p == 0) return value;
   const Extended power = power_of_ten(p > largest_built_power ? largest_built_power : static_cast<int>(p));
-  return exponent > 0 ? value * power : value / power;
+  return exponent > 0 ? extended_product(value, power) : extended_quotient(value, power);
 }
 
 }  // namespace kelvo

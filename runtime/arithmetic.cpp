@@ -4,6 +4,7 @@
 // exception of the statement as the pending error. The primitives built on
 // these steps live in primitives.cpp; raising the error is run_error.cpp's.
 #include "runtime/arithmetic.h"
+#include "runtime/noted.h"
 #include "runtime/x87.h"
 
 namespace kelvo {
@@ -21,22 +22,16 @@ constexpr FlagMeaning trapped_flags[] = {
     {x87::overflow_flag, TrappedException::overflow},
 };
 
-Extended noted(ArithmeticEnvironment& env, x87::UnitResult<Extended> result,
-               OperationKind kind = OperationKind::general) {
-  record_unit_status(env, result.status, kind);
-  return result.value;
-}
-
 }  // namespace
 
-// Lower case is not taken as a choice: the variable's values are single
-// capital letters.
-ArithmeticEnvironment start_arithmetic(const char* variable_87) {
+ArithmeticEnvironment start_arithmetic(bool emulated_unit) {
   reset_arithmetic_unit();
   ArithmeticEnvironment env;
-  env.emulated = variable_87 != nullptr && (variable_87[0] == 'F' || variable_87[0] == 'N');
+  env.emulated = emulated_unit;
   return env;
 }
+
+std::string_view arithmetic_unit_name() { return x87::unit_name; }
 
 // Out of line on purpose: fninit empties the register stack, and a caller
 // holds no Extended value in a register across a call.
@@ -79,8 +74,16 @@ void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, Operat
   }
 }
 
-void take_arithmetic_flags(ArithmeticEnvironment& env, OperationKind kind) {
-  record_unit_status(env, x87::status_word(), kind);
+// Where long double is the 80-bit format the compiled operation is the unit's
+// own and cheaper than the call.
+Extended extended_product(Extended a, Extended b) {
+  if constexpr (extended_is_native_80_bit) return a * b;
+  return x87::multiply(a, b).value;
+}
+
+Extended extended_quotient(Extended a, Extended b) {
+  if constexpr (extended_is_native_80_bit) return a / b;
+  return x87::divide(a, b).value;
 }
 
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/extended.h"
 #include "runtime/run_error.h"
@@ -16,9 +17,13 @@
 namespace kelvo {
 
 // Sets the arithmetic unit to the run's environment (round to nearest, full
-// 64-bit precision, flags clear) and reads the choice of emulation from the
-// environment variable "87" (Y or T: coprocessor, the default; F or N: emulation).
-ArithmeticEnvironment start_arithmetic(const char* variable_87);
+// 64-bit precision, flags clear). emulated_unit is the start-up choice of the
+// coprocessor's software emulation, which changes how ln 0 fails.
+ArithmeticEnvironment start_arithmetic(bool emulated_unit);
+
+// Which unit this build computes with, for the version text: "the processor's
+// 80-bit x87 unit" or "a software 80-bit unit (MPFR)".
+std::string_view arithmetic_unit_name();
 
 // Puts the arithmetic unit back to the start-up environment and clears its flags.
 void reset_arithmetic_unit();
@@ -26,6 +31,13 @@ void reset_arithmetic_unit();
 // Clears the exception flags without recording anything (for conversions that
 // ignore every exception).
 void clear_arithmetic_flags();
+
+// A product or quotient rounded once to the 80-bit format, to nearest, with no
+// exception counted: for the number text (the digit generator, the scanner and
+// their powers of ten), whose exceptions are never the program's. Plain * and /
+// would round to binary128 where long double is that format.
+Extended extended_product(Extended a, Extended b);
+Extended extended_quotient(Extended a, Extended b);
 
 // The three exceptions that count; underflow, inexact and denormal never do.
 enum class TrappedException { invalid_operation, division_by_zero, overflow };
@@ -45,11 +57,6 @@ void record_arithmetic_exception(ArithmeticEnvironment& env, TrappedException ex
 // Records the first trapped exception that a status word of the unit shows,
 // read right after the operation of this kind.
 void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind);
-
-// Records whatever trapped exception the unit's flags show (as an operation of
-// this kind); for a primitive about to decide an error itself, so that an
-// earlier exception keeps its place in the order.
-void take_arithmetic_flags(ArithmeticEnvironment& env, OperationKind kind);
 
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b);
 Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b);  // a - b

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "runtime/arithmetic.h"
+#include "runtime/noted.h"
 #include "runtime/x87.h"
 
 namespace kelvo {
@@ -28,15 +29,9 @@ constexpr std::int32_t exponential_limit = 65536;     // 2|y| from here: no resu
 constexpr Extended squaring_limit = 65536.0L;         // whole exponents below it square
 constexpr Extended odd_test_limit = 0x1p64L;          // above it the sign of the base is lost
 
-Extended noted(ArithmeticEnvironment& env, x87::UnitResult<Extended> result) {
-  record_unit_status(env, result.status, OperationKind::general);
-  return result.value;
-}
-
 // An invalid operation decided here rather than flagged by the unit; an
-// exception the unit has already flagged comes first.
+// exception an earlier step recorded comes first.
 Extended signal_invalid(ArithmeticEnvironment& env) {
-  take_arithmetic_flags(env, OperationKind::general);
   record_arithmetic_exception(env, TrappedException::invalid_operation, OperationKind::general);
   return indefinite;
 }
@@ -55,8 +50,6 @@ bool rounds_to_itself(ArithmeticEnvironment& env, Extended b) {
 // Whole when rounding to nearest is exact. Infinities and not-a-numbers
 // round exactly, so they count as whole with a magnitude beyond every limit.
 bool rounds_exactly(ArithmeticEnvironment& env, Extended b) {
-  take_arithmetic_flags(env, OperationKind::general);
-  x87::clear_flags();
   const x87::UnitResult<Extended> rounded = x87::round_to_whole(b);
   record_unit_status(env, rounded.status, OperationKind::general);
   return (rounded.status & x87::inexact_flag) == 0;
@@ -79,7 +72,6 @@ Extended whole_power(ArithmeticEnvironment& env, Extended a, Extended b) {
 Extended natural_log(ArithmeticEnvironment& env, Extended x) {
   if (std::fpclassify(x) != FP_NORMAL || std::signbit(x)) {
     if (env.emulated && std::fpclassify(x) == FP_ZERO) {
-      take_arithmetic_flags(env, OperationKind::general);
       record_arithmetic_exception(env, TrappedException::division_by_zero,
                                   OperationKind::general);
       return indefinite;
@@ -123,7 +115,6 @@ Extended power(ArithmeticEnvironment& env, Extended base, Extended exponent,
   const Comparison base_sign = compare(env, base, 0.0L);
   const bool negative_base = base_sign == Comparison::less || base_sign == Comparison::unordered;
   if (negative_base && !rounds_to_itself(env, exponent)) {
-    take_arithmetic_flags(env, OperationKind::general);
     raise_run_error(env, ErrorNumber::bad_argument, place);
   }
   const Comparison exponent_sign = compare(env, exponent, 0.0L);
@@ -148,7 +139,6 @@ Extended power(ArithmeticEnvironment& env, Extended base, Extended exponent,
 Extended square_root(ArithmeticEnvironment& env, Extended x, std::uint32_t place) {
   const Comparison sign = compare(env, x, 0.0L);
   if (sign == Comparison::less || sign == Comparison::unordered) {
-    take_arithmetic_flags(env, OperationKind::general);
     raise_run_error(env, ErrorNumber::bad_argument, place);
   }
   return noted(env, x87::square_root(x));  // sqrt(-0) is -0

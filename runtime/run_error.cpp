@@ -14,7 +14,7 @@ void raise_run_error(ArithmeticEnvironment& env, ErrorNumber number, std::uint32
     number = env.pending_error;
     env.pending_error = ErrorNumber::none;
   }
-  if (static_cast<std::uint16_t>(number) >= first_error_without_place) place = 0;
+  if (!error_takes_place(number)) place = 0;
   throw RunError{number, place};
 }
 

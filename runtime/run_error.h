@@ -19,8 +19,10 @@ enum class ErrorNumber : std::uint16_t {
   missing_facility = 244,       // reported without a place
 };
 
-// Errors from this number upwards are reported without a place.
-inline constexpr std::uint16_t first_error_without_place = 241;
+// The one place rule: errors from 241 upwards are reported without a place.
+constexpr bool error_takes_place(ErrorNumber number) {
+  return static_cast<std::uint16_t>(number) < 241;
+}
 
 // The arithmetic state of one run: the error recorded by the first trapped
 // exception of the statement under way, and whether the software emulation of
@@ -33,7 +35,7 @@ struct ArithmeticEnvironment {
 // What unwinds to the entry point when an error is raised.
 struct RunError {
   ErrorNumber number;
-  std::uint32_t place;  // 0 when the report shows none
+  std::uint32_t place;  // 0 when the report shows none, always for !error_takes_place
 };
 
 // Resets the arithmetic unit, takes the pending error over the raised number

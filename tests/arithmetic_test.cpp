@@ -3,11 +3,11 @@
 // primitives' special cases, plus seeded sweeps of the logarithm and the
 // exponential against the C library.
 #include "runtime/arithmetic.h"
+#include "tests/extended_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -28,12 +28,8 @@ constexpr ErrorNumber e11 = ErrorNumber::division_by_zero;
 // An Extended from its fields: sign and 15-bit exponent, 64-bit significand
 // with the explicit integer bit.
 Extended from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
-  unsigned char bytes[sizeof(Extended)] = {};
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &sign_exponent, 2);
-  Extended x;
-  std::memcpy(&x, bytes, sizeof x);
-  return x;
+  return from_extended_bits({(sign_exponent & 0x8000) != 0,
+                             static_cast<std::uint16_t>(sign_exponent & 0x7fff), significand});
 }
 
 // Equal including the sign of zero; any NaN equals any NaN.
@@ -50,13 +46,13 @@ long double ulps(Extended actual, Extended expected) {
 
 class Arithmetic : public ::testing::Test {
  protected:
-  ArithmeticEnvironment env = start_arithmetic(nullptr);
+  ArithmeticEnvironment env = start_arithmetic(false);
 };
 
 TEST(ExtendedFormat, IsThe80BitFormatRoundingToNearestEven) {
   EXPECT_TRUE(same(1.0L, from_bits(0x3FFF, 0x8000000000000000)));
   EXPECT_TRUE(same(-2.0L, from_bits(0xC000, 0x8000000000000000)));
-  ArithmeticEnvironment env = start_arithmetic(nullptr);
+  ArithmeticEnvironment env = start_arithmetic(false);
   const Extended one_up = from_bits(0x3FFF, 0x8000000000000001);  // 1 + 2^-63
   // 64 significand bits, no shorter precision control, ties to even.
   EXPECT_TRUE(same(add(env, 1.0L, 0x1p-63L), one_up));
@@ -234,8 +230,8 @@ TEST_F(Arithmetic, NaturalLogAgreesWithTheCLibrary) {
   std::uniform_int_distribution<int> near_one(1, 62);
   for (int i = 0; i < 20000; ++i) {
     // Alternately the whole range and the neighbourhood of 1 on both sides.
-    const Extended x = i % 2 == 0 ? std::ldexp(unit(random), exponent(random))
-                                  : 1.0L + (unit(random) - 1.5L) * std::ldexp(1.0L, -near_one(random));
+    const Extended x = nearest_extended(i % 2 == 0 ? std::ldexp(unit(random), exponent(random))
+                                                   : 1.0L + (unit(random) - 1.5L) * std::ldexp(1.0L, -near_one(random)));
     const Extended expected = std::log(x);
     if (expected == 0) continue;
     ASSERT_LE(ulps(natural_log(env, x), expected), 1) << x;
@@ -286,7 +282,7 @@ TEST_F(Arithmetic, ExponentialAgreesWithTheCLibrary) {
   std::uniform_real_distribution<long double> small(-0.4L, 0.4L);
   std::uniform_real_distribution<long double> large(-11350.0L, 11350.0L);
   for (int i = 0; i < 20000; ++i) {
-    const Extended x = i % 2 == 0 ? small(random) : large(random);
+    const Extended x = nearest_extended(i % 2 == 0 ? small(random) : large(random));
     const Extended expected = std::exp(x);
     const long double allowed = 4 + 1.5L * std::fabs(x) * 1.4426950408889634L;
     ASSERT_LE(ulps(exponential(env, x), expected), allowed) << x;
@@ -305,7 +301,7 @@ TEST_F(Arithmetic, PowerCases) {
       {10, 2, 100, none},
       {pi_single, 2, pi_single * pi_single, none},
       {-2, 3, -8, none},
-      {10, -15, 1.0L / 1e15L, none},
+      {10, -15, nearest_extended(1.0L / 1e15L), none},
       {3, 40, 12157665459056928801.0L, none},  // 3^40 needs 64 bits
       // Zero exponent, zero base.
       {0, 0, 1, none},
@@ -321,7 +317,7 @@ TEST_F(Arithmetic, PowerCases) {
       // Limits.
       {10, 5000, inf, e6},
       {10, -5000, 0, e6},
-      {1e-3000L, -2, inf, e11},  // the square underflows to 0
+      {nearest_extended(1e-3000L), -2, inf, e11},  // the square underflows to 0
       {10, 4932.1L, inf, e6},
       {10, 1e5L, nan, e5},
       {10, 1e12L, nan, e6},
@@ -373,7 +369,7 @@ TEST_F(Arithmetic, OnTheSpotDomainErrors) {
 TEST_F(Arithmetic, SquareRoot) {
   EXPECT_TRUE(same(square_root(env, -0.0L, 1), -0.0L));
   EXPECT_TRUE(same(square_root(env, inf, 1), inf));
-  EXPECT_TRUE(same(square_root(env, 2, 1), std::sqrt(2.0L)));
+  EXPECT_TRUE(same(square_root(env, 2, 1), nearest_extended(std::sqrt(2.0L))));
   EXPECT_EQ(env.pending_error, none);
 }
 
@@ -382,7 +378,7 @@ TEST_F(Arithmetic, FloorWholeRoundsDownThenBackToNearest) {
     Extended x, expected;
   };
   const Case cases[] = {
-      {-2.5L, -3}, {2.5L, 2}, {-0.0L, -0.0L}, {-1e-4000L, -1},
+      {-2.5L, -3}, {2.5L, 2}, {-0.0L, -0.0L}, {nearest_extended(-1e-4000L), -1},
       {0x1p63L + 1, 0x1p63L + 1}, {inf, inf},
   };
   for (const Case& c : cases) {
@@ -392,23 +388,6 @@ TEST_F(Arithmetic, FloorWholeRoundsDownThenBackToNearest) {
     EXPECT_TRUE(same(add(env, 1.0L, 0x1.8p-64L), 1.0L + 0x1p-63L));
   }
   EXPECT_EQ(env.pending_error, none);
-}
-
-TEST(StartArithmetic, EmulationOnlyForFOrN) {
-  struct Case {
-    const char* value;
-    bool emulated;
-  };
-  const Case cases[] = {
-      {nullptr, false}, {"", false}, {"Y", false}, {"TRUE", false}, {"x", false},
-      {"f", false},     {"n", false}, {"F", true}, {"NO", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value == nullptr ? "null" : c.value);
-    const ArithmeticEnvironment env = start_arithmetic(c.value);
-    EXPECT_EQ(env.emulated, c.emulated);
-    EXPECT_EQ(env.pending_error, none);
-  }
 }
 
 }  // namespace

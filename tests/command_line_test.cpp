@@ -132,7 +132,7 @@ TEST(CommandLine, InputEndingBeforeAnEntryIsStatusOne) {
 // Output that cannot be written ends a machine run with status 1 and the
 // reason; a reader that goes away is one such output.
 TEST(CommandLine, UnwritableOutputIsStatusOne) {
-  const std::string kelvo = std::string("'") + KELVO_BINARY + "'";
+  const std::string kelvo = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "'";
   const std::string err = (std::filesystem::temp_directory_path() /
                            ("kelvo_full_" + std::to_string(::getpid()))).string();
   const int full = std::system((kelvo + " --format csv -f 100 -b 10 > /dev/full 2> " + err).c_str());

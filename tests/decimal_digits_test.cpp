@@ -13,20 +13,15 @@
 #include <string>
 
 #include "console/powers_of_ten.h"
+#include "runtime/arithmetic.h"
 #include "runtime/x87.h"
+#include "tests/extended_grid.h"
 
 namespace kelvo {
 namespace {
 
 Extended from_fields(bool sign, unsigned biased_exponent, std::uint64_t significand) {
-  unsigned char bytes[sizeof(Extended)] = {};
-  std::memcpy(bytes, &significand, sizeof significand);
-  const unsigned top = (sign ? 0x8000u : 0u) | biased_exponent;
-  bytes[8] = static_cast<unsigned char>(top & 0xff);
-  bytes[9] = static_cast<unsigned char>(top >> 8);
-  Extended value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
+  return from_extended_bits({sign, static_cast<std::uint16_t>(biased_exponent), significand});
 }
 
 std::string digits_of(const DecimalDigits& d) {
@@ -40,6 +35,7 @@ struct DigitsRow {
   const char* digits;
   int exponent;
   bool negative;
+  bool x87_only = false;  // a pattern that only the 80-bit format itself holds
 };
 
 TEST(DecimalDigits, BoundaryRows) {
@@ -50,7 +46,7 @@ TEST(DecimalDigits, BoundaryRows) {
       {"zero, 19 digits", 0.0L, 19, "0000000000000000000", 1, false},
       {"Extended denormal", -from_fields(false, 0, 0x4000000000000000u), 15,
        "000000000000000", 1, false},
-      {"pseudo-denormal", from_fields(false, 0, 0x8000000000000000u), 3, "000", 1, false},
+      {"pseudo-denormal", from_fields(false, 0, 0x8000000000000000u), 3, "000", 1, false, true},
       // Single extremes convert with their exact stored value.
       {"largest Single", FLT_MAX, 7, "3402823", 39, false},
       {"largest Single, 17 digits", FLT_MAX, 17, "34028234663852886", 39, false},
@@ -73,10 +69,11 @@ TEST(DecimalDigits, BoundaryRows) {
       {"9.5 to 1 digit", 9.5L, 1, "1", 2, false},
       {"0.5 to 3 (header example)", 0.5L, 3, "500", 0, false},
       {"1/3, 19 digits", 1.0L / 3, 19, "3333333333333333330", 0, false},
-      {"largest Extended", LDBL_MAX, 5, "11897", 4933, false},
+      {"largest Extended", from_fields(false, 0x7ffe, ~std::uint64_t{0}), 5, "11897", 4933, false},
       {"smallest normal Extended", LDBL_MIN, 5, "33621", -4931, false},
   };
   for (const DigitsRow& row : rows) {
+    if (row.x87_only && !extended_is_native_80_bit) continue;
     const DecimalDigits d = decimal_digits(row.value, row.count);
     EXPECT_TRUE(d.finite) << row.what;
     EXPECT_EQ(digits_of(d), row.digits) << row.what;
@@ -90,6 +87,7 @@ TEST(DecimalDigits, NotFiniteLettersFollowTheTopSignificandBits) {
     Extended value;
     const char* letters;
     bool negative;
+    bool x87_only = false;
   };
   const Row rows[] = {
       {std::numeric_limits<Extended>::infinity(), "INF", false},
@@ -99,9 +97,10 @@ TEST(DecimalDigits, NotFiniteLettersFollowTheTopSignificandBits) {
       {from_fields(false, 0x7fff, 0x8000000000000001u), "INF", false},
       {from_fields(true, 0x7fff, 0x8001000000000000u), "NAN", true},
       // An unnormal is no number to the arithmetic unit either.
-      {from_fields(false, 0x4000, 0x4000000000000000u), "NAN", false},
+      {from_fields(false, 0x4000, 0x4000000000000000u), "NAN", false, true},
   };
   for (const Row& row : rows) {
+    if (row.x87_only && !extended_is_native_80_bit) continue;
     const DecimalDigits d = decimal_digits(row.value, 7);
     EXPECT_FALSE(d.finite);
     EXPECT_EQ(d.not_finite_letters, row.letters);
@@ -110,6 +109,7 @@ TEST(DecimalDigits, NotFiniteLettersFollowTheTopSignificandBits) {
 }
 
 TEST(DecimalDigits, LeavesTheExceptionFlagsClear) {
+  if (!x87::status_is_sticky) GTEST_SKIP() << "this unit keeps no flags between operations";
   for (Extended value : {1.0L / 3, LDBL_MIN, LDBL_MAX, 0.0L, std::numeric_limits<Extended>::infinity()}) {
     x87::divide(1.0L, 0.0L);  // leaves zero-divide set
     ASSERT_NE(x87::status_word() & 0x3f, 0);
@@ -121,13 +121,14 @@ TEST(DecimalDigits, LeavesTheExceptionFlagsClear) {
 TEST(PowersOfTen, ExactUpTo27AndInfiniteBeyondTheRange) {
   Extended exact = 1;
   for (int p = 0; p <= 27; ++p, exact *= 10) EXPECT_EQ(power_of_ten(p), exact) << p;
-  EXPECT_EQ(power_of_ten(4096), 1e4096L);
-  EXPECT_EQ(power_of_ten(4932), 1e4932L);  // built through the constants, all within range
+  EXPECT_EQ(power_of_ten(4096), nearest_extended(1e4096L));
+  EXPECT_EQ(power_of_ten(4932), nearest_extended(1e4932L));  // built through the constants, all within range
   EXPECT_EQ(power_of_ten(4933), std::numeric_limits<Extended>::infinity());
   EXPECT_EQ(power_of_ten(100000), std::numeric_limits<Extended>::infinity());
   // A large step first, then the rest: 1 * 10^4096 * 10^100, and the inverse.
-  EXPECT_EQ(scale_by_power_of_ten(1, 4196), 1e4096L * power_of_ten(100));
-  EXPECT_EQ(scale_by_power_of_ten(1, -4196), 1 / 1e4096L / power_of_ten(100));
+  const Extended step = nearest_extended(1e4096L);
+  EXPECT_EQ(scale_by_power_of_ten(1, 4196), extended_product(step, power_of_ten(100)));
+  EXPECT_EQ(scale_by_power_of_ten(1, -4196), extended_quotient(extended_quotient(1, step), power_of_ten(100)));
   EXPECT_EQ(scale_by_power_of_ten(3, 0), 3);
   EXPECT_EQ(scale_by_power_of_ten(LDBL_MIN, std::numeric_limits<int>::min()), 0);
 }
@@ -176,12 +177,10 @@ std::uint64_t round_twice(U128 x, bool sticky) {
 }
 
 DecimalDigits reference_digits(Extended value, int count) {
-  std::uint64_t m;
-  std::memcpy(&m, &value, sizeof m);
-  unsigned char bytes[sizeof(Extended)];
-  std::memcpy(bytes, &value, sizeof value);
-  const int e2 = ((bytes[8] | (bytes[9] << 8)) & 0x7fff) - 16383;
-  int k = (e2 * 19728) >> 16;
+  const ExtendedBits bits = extended_bits(value);
+  const std::uint64_t m = bits.significand;
+  const int e2 = bits.biased_exponent - extended_exponent_bias;
+  int k = decimal_exponent_estimate(e2);
   const int s = 17 - k;
   U128 five = 1;
   for (int i = 0; i < (s < 0 ? -s : s); ++i) five *= 5;
@@ -211,6 +210,44 @@ DecimalDigits reference_digits(Extended value, int count) {
   std::memcpy(r.digits.data(), cut.data(), cut.size());
   r.exponent = static_cast<std::int16_t>(exponent);
   return r;
+}
+
+// The generator rounds its scaled values with rint; nearbyint, which keeps the
+// inexact flag, must give the very same integers for them.
+TEST(DecimalDigits, RintAndNearbyintAgreeOnTheScaledValues) {
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<unsigned> biased_exponent(1, 0x7ffe);
+  for (int i = 0; i < 200000; ++i) {
+    const Extended value = from_fields(false, biased_exponent(random), random() | extended_integer_bit);
+    const int k = decimal_exponent_estimate(extended_bits(value).biased_exponent - extended_exponent_bias);
+    for (const int shift : {17 - k, 18 - k}) {
+      const Extended scaled = scale_by_power_of_ten(value, shift);
+      const ExtendedBits by_rint = extended_bits(std::rint(scaled));
+      const ExtendedBits by_nearbyint = extended_bits(std::nearbyint(scaled));
+      ASSERT_EQ(by_rint.significand, by_nearbyint.significand) << value;
+      ASSERT_EQ(by_rint.biased_exponent, by_nearbyint.biased_exponent) << value;
+      const Extended tenth = scaled / 10;
+      ASSERT_EQ(std::rint(tenth), std::nearbyint(tenth)) << value;
+    }
+  }
+}
+
+// floor(e2 * log10 2) from log10 2 to 19 digits: the product's error stays
+// below 2e-15, far less than its distance to the nearest integer for e2 != 0.
+TEST(DecimalExponentEstimate, MissesTheFloorByAtMostOneOverTheWholeRange) {
+  __extension__ typedef __int128 I128;
+  constexpr I128 log10_2_scaled = 3010299956639811952;  // log10 2 * 10^19, truncated
+  constexpr I128 scale = 10000000000000000000u;
+  for (int e2 = -16446; e2 <= 16384; ++e2) {
+    const I128 product = I128(e2) * log10_2_scaled;
+    const auto floor = static_cast<int>(product / scale - (product % scale < 0 ? 1 : 0));
+    const int k = decimal_exponent_estimate(e2);
+    if (e2 >= 0) {
+      ASSERT_TRUE(k == floor || k == floor - 1) << e2 << ": " << k << " vs " << floor;
+    } else {
+      ASSERT_TRUE(k == floor || k == floor + 1) << e2 << ": " << k << " vs " << floor;
+    }
+  }
 }
 
 TEST(DecimalDigits, MatchesExactReferenceWherePowersAreExact) {

@@ -6,7 +6,6 @@
 #include "tests/screen_bench.h"
 
 #include <cfloat>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -23,13 +22,7 @@ struct FreeRow {
   const char* text;
 };
 
-Extended extended_denormal() {
-  unsigned char bytes[sizeof(Extended)] = {};
-  bytes[7] = 0x40;  // significand 0x4000..., exponent field 0
-  Extended value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
+Extended extended_denormal() { return from_extended_bits({false, 0, 0x4000000000000000u}); }
 
 TEST(FreeFormat, Table) {
   const FreeRow rows[] = {

@@ -33,7 +33,8 @@ inline ProgramOutcome run_program_with_file(const std::vector<std::string>& args
                                             const std::filesystem::path& input_file) {
   const std::filesystem::path err =
       std::filesystem::temp_directory_path() / ("kelvo_err_" + std::to_string(::getpid()));
-  std::string command = std::string("'") + KELVO_BINARY + "'";
+  // KELVO_EMULATOR is empty unless the program was cross-compiled.
+  std::string command = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   command += " < '" + input_file.string() + "' 2> '" + err.string() + "'";
   ProgramOutcome outcome;

@@ -27,7 +27,7 @@ RunError raised_by(F f) {
 
 class RunErrors : public ::testing::Test {
  protected:
-  ArithmeticEnvironment env = start_arithmetic(nullptr);
+  ArithmeticEnvironment env = start_arithmetic(false);
 };
 
 TEST_F(RunErrors, StatementCheckReportsTheFirstExceptionWithItsOwnPlace) {
@@ -61,7 +61,9 @@ TEST_F(RunErrors, CheckWithNothingPendingChangesNothing) {
   EXPECT_EQ(before, Comparison::less);
   EXPECT_EQ(env.pending_error, ErrorNumber::none);
   EXPECT_TRUE(env.emulated);
-  end_of_program_check(env);
+  // The end of the program has no handler to report to: it raises nothing.
+  EXPECT_NO_THROW(end_of_program_check(env));
+  EXPECT_EQ(env.pending_error, ErrorNumber::none);
 }
 
 TEST_F(RunErrors, NumbersFrom241TakeNoPlace) {

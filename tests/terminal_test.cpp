@@ -11,6 +11,11 @@
 // foreground. A job whose parent is in its session is not orphaned, so the
 // kernel stops it on Ctrl+Z as it would under a real shell. The shell reports
 // the job's pid, its stops and its end on a pipe, and continues it on request.
+//
+// Labelled no_qemu: under user-mode qemu a child forked from the threaded test
+// process spins before it reaches exec, and a signal sent from a second
+// thread did not end the wait in the break test, so the emulated run leaves
+// this file out.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Cross-builds kelvo for aarch64 (the software 80-bit unit, binary128 long
+# double) and runs the tests under user-mode qemu, which also starts the
+# program for the whole-run tests. Installing the arm64 C library through
+# multiarch may upgrade the host's libc6 packages to the same version.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dpkg --add-architecture arm64
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+  g++-aarch64-linux-gnu qemu-user \
+  libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64
+
+cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-toolchain.cmake
+cmake --build build-aarch64 -j6
+# no_qemu: tests that user-mode emulation cannot run (see tests/terminal_test.cpp).
+ctest --test-dir build-aarch64 -j6 --output-on-failure --timeout 300 -LE no_qemu

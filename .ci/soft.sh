@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The whole test suite on the software 80-bit unit, on this x86-64 machine,
+# where it is also compared with the processor's own unit.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ ! -e /usr/include/mpfr.h ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libmpfr-dev
+fi
+cmake --workflow --preset soft

@@ -1,0 +1,212 @@
+// The unit as the processor's own instructions, one inline function each, with
+// the status word read in the same asm statement as the instruction that may
+// raise a flag.
+// Deciding what a flag means is arithmetic.cpp's job; this file only runs the
+// instruction and reports the status word.
+//
+// Each such statement clears the flags first, so the status word it reports
+// belongs to its own instruction alone and never to plain arithmetic elsewhere
+// (the digit generator, the number scanner) whose exceptions do not count.
+//
+// Why inline asm and not <cfenv>: the compiler is free to move, merge or fold
+// plain floating-point expressions across a call to fetestexcept, so the flag
+// it tests could belong to a later operation or to none. A volatile asm
+// statement is never folded, removed or reordered against another volatile asm,
+// and by holding the instruction and its fnstsw in one statement nothing at all
+// can come between them. The "memory" clobber keeps ordinary loads and stores
+// on their side of it.
+//
+// Operand rules of the compiler's x87 stack model: "t" is st(0), "u" is st(1);
+// an input that the instruction pops must be listed as clobbered. In AT&T
+// syntax the popping forms fsubp and fdivp with st(0) = a and st(1) = b
+// compute a - b and a / b (the mnemonics are swapped against Intel's).
+//
+// Control word 0x037F: every exception masked (the flags are tested instead of
+// trapping), precision control 64-bit significand, rounding to nearest.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/extended.h"
+#include "runtime/x87_vocabulary.h"
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "the hardware unit needs an x87 processor: configure with KELVO_ARITHMETIC=soft"
+#endif
+
+namespace kelvo::x87 {
+inline namespace hardware {
+
+inline constexpr std::string_view unit_name = "the processor's 80-bit x87 unit";
+inline constexpr bool status_is_sticky = true;  // plain code's flags stay until cleared
+
+inline UnitResult<Extended> add(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfaddp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> subtract(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfsubp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> multiply(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfmulp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> divide(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfdivp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> negate(Extended a) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfchs\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a) : "memory");
+  return {r, sw};
+}
+
+// fcompp signals invalid for every not-a-number, quiet ones included.
+// Condition codes: a > b none; a < b C0; a = b C3; unordered C0, C2 and C3.
+inline std::uint16_t compare(Extended a, Extended b) {
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfcompp\n\tfnstsw %0" : "=a"(sw) : "t"(a), "u"(b) : "st", "st(1)", "memory");
+  return sw;
+}
+
+inline UnitResult<float> store_single(Extended x) {
+  float r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfstps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
+  return {r, sw};
+}
+
+// Rounds by the current rounding control (to nearest in the run's environment).
+inline UnitResult<std::int16_t> store_int16(Extended x) {
+  std::int16_t r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfistps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
+  return {r, sw};
+}
+
+// Truncates toward 0 for this one conversion, then rounds to nearest again.
+inline UnitResult<std::int32_t> truncate_int32(Extended x) {
+  std::int32_t r;
+  std::uint16_t sw;
+  const std::uint16_t chop = control_chop;
+  const std::uint16_t nearest = control_nearest;
+  asm volatile("fnclex\n\tfldcw %2\n\tfistpl %0\n\tfldcw %3\n\tfnstsw %1"
+               : "=m"(r), "=a"(sw)
+               : "m"(chop), "m"(nearest), "t"(x)
+               : "st", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> round_to_whole(Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfrndint\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
+  return {r, sw};
+}
+
+// Rounds toward minus infinity for this one instruction, then to nearest again.
+inline UnitResult<Extended> round_down_to_whole(Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  const std::uint16_t down = control_down;
+  const std::uint16_t nearest = control_nearest;
+  asm volatile("fnclex\n\tfldcw %2\n\tfrndint\n\tfldcw %3\n\tfnstsw %1"
+               : "=t"(r), "=a"(sw)
+               : "m"(down), "m"(nearest), "0"(x)
+               : "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> square_root(Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfsqrt\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
+  return {r, sw};
+}
+
+// The unit's own ln 2 and log2 e, rounded to nearest.
+inline Extended ln2() {
+  Extended r;
+  asm volatile("fldln2" : "=t"(r) : : "memory");
+  return r;
+}
+
+inline Extended log2e() {
+  Extended r;
+  asm volatile("fldl2e" : "=t"(r) : : "memory");
+  return r;
+}
+
+// y * log2 x in one rounding; x > 0.
+inline UnitResult<Extended> y_log2_x(Extended y, Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfyl2x\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(y) : "st(1)", "memory");
+  return {r, sw};
+}
+
+// y * log2(1 + t) in one rounding; |t| < 1 - sqrt(2)/2.
+inline UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfyl2xp1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(t), "u"(y) : "st(1)", "memory");
+  return {r, sw};
+}
+
+// 2^x - 1; -1 <= x <= 1.
+inline UnitResult<Extended> exp2_minus_1(Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tf2xm1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
+  return {r, sw};
+}
+
+// x * 2^n for a whole n.
+inline UnitResult<Extended> scale(Extended x, Extended n) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfscale\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(n) : "memory");
+  return {r, sw};
+}
+
+inline std::uint16_t status_word() {
+  std::uint16_t sw;
+  asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
+  return sw;
+}
+
+inline void clear_flags() { asm volatile("fnclex" : : : "memory"); }
+
+inline void set_control_word(std::uint16_t word) {
+  asm volatile("fldcw %0" : : "m"(word) : "memory");
+}
+
+inline std::uint16_t control_word() {
+  std::uint16_t word;
+  asm volatile("fnstcw %0" : "=m"(word) : : "memory");
+  return word;
+}
+
+// Empties the register stack too. Only for a frame in which no Extended value
+// lives in a register: the caller of an out-of-line function holds none there.
+inline void initialise() { asm volatile("fninit" : : : "memory"); }
+
+inline void wait() { asm volatile("fwait" : : : "memory"); }
+
+}  // namespace hardware
+}  // namespace kelvo::x87

@@ -1,0 +1,64 @@
+// The unit in software, for processors without one (and for checking it
+// against the hardware on x86-64): every operation rounds to the 80-bit
+// format (64-bit significand, the 80-bit exponent range with its denormals),
+// to nearest, ties to even, and reports the flags the x87 instructions would.
+// Where long double is binary128 every value it takes and gives lies on the
+// 80-bit grid.
+//
+// The x87 habits it copies: tininess is judged after rounding (arithmetic and
+// Single stores); of two NaN operands a quiet one wins over a signalling one,
+// otherwise the larger significand; an invalid operation gives the negative
+// "real indefinite" NaN; the denormal-operand flag is not emulated, as nothing
+// reads it. The logarithm and 2^x - 1 are correctly rounded, where the
+// hardware is within one unit in the last place: no stored Single of the
+// calculator differs for it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/extended.h"
+#include "runtime/x87_vocabulary.h"
+
+namespace kelvo::x87 {
+inline namespace software {
+
+inline constexpr std::string_view unit_name = "a software 80-bit unit (MPFR)";
+inline constexpr bool status_is_sticky = false;  // every status belongs to one call
+
+UnitResult<Extended> add(Extended a, Extended b);
+UnitResult<Extended> subtract(Extended a, Extended b);  // a - b
+UnitResult<Extended> multiply(Extended a, Extended b);
+UnitResult<Extended> divide(Extended a, Extended b);  // a / b
+UnitResult<Extended> negate(Extended a);
+
+// Invalid for every NaN, quiet ones included. Condition codes: a > b none;
+// a < b C0; a = b C3; unordered C0, C2 and C3.
+std::uint16_t compare(Extended a, Extended b);
+
+UnitResult<float> store_single(Extended x);
+UnitResult<std::int16_t> store_int16(Extended x);     // to nearest
+UnitResult<std::int32_t> truncate_int32(Extended x);  // toward 0
+UnitResult<Extended> round_to_whole(Extended x);      // to nearest
+UnitResult<Extended> round_down_to_whole(Extended x);
+UnitResult<Extended> square_root(Extended x);
+
+Extended ln2();
+Extended log2e();
+
+UnitResult<Extended> y_log2_x(Extended y, Extended x);   // x > 0
+UnitResult<Extended> y_log2_1p(Extended y, Extended t);  // |t| < 1 - sqrt(2)/2
+UnitResult<Extended> exp2_minus_1(Extended x);           // -1 <= x <= 1
+UnitResult<Extended> scale(Extended x, Extended n);      // x * 2^trunc(n)
+
+// The software unit keeps no state between calls: no sticky flags, and the
+// rounding of each operation is fixed by the operation.
+inline std::uint16_t status_word() { return 0; }
+inline void clear_flags() {}
+inline void set_control_word(std::uint16_t /*word*/) {}
+inline std::uint16_t control_word() { return control_nearest; }
+inline void initialise() {}
+inline void wait() {}
+
+}  // namespace software
+}  // namespace kelvo::x87
