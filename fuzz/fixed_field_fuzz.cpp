@@ -1,0 +1,82 @@
+// Fuzz target for the picture engine. Input: 10 bytes of an 80-bit value
+// (significand, then sign and exponent: any pattern, unnormals and
+// pseudo-denormals included), one byte choosing the start position, then the
+// picture as any bytes. The target walks the picture's fields as print_fixed
+// does and lays out the value in each.
+//
+// Each call is checked against the same call for +0, whose field is exactly
+// the field's width: whether the picture fails, and where the next field
+// starts, depend on the picture alone; a finite value's text is never
+// narrower than the width, and is wider only behind a '%' mark and by at most
+// an overflow's digits; "NAN" or "INF" fill the width or widen a narrower
+// field to their own length.
+#include <string>
+
+#include "console/decimal_digits.h"
+#include "console/fixed_field.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+using kelvo::Extended;
+using kelvo::FixedFieldResult;
+
+// The most a finite value can add to the width: 19 integer digits and their
+// six commas in a one-position field, a '-' that found no position, the '%',
+// and at most six characters of an exponent that did not fit ("E+4951").
+constexpr std::size_t widest_overflow = 19 + 6 + 1 + 1 + 6;
+constexpr std::size_t not_finite_letters = 3;
+
+std::size_t common_prefix(const std::string& a, const std::string& b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
+}
+
+void check_field(std::string_view picture, std::size_t position, bool finite, const FixedFieldResult& r) {
+  const FixedFieldResult zero = kelvo::format_fixed_field(picture, position, 0.0L);
+  FUZZ_CHECK(r.ok == zero.ok);
+  FUZZ_CHECK(r.position == zero.position);
+  if (!r.ok) {
+    FUZZ_CHECK(r.position == position);
+    FUZZ_CHECK(r.text.empty());
+    return;
+  }
+  FUZZ_CHECK(r.position == 0 || (r.position > position && r.position < picture.size()));
+  FUZZ_CHECK(r.text.size() >= zero.text.size());
+  if (!finite) {
+    FUZZ_CHECK(r.text.size() <= zero.text.size() + not_finite_letters - 1);
+    return;
+  }
+  FUZZ_CHECK(r.text.size() <= zero.text.size() + widest_overflow);
+  // Both texts share the literal text before the field, so a mark that widens
+  // the field stands no later than where they part.
+  if (r.text.size() > zero.text.size()) {
+    FUZZ_CHECK(r.text.find('%') <= common_prefix(r.text, zero.text));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kelvo::fuzz::InputReader input(data, size);
+  const Extended value = input.extended();
+  const std::uint8_t start = input.byte();
+  const std::string_view picture = input.rest();
+  const bool finite = kelvo::decimal_digits(value, kelvo::max_decimal_digits).finite;
+
+  // Any start, one past the end included (a failure).
+  const std::size_t first = start % (picture.size() + 1);
+  check_field(picture, first, finite, kelvo::format_fixed_field(picture, first, value));
+
+  // Every field of the picture in turn from its start, as print_fixed walks
+  // it; each step moves on, so the walk ends.
+  std::size_t position = 0;
+  for (;;) {
+    const FixedFieldResult r = kelvo::format_fixed_field(picture, position, value);
+    check_field(picture, position, finite, r);
+    if (!r.ok || r.position == 0) break;
+    position = r.position;
+  }
+  return 0;
+}
