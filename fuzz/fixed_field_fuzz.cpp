@@ -4,12 +4,13 @@
 // picture as any bytes. The target walks the picture's fields as print_fixed
 // does and lays out the value in each.
 //
-// Each call is checked against the same call for +0, whose field is exactly
-// the field's width: whether the picture fails, and where the next field
-// starts, depend on the picture alone; a finite value's text is never
-// narrower than the width, and is wider only behind a '%' mark and by at most
-// an overflow's digits; "NAN" or "INF" fill the width or widen a narrower
-// field to their own length.
+// Each call is checked against the same call for two values that show the
+// field at exactly its width: +0 (in fields with carets) and 10^-30 (in all
+// others; zero has one integer digit, which overflows a field that has none).
+// Whether the picture fails, and where the next field starts, depend on the
+// picture alone; a finite value's text is never narrower than the width, and
+// is wider only behind a '%' mark and by at most an overflow's digits; "NAN"
+// or "INF" fill the width or widen a narrower field to their own length.
 #include <string>
 
 #include "console/decimal_digits.h"
@@ -35,24 +36,27 @@ std::size_t common_prefix(const std::string& a, const std::string& b) {
 
 void check_field(std::string_view picture, std::size_t position, bool finite, const FixedFieldResult& r) {
   const FixedFieldResult zero = kelvo::format_fixed_field(picture, position, 0.0L);
-  FUZZ_CHECK(r.ok == zero.ok);
-  FUZZ_CHECK(r.position == zero.position);
+  const FixedFieldResult tiny = kelvo::format_fixed_field(picture, position, 1e-30L);
+  FUZZ_CHECK(tiny.ok == zero.ok && tiny.position == zero.position);
+  const FixedFieldResult& narrow = tiny.text.size() < zero.text.size() ? tiny : zero;
+  FUZZ_CHECK(r.ok == narrow.ok);
+  FUZZ_CHECK(r.position == narrow.position);
   if (!r.ok) {
     FUZZ_CHECK(r.position == position);
     FUZZ_CHECK(r.text.empty());
     return;
   }
   FUZZ_CHECK(r.position == 0 || (r.position > position && r.position < picture.size()));
-  FUZZ_CHECK(r.text.size() >= zero.text.size());
+  FUZZ_CHECK(r.text.size() >= narrow.text.size());
   if (!finite) {
-    FUZZ_CHECK(r.text.size() <= zero.text.size() + not_finite_letters - 1);
+    FUZZ_CHECK(r.text.size() <= narrow.text.size() + not_finite_letters - 1);
     return;
   }
-  FUZZ_CHECK(r.text.size() <= zero.text.size() + widest_overflow);
+  FUZZ_CHECK(r.text.size() <= narrow.text.size() + widest_overflow);
   // Both texts share the literal text before the field, so a mark that widens
   // the field stands no later than where they part.
-  if (r.text.size() > zero.text.size()) {
-    FUZZ_CHECK(r.text.find('%') <= common_prefix(r.text, zero.text));
+  if (r.text.size() > narrow.text.size()) {
+    FUZZ_CHECK(r.text.find('%') <= common_prefix(r.text, narrow.text));
   }
 }
 
