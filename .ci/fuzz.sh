@@ -44,7 +44,7 @@ for target in "${targets[@]}"; do
   if build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$target"- "$corpus" \
       >"$scratch/$target.log" 2>&1; then
-    grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units' "$scratch/$target.log" || true
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units' "$scratch/$target.log" || true
   else
     tail -n 40 "$scratch/$target.log"
     failed+=("$target")
