@@ -7,7 +7,9 @@
 //
 // Whatever the keys, a run ends with status 0 or 1, closes the display down,
 // explains a failure by at most one line, and leaves nothing behind: the
-// same keys give the same screen a second time.
+// rounding mode is to nearest again, and the same keys give the same screen a
+// second time.
+#include <cfenv>
 #include <string>
 
 #include "calc/calculator.h"
@@ -76,6 +78,7 @@ RunResult run_once(const RunSetup& setup) {
   RunResult result;
   result.outcome = kelvo::run_calculator(screen, keyboard);
   FUZZ_CHECK(screen.closed());
+  FUZZ_CHECK(std::fegetround() == FE_TONEAREST);
   result.screen = screen.text();
   for (int row = 1; row <= kelvo::platform::screen_rows; ++row)
     for (int column = 1; column <= setup.width; ++column)

@@ -5,7 +5,8 @@
 // The same bytes are decoded fed whole, fed in the chosen pieces and fed one
 // byte at a time, with the wait for the rest of a sequence still open
 // between pieces and over at the end: read boundaries must not change the
-// keys. After each feed, bytes may stay behind only as the start of an
+// keys. Without ESC and bytes above 127 the terminal and the stream
+// decoders agree (the same folds of Enter and Backspace). After each feed, bytes may stay behind only as the start of an
 // unfinished sequence (otherwise the keyboard would wait on a key it holds),
 // and once the wait is over nothing stays behind.
 #include <algorithm>
@@ -45,6 +46,11 @@ std::vector<Key> decode(KeySource source, const std::vector<std::string_view>& p
   return keys;
 }
 
+bool plain_ascii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return c != 27 && static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool same_keys(const std::vector<Key>& a, const std::vector<Key>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -77,6 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   pieces.push_back(bytes.substr(at));
   FUZZ_CHECK(same_keys(decode(source, pieces), whole));
+
+  if (plain_ascii(bytes)) {
+    const KeySource other = source == KeySource::terminal ? KeySource::stream : KeySource::terminal;
+    FUZZ_CHECK(same_keys(decode(other, {bytes}), whole));
+  }
 
   std::vector<std::string_view> single_bytes;
   for (std::size_t i = 0; i < bytes.size(); ++i) single_bytes.push_back(bytes.substr(i, 1));
