@@ -37,6 +37,35 @@ bool exponent_fits_comparison(std::string_view number) {
   return !exponent || digits <= 4;
 }
 
+// At most 18 digits and a power of ten up to 10^27 are exact in Extended, so
+// such a number meets a single rounding and must be the correctly rounded
+// value: "ddd.fff E x" is the integer dddfff times 10^(x - the f digits).
+bool rounds_once(std::string_view number) {
+  std::size_t i = 0;
+  if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+  int digits = 0;
+  int fraction_digits = 0;
+  bool point = false;
+  for (; i < number.size() && (is_digit(number[i]) || number[i] == '.'); ++i) {
+    if (number[i] == '.') {
+      point = true;
+      continue;
+    }
+    ++digits;
+    if (point) ++fraction_digits;
+  }
+  int exponent = 0;
+  bool negative_exponent = false;
+  if (i < number.size()) ++i;  // the exponent letter
+  if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative_exponent = number[i++] == '-';
+  for (; i < number.size(); ++i) {
+    exponent = exponent * 10 + (number[i] - '0');
+    if (exponent > 100) return false;
+  }
+  const int power = (negative_exponent ? -exponent : exponent) - fraction_digits;
+  return digits <= 18 && power >= -27 && power <= 27;
+}
+
 // A decimal number keeps 18 significant digits and rounds once, so it lies
 // within 10^-17 (relative) of the correctly rounded value: 2^-55 leaves room
 // for the scaling's own rounding.
@@ -49,7 +78,11 @@ void check_decimal(std::string_view number, const NumberScan& scan) {
   const Extended expected = std::strtold(text.c_str(), nullptr);
   if (errno != 0 || !std::isnormal(expected)) return;
   FUZZ_CHECK(std::signbit(scan.value) == std::signbit(expected));
-  FUZZ_CHECK(std::fabs(scan.value - expected) <= std::fabs(expected) * 0x1p-55L);
+  if (rounds_once(number)) {
+    FUZZ_CHECK(same_bits(scan.value, expected));
+  } else {
+    FUZZ_CHECK(std::fabs(scan.value - expected) <= std::fabs(expected) * 0x1p-55L);
+  }
 }
 
 // "&H", "&O", "&Q", "&B" or a bare "&" (octal), then the digits the scan used.
