@@ -11,6 +11,10 @@
 // picture alone; a finite value's text is never narrower than the width, and
 // is wider only behind a '%' mark and by at most an overflow's digits; "NAN"
 // or "INF" fill the width or widen a narrower field to their own length.
+// The digits the fields are made of are checked against the value too.
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "console/decimal_digits.h"
@@ -32,6 +36,30 @@ std::size_t common_prefix(const std::string& a, const std::string& b) {
   std::size_t n = 0;
   while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
   return n;
+}
+
+// 0.d1...d18 x 10^E is the magnitude to a few units of the 18th digit (the
+// scaling to 18 digits rounds more than once); every value with a zero
+// exponent field (zero, denormals, pseudo-denormals) shows as all '0' with
+// exponent 1, and no other value does.
+void check_digits(Extended value, const kelvo::DecimalDigits& dd) {
+  if (!dd.finite) return;
+  const std::string digits(dd.digits.data(), kelvo::max_decimal_digits);
+  const bool zero_exponent = kelvo::fuzz::biased_exponent(value) == 0;
+  const bool all_zero = digits.find_first_not_of('0') == std::string::npos;
+  FUZZ_CHECK(all_zero == zero_exponent);
+  if (all_zero) {
+    FUZZ_CHECK(!dd.negative && dd.exponent == 1);
+    return;
+  }
+  FUZZ_CHECK(digits[0] != '0');
+  FUZZ_CHECK(dd.negative == std::signbit(value));
+  // The top decade rounded up to 18 digits reads as infinity.
+  if (dd.exponent >= LDBL_MAX_10_EXP) return;
+  const std::string text = "0." + digits.substr(0, 18) + "e" + std::to_string(dd.exponent);
+  const Extended shown = std::strtold(text.c_str(), nullptr);
+  const Extended magnitude = std::fabs(value);
+  FUZZ_CHECK(std::fabs(shown - magnitude) <= magnitude * 0x1p-53L);
 }
 
 void check_field(std::string_view picture, std::size_t position, bool finite, const FixedFieldResult& r) {
@@ -67,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Extended value = input.extended();
   const std::uint8_t start = input.byte();
   const std::string_view picture = input.rest();
-  const bool finite = kelvo::decimal_digits(value, kelvo::max_decimal_digits).finite;
+  const kelvo::DecimalDigits digits = kelvo::decimal_digits(value, kelvo::max_decimal_digits);
+  check_digits(value, digits);
+  const bool finite = digits.finite;
 
   // Any start, one past the end included (a failure).
   const std::size_t first = start % (picture.size() + 1);

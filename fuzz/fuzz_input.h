@@ -24,6 +24,24 @@ namespace kelvo::fuzz {
   std::abort();
 }
 
+// The 80-bit fields as the x87 unit stores them in a long double: bytes 0..7
+// the significand with its integer bit, bytes 8..9 sign and biased exponent.
+// memcpy keeps the compiler from folding a constructed pattern.
+inline Extended extended_from_fields(std::uint64_t significand, std::uint16_t sign_exponent) {
+  unsigned char bytes[sizeof(Extended)] = {};
+  std::memcpy(bytes, &significand, sizeof significand);
+  std::memcpy(bytes + sizeof significand, &sign_exponent, sizeof sign_exponent);
+  Extended value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+inline unsigned biased_exponent(Extended value) {
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &value, sizeof value);
+  return (bytes[8] | (bytes[9] << 8)) & 0x7FFFu;
+}
+
 class InputReader {
  public:
   InputReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
@@ -39,16 +57,11 @@ class InputReader {
 
   // Any 80-bit pattern: 64-bit significand (integer bit included, so
   // unnormals, pseudo-denormals and pseudo-NaNs come out too), then 16 bits
-  // of sign and biased exponent. memcpy keeps the compiler from folding it.
+  // of sign and biased exponent.
   Extended extended() {
     const std::uint64_t significand = u64();
-    const std::uint16_t sign_exponent = static_cast<std::uint16_t>(byte() | (byte() << 8));
-    unsigned char bytes[sizeof(Extended)] = {};
-    std::memcpy(bytes, &significand, sizeof significand);
-    std::memcpy(bytes + sizeof significand, &sign_exponent, sizeof sign_exponent);
-    Extended value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    const auto sign_exponent = static_cast<std::uint16_t>(byte() | (byte() << 8));
+    return extended_from_fields(significand, sign_exponent);
   }
 
   std::string_view rest() {
