@@ -42,6 +42,9 @@ inline unsigned biased_exponent(Extended value) {
   return (bytes[8] | (bytes[9] << 8)) & 0x7FFFu;
 }
 
+// The 10 bytes of the format; the padding after them is no part of the value.
+inline bool same_bits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
 class InputReader {
  public:
   InputReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}

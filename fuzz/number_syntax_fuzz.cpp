@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "console/number_syntax.h"
@@ -18,11 +17,6 @@ using kelvo::Extended;
 using kelvo::NumberScan;
 using kelvo::NumberStatus;
 
-bool same_bits(Extended a, Extended b) {
-  // The 10 bytes of the format; the padding after them holds nothing.
-  return std::memcmp(&a, &b, 10) == 0;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The exponent of a decimal number is at the end of what the scan used. With
@@ -33,7 +27,7 @@ bool exponent_fits_comparison(std::string_view number) {
   while (i > 0 && is_digit(number[i - 1])) --i;
   const std::size_t digits = number.size() - i;
   if (i > 0 && (number[i - 1] == '+' || number[i - 1] == '-')) --i;
-  const bool exponent = i > 0 && std::strchr("EeDd", number[i - 1]) != nullptr;
+  const bool exponent = i > 0 && std::string_view("EeDd").find(number[i - 1]) != std::string_view::npos;
   return !exponent || digits <= 4;
 }
 
@@ -79,7 +73,7 @@ void check_decimal(std::string_view number, const NumberScan& scan) {
   if (errno != 0 || !std::isnormal(expected)) return;
   FUZZ_CHECK(std::signbit(scan.value) == std::signbit(expected));
   if (rounds_once(number)) {
-    FUZZ_CHECK(same_bits(scan.value, expected));
+    FUZZ_CHECK(kelvo::fuzz::same_bits(scan.value, expected));
   } else {
     FUZZ_CHECK(std::fabs(scan.value - expected) <= std::fabs(expected) * 0x1p-55L);
   }
@@ -127,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const NumberScan again = kelvo::parse_number_text(number);
   FUZZ_CHECK(again.used == scan.used);
   FUZZ_CHECK(again.status == scan.status);
-  FUZZ_CHECK(same_bits(again.value, scan.value));
+  FUZZ_CHECK(kelvo::fuzz::same_bits(again.value, scan.value));
 
   if (!number.empty() && number[0] == '&') {
     check_radix(number, scan);
