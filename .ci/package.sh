@@ -64,12 +64,9 @@ dpkg-deb -c "$build/$deb" | awk '$6 == "./usr/bin/kelvo" && $1 !~ /^-rwxr-xr-x/ 
 if dpkg -s kelvo >/dev/null 2>&1; then fail "kelvo is already installed here"; fi
 dpkg -i "$build/$deb"
 trap 'dpkg -r kelvo >/dev/null 2>&1 || true' EXIT
-if version_text=$(/usr/bin/kelvo --version </dev/null 2>/dev/null); then
-  grep -q "^kelvo $version\$" <<<"$(head -1 <<<"$version_text")" ||
-    fail "--version says '$(head -1 <<<"$version_text")'"
-else
-  echo "package.sh: notice: /usr/bin/kelvo has no --version yet; that check is skipped"
-fi
+version_text=$(/usr/bin/kelvo --version </dev/null) || fail "/usr/bin/kelvo --version failed"
+grep -q "^kelvo $version\$" <<<"$(head -1 <<<"$version_text")" ||
+  fail "--version says '$(head -1 <<<"$version_text")'"
 printf '100\n10\n-170\n' | /usr/bin/kelvo > "$build/worked_example.out"
 cmp "$build/worked_example.out" tests/fixtures/worked_example.out ||
   fail "the installed program does not print the worked example"

@@ -58,5 +58,5 @@ if(BUILD_TESTING)
   add_test(NAME options_documented
            COMMAND sh ${package_tests}/options_documented.sh $<TARGET_FILE:kelvo>
                    ${PROJECT_BINARY_DIR}/man/kelvo.1 ${PROJECT_SOURCE_DIR}/completion/kelvo.bash)
-  set_tests_properties(man_page_lint options_documented PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(man_page_lint PROPERTIES SKIP_RETURN_CODE 77)
 endif()

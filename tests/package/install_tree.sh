@@ -31,7 +31,7 @@ fail() { echo "$1"; failures=$((failures + 1)); }
 [ -x "$prefix/bin/kelvo" ] || fail "bin/kelvo is not executable"
 grep -q "^\.TH KELVO 1 .*\"kelvo $version\"" "$prefix/share/man/man1/kelvo.1" ||
   fail "the man page's header does not carry version $version"
-output=$("$prefix/bin/kelvo" < "$fixtures/worked_example.in"; echo "status $?")
+output=$(${KELVO_EMULATOR:-} "$prefix/bin/kelvo" < "$fixtures/worked_example.in"; echo "status $?")
 [ "$output" = "$(cat "$fixtures/worked_example.out"; echo "status 0")" ] ||
   fail "the installed program does not print the worked example"
 exit $((failures > 0))

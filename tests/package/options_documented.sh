@@ -4,7 +4,7 @@
 # Usage: options_documented.sh KELVO MAN_PAGE COMPLETION
 set -u
 kelvo=$1 page=$2 completion=$3
-help=$("$kelvo" --help < /dev/null 2>/dev/null) || { echo "no --help yet"; exit 77; }
+help=$(${KELVO_EMULATOR:-} "$kelvo" --help < /dev/null) || { echo "kelvo --help failed"; exit 1; }
 options=$(printf '%s\n' "$help" | grep -o -e '--[a-z][a-z-]*' | sort -u)
 [ -n "$options" ] || { echo "--help names no long option"; exit 1; }
 failures=0
