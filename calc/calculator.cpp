@@ -9,11 +9,10 @@
 #include "calc/calculator.h"
 
 #include <cstdlib>
-
-#include "console/error_report.h"
 #include <cstring>
 #include <string>
 
+#include "console/error_report.h"
 #include "platform/display.h"
 
 namespace kelvo {

@@ -3,9 +3,9 @@
 // the end of input.
 #include "console/line_entry.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/support/scripted_keyboard.h"
 #include "tests/support/screen_model.h"

@@ -3,14 +3,14 @@
 // correctly rounded reading where one rounding is all there is.
 #include "console/number_syntax.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "console/line_entry.h"
 #include "tests/extended_grid.h"
