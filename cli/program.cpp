@@ -17,17 +17,17 @@
 namespace kelvo::cli {
 namespace {
 
-void write_error_line(const std::string& line) {
-  std::fputs(line.c_str(), stderr);
-  std::fputc('\n', stderr);
-}
-
 std::optional<std::string> typed(const std::optional<GivenValue>& given) {
   if (!given) return std::nullopt;
   return given->text;
 }
 
 }  // namespace
+
+void write_error_line(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+}
 
 ProgramResult run_screen(const RunRequest& request) {
   const StartSettings settings = read_start_settings();
@@ -53,6 +53,7 @@ ProgramResult run_program(int argc, char* const argv[]) {
     case Action::help: std::fputs(usage_text().c_str(), stdout); break;
     case Action::version: std::fputs(version_text().c_str(), stdout); break;
     case Action::run:
+      if (request.plot_file) return run_plot(request);
       return request.format == OutputFormat::screen ? run_screen(request) : run_machine(request);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
