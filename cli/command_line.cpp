@@ -105,6 +105,10 @@ std::string check_plot(const RunRequest& r, bool format_given, std::string_view 
   if (r.snr_db) return usage_line("--snr does not go with --plot");
   if (r.sweep && r.sweep->points > max_plot_points)
     return bad_value("--sweep", sweep_text, "a chart takes at most 100000 POINTS");
+  // The frequencies are stored as Singles: ends that store alike would put
+  // every point of the chart on one frequency, with nothing to draw.
+  if (r.sweep && static_cast<Single>(r.sweep->from_mhz) == static_cast<Single>(r.sweep->to_mhz))
+    return bad_value("--sweep", sweep_text, "a chart needs FROM and TO apart");
   return {};
 }
 

@@ -85,9 +85,9 @@ ProgramResult run_plot(const RunRequest& request) {
   // The density's noise factor does not depend on the frequency. A short
   // label finds room clear of the curves more often.
   if (report) {
-    chart.density_line = ChartLine{report->noise_factor_db, "Noise " + label_number(report->noise_dbw_hz) +
-                                                                " dBW/Hz: Fa " +
-                                                                label_number(report->noise_factor_db) + " dB"};
+    const std::string label = "Noise " + label_number(report->noise_dbw_hz) + " dBW/Hz: Fa " +
+                              label_number(report->noise_factor_db) + " dB";
+    chart.density_line = ChartLine{report->noise_factor_db, label};
   }
   if (request.receiver_nf_db) {
     const auto nf_db = static_cast<double>(request.receiver_nf_db->value);

@@ -78,6 +78,8 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "x.svg", "-b", "10", "--receiver-nf", "6", "--snr", "3"}, "kelvo: --snr does not go with --plot"},
       {{"--plot", "x.svg", "-b", "10", "--sweep", "1:10:100001"},
        "kelvo: invalid value '1:10:100001' for --sweep: a chart takes at most 100000 POINTS"},
+      {{"--plot", "x.svg", "-b", "10", "--sweep", "100:100.000001:3"},
+       "kelvo: invalid value '100:100.000001:3' for --sweep: a chart needs FROM and TO apart"},
   };
   for (const Row& row : rows) {
     const Outcome outcome = run_kelvo(row.args, "100\n10\n-170\n");
