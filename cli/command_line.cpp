@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "cli/run_request.h"
@@ -162,6 +163,8 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
         number(r.receiver_nf_db);
         if (parsed.usage_error.empty() && !(r.receiver_nf_db->value >= 0))
           parsed.usage_error = bad_value("--receiver-nf", value, "the noise figure must be 0 dB or more");
+        else if (parsed.usage_error.empty())
+          r.receiver_nf_db->value = std::fabs(r.receiver_nf_db->value);  // -0 is 0 dB, not "-0"
         break;
       case snr_code: number(r.snr_db); break;
       case plot_code:
