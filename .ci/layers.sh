@@ -13,7 +13,7 @@ console             1
 calc                2
 formats             3
 machine             3
-receiver            3
+receiver            2
 plot                4
 cli                 5
 app                 6

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The noise chart through a real SVG renderer: the sample chart from the
-# default build is rendered to PNG, and the PNG must have the chart's size.
+# default build and a chart that the program itself writes (with the density
+# and receiver lines) are rendered to PNG, and each PNG must have the chart's
+# size and more than a blank picture's bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,10 +13,12 @@ fi
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-build/plot_sample "$out/chart.svg"
-xmllint --noout "$out/chart.svg"
-rsvg-convert --format=png --output="$out/chart.png" "$out/chart.svg"
-python3 - "$out/chart.png" <<'PY'
+build/plot_sample "$out/sample.svg"
+build/kelvo --plot "$out/kelvo.svg" -b 10 -n -170 --receiver-nf 6
+for chart in sample kelvo; do
+  xmllint --noout "$out/$chart.svg"
+  rsvg-convert --format=png --output="$out/$chart.png" "$out/$chart.svg"
+  python3 - "$out/$chart.png" "$chart" <<'PY'
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
 assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
@@ -23,5 +27,6 @@ assert kind == b'IHDR' and length == 13, 'no IHDR first'
 width, height = struct.unpack('>II', data[16:24])
 assert (width, height) == (1000, 620), f'chart rendered at {width}x{height}, not 1000x620'
 assert len(data) > 20000, f'only {len(data)} bytes: an empty picture?'
-print(f'noise chart rendered: {width}x{height}, {len(data)} bytes')
+print(f'{sys.argv[2]} chart rendered: {width}x{height}, {len(data)} bytes')
 PY
+done

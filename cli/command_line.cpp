@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "cli/run_request.h"
@@ -14,9 +15,9 @@
 namespace kelvo::cli {
 namespace {
 
-enum OptionCode : int { format_code = 256, sweep_code };
+enum OptionCode : int { format_code = 256, sweep_code, receiver_nf_code, snr_code, plot_code };
 
-constexpr std::array<option, 8> options = {{
+constexpr std::array<option, 11> options = {{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"frequency", required_argument, nullptr, 'f'},
@@ -24,6 +25,9 @@ constexpr std::array<option, 8> options = {{
     {"noise", required_argument, nullptr, 'n'},
     {"format", required_argument, nullptr, format_code},
     {"sweep", required_argument, nullptr, sweep_code},
+    {"receiver-nf", required_argument, nullptr, receiver_nf_code},
+    {"snr", required_argument, nullptr, snr_code},
+    {"plot", required_argument, nullptr, plot_code},
     {nullptr, 0, nullptr, 0},
 }};
 constexpr const char* short_options = ":hVf:b:n:";
@@ -90,10 +94,30 @@ std::string parse_sweep(std::string_view text, SweepRange& range) {
   return {};
 }
 
+// A chart: over a sweep (its own by default) and with a bandwidth; it draws
+// no signal power, so --snr has nothing to change there.
+std::string check_plot(const RunRequest& r, bool format_given, std::string_view sweep_text) {
+  if (format_given) return usage_line("--plot and --format exclude each other");
+  if (r.frequency) return usage_line("--plot and --frequency exclude each other");
+  if (!r.bandwidth) return usage_line("--plot needs --bandwidth");
+  if (r.snr_db) return usage_line("--snr does not go with --plot");
+  if (r.sweep && r.sweep->points > max_plot_points)
+    return bad_value("--sweep", sweep_text, "a chart takes at most 100000 POINTS");
+  // The frequencies are stored as Singles: ends that store alike would put
+  // every point of the chart on one frequency, with nothing to draw.
+  if (r.sweep && static_cast<Single>(r.sweep->from_mhz) == static_cast<Single>(r.sweep->to_mhz))
+    return bad_value("--sweep", sweep_text, "a chart needs FROM and TO apart");
+  return {};
+}
+
 // The checks that need the whole line.
-std::string check_combination(const RunRequest& r, bool format_given) {
+std::string check_combination(const RunRequest& r, bool format_given, std::string_view sweep_text) {
   if (r.sweep && r.frequency) return usage_line("--sweep and --frequency exclude each other");
+  if (r.plot_file) return check_plot(r, format_given, sweep_text);
+  if (r.snr_db && !r.receiver_nf_db) return usage_line("--snr needs --receiver-nf");
   if (r.format == OutputFormat::screen) {
+    // The dialogue's screen has no receiver figures.
+    if (r.receiver_nf_db) return usage_line("--receiver-nf needs a machine format or --plot");
     if (r.sweep && format_given) return usage_line("--sweep needs a machine format (csv, tsv or json)");
     return {};
   }
@@ -108,6 +132,7 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
   ParsedCommandLine parsed;
   RunRequest& r = parsed.request;
   bool format_given = false;
+  std::string sweep_text;  // for a message about the points of a chart
   opterr = 0;
   optind = 0;  // a full re-initialisation of the scan
   for (;;) {
@@ -131,6 +156,21 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
       case 'f': number(r.frequency); break;
       case 'b': number(r.bandwidth); break;
       case 'n': number(r.noise); break;
+      case receiver_nf_code:
+        number(r.receiver_nf_db);
+        if (parsed.usage_error.empty() && !(r.receiver_nf_db->value >= 0))
+          parsed.usage_error = bad_value("--receiver-nf", value, "the noise figure must be 0 dB or more");
+        else if (parsed.usage_error.empty())
+          r.receiver_nf_db->value = std::fabs(r.receiver_nf_db->value);  // -0 is 0 dB, not "-0"
+        break;
+      case snr_code: number(r.snr_db); break;
+      case plot_code:
+        if (value.empty()) {
+          parsed.usage_error = bad_value("--plot", value, "expected a file name");
+        } else {
+          r.plot_file = value;
+        }
+        break;
       case format_code: {
         const auto format = format_named(value);
         if (!format) {
@@ -148,6 +188,7 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
           parsed.usage_error = bad_value("--sweep", value, why);
         } else {
           r.sweep = range;
+          sweep_text = value;
         }
         break;
       }
@@ -168,8 +209,8 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
     return parsed;
   }
   if (r.action != Action::run) return parsed;
-  if (r.sweep && !format_given) r.format = OutputFormat::csv;
-  parsed.usage_error = check_combination(r, format_given);
+  if (r.sweep && !format_given && !r.plot_file) r.format = OutputFormat::csv;
+  parsed.usage_error = check_combination(r, format_given, sweep_text);
   return parsed;
 }
 
@@ -183,6 +224,9 @@ std::string usage_text() {
          "  -n, --noise=DBW_PER_HZ      noise density for the report, in dBW/Hz\n"
          "      --format=FORMAT         screen (the default), csv, tsv or json\n"
          "      --sweep=FROM:TO:POINTS  POINTS frequencies, log-spaced, FROM to TO MHz\n"
+         "      --receiver-nf=DB        add the receiver's figures for this noise figure\n"
+         "      --snr=DB                S/N for the receiver's signal columns (10)\n"
+         "      --plot=FILE.svg         write a chart of the noise factors (needs -b)\n"
          "  -h, --help                  show this help and exit\n"
          "  -V, --version               show the version and exit\n"
          "\n"

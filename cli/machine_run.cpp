@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,12 +21,12 @@
 #include "cli/program.h"
 #include "cli/sweep.h"
 #include "machine/machine_format.h"
+#include "platform/terminal.h"
 
 namespace kelvo::cli {
 namespace {
 
 constexpr std::int64_t chunk_points = 2048;
-constexpr std::size_t record_room = 1536;  // the longest, JSON with the report, is about 1100
 constexpr unsigned max_workers = 8;
 
 machine::Format machine_format(OutputFormat format) {
@@ -38,16 +37,16 @@ machine::Format machine_format(OutputFormat format) {
   }
 }
 
-void write_error_line(const std::string& line) {
-  std::fputs(line.c_str(), stderr);
-  std::fputc('\n', stderr);
-}
-
-std::string frequency_text(Extended frequency_mhz) {
-  char text[32];
-  const auto result =
-      std::to_chars(std::begin(text), std::end(text), static_cast<double>(frequency_mhz));
-  return std::string(text, result.ptr);
+machine::Layout machine_layout(const RunRequest& request) {
+  machine::Layout layout{.format = machine_format(request.format),
+                         .with_report = request.noise.has_value(),
+                         .receiver = std::nullopt};
+  if (request.receiver_nf_db) {
+    layout.receiver = machine::Receiver{
+        .noise_figure_db = static_cast<double>(request.receiver_nf_db->value),
+        .snr_db = request.snr_db ? static_cast<double>(request.snr_db->value) : default_snr_db};
+  }
+  return layout;
 }
 
 // The records of points [first, last), up to the first that fails.
@@ -55,8 +54,7 @@ struct Chunk {
   std::int64_t first = 0;
   std::int64_t last = 0;
   std::string text;
-  std::optional<RunError> error;
-  Extended failed_frequency = 0;
+  std::optional<PointFailure> failure;
 };
 
 struct MachineJob {
@@ -65,31 +63,12 @@ struct MachineJob {
   StartSettings settings;
 };
 
-Extended point_frequency(const RunRequest& request, std::int64_t index) {
-  return request.sweep ? sweep_frequency(*request.sweep, index) : request.frequency->value;
-}
-
 void compute_chunk(const MachineJob& job, Chunk& chunk) {
   chunk.text.clear();
-  chunk.error.reset();
-  CalculatorRun run = open_computing_run(job.settings);
-  PointEntries entries{.frequency_mhz = 0,
-                       .bandwidth_khz = job.request.bandwidth->value,
-                       .noise_dbw_hz = std::nullopt};
-  if (job.request.noise) entries.noise_dbw_hz = job.request.noise->value;
-  for (std::int64_t i = chunk.first; i < chunk.last; ++i) {
-    entries.frequency_mhz = point_frequency(job.request, i);
-    // The library's logarithm and power leave flags of their own behind.
-    clear_arithmetic_flags();
-    try {
-      machine::append_record(chunk.text, job.layout, compute_point(run, entries));
-    } catch (const RunError& error) {
-      chunk.error = error;
-      chunk.failed_frequency = entries.frequency_mhz;
-      break;
-    }
-  }
-  reset_arithmetic_unit();
+  chunk.failure = compute_points(job.request, job.settings, chunk.first, chunk.last,
+                                 [&](const SweepPoint& point) {
+                                   machine::append_record(chunk.text, job.layout, point);
+                                 });
 }
 
 // Standard output without stdio's own buffer, so that each text is one write;
@@ -105,6 +84,13 @@ ProgramResult output_failed() {
 
 }  // namespace
 
+std::string point_failure_line(const PointFailure& failure) {
+  char text[32];
+  const auto result = std::to_chars(std::begin(text), std::end(text),
+                                    static_cast<double>(failure.frequency_mhz));
+  return "kelvo: at " + std::string(text, result.ptr) + " MHz: " + describe_run_error(failure.error);
+}
+
 Extended sweep_frequency(const SweepRange& range, std::int64_t index) {
   if (index <= 0) return range.from_mhz;
   if (index >= range.points - 1) return range.to_mhz;
@@ -115,18 +101,18 @@ Extended sweep_frequency(const SweepRange& range, std::int64_t index) {
 }
 
 ProgramResult run_machine(const RunRequest& request) {
-  const MachineJob job{request, {machine_format(request.format), request.noise.has_value()},
-                       read_start_settings()};
+  const MachineJob job{request, machine_layout(request), read_start_settings()};
   const std::int64_t points = request.sweep ? request.sweep->points : 1;
   const std::int64_t chunks_needed = (points + chunk_points - 1) / chunk_points;
   const auto workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
       std::min<std::int64_t>(std::thread::hardware_concurrency(), max_workers), 1, chunks_needed));
   std::vector<Chunk> chunks(workers);
-  for (Chunk& chunk : chunks) chunk.text.reserve(static_cast<std::size_t>(chunk_points) * record_room);
+  const std::size_t chunk_room = static_cast<std::size_t>(chunk_points) * machine::record_capacity(job.layout);
+  for (Chunk& chunk : chunks) chunk.text.reserve(chunk_room);
 
   // A reader that went away is an output that could not be written (status 1
   // and its line), as on the screen run, not a death by SIGPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::ignore_broken_pipe();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::string header;
   machine::append_header(header, job.layout);
@@ -146,9 +132,8 @@ ProgramResult run_machine(const RunRequest& request) {
     for (std::thread& thread : threads) thread.join();
     for (const Chunk& chunk : chunks) {
       if (!write_out(chunk.text)) return output_failed();
-      if (chunk.error) {
-        write_error_line("kelvo: at " + frequency_text(chunk.failed_frequency) +
-                         " MHz: " + describe_run_error(*chunk.error));
+      if (chunk.failure) {
+        write_error_line(point_failure_line(*chunk.failure));
         return {1, false};
       }
     }

@@ -13,14 +13,10 @@
 #include "calc/error_places.h"
 #include "cli/answering_keyboard.h"
 #include "platform/process_console.h"
+#include "platform/terminal.h"
 
 namespace kelvo::cli {
 namespace {
-
-void write_error_line(const std::string& line) {
-  std::fputs(line.c_str(), stderr);
-  std::fputc('\n', stderr);
-}
 
 std::optional<std::string> typed(const std::optional<GivenValue>& given) {
   if (!given) return std::nullopt;
@@ -29,13 +25,19 @@ std::optional<std::string> typed(const std::optional<GivenValue>& given) {
 
 }  // namespace
 
+void write_error_line(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+}
+
 ProgramResult run_screen(const RunRequest& request) {
   const StartSettings settings = read_start_settings();
   auto console = platform::open_process_console();
   AnsweringKeyboard keyboard(console->keyboard(),
                              {typed(request.frequency), typed(request.bandwidth), typed(request.noise)});
   const RunOutcome outcome = run_calculator(console->display(), keyboard, settings);
-  if (outcome.error && !error_shares_terminal_with_output())
+  // The screen already shows the report when standard error is its terminal.
+  if (outcome.error && !platform::same_terminal(1, 2))
     console->write_diagnostic("kelvo: " + describe_run_error(*outcome.error));
   if (!outcome.diagnostic.empty()) console->write_diagnostic(outcome.diagnostic);
   console.reset();
@@ -53,6 +55,7 @@ ProgramResult run_program(int argc, char* const argv[]) {
     case Action::help: std::fputs(usage_text().c_str(), stdout); break;
     case Action::version: std::fputs(version_text().c_str(), stdout); break;
     case Action::run:
+      if (request.plot_file) return run_plot(request);
       return request.format == OutputFormat::screen ? run_screen(request) : run_machine(request);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

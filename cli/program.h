@@ -1,8 +1,10 @@
 // The whole program behind main: the command line, then the dialogue on this
-// process's console or a machine-format run on standard output, and the exit
-// status. Standard output carries nothing but the run's own output; every
+// process's console, a machine-format run on standard output or a chart
+// written to a file, and the exit status. Standard output carries nothing but the run's own output; every
 // failure adds one line on standard error.
 #pragma once
+
+#include <string>
 
 #include "cli/run_request.h"
 
@@ -21,9 +23,9 @@ ProgramResult run_program(int argc, char* const argv[]);
 // The runs, for a request that parsed without a usage error.
 ProgramResult run_screen(const RunRequest& request);
 ProgramResult run_machine(const RunRequest& request);
+ProgramResult run_plot(const RunRequest& request);
 
-// Whether standard error is the terminal standard output is on, so that a
-// line there would land in the middle of the screen's text.
-bool error_shares_terminal_with_output();
+// One line on standard error, the line end added.
+void write_error_line(const std::string& line);
 
 }  // namespace kelvo::cli

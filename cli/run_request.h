@@ -32,6 +32,12 @@ struct SweepRange {
 
 inline constexpr std::int64_t max_sweep_points = 10'000'000;
 
+// A chart's text grows with its points (about 60 bytes a point and curve), so
+// a plotted sweep is held to fewer points than a streamed one.
+inline constexpr std::int64_t max_plot_points = 100'000;
+// Without --sweep a chart spans the model's frequencies at this many points.
+inline constexpr std::int64_t default_plot_points = 400;
+
 struct RunRequest {
   Action action = Action::run;
   OutputFormat format = OutputFormat::screen;
@@ -39,6 +45,12 @@ struct RunRequest {
   std::optional<GivenValue> bandwidth;
   std::optional<GivenValue> noise;
   std::optional<SweepRange> sweep;
+  // The receiver's noise figure (>= 0 dB) adds the receiver's columns; the
+  // S/N (default 10 dB) sets their signal power. Neither is on the screen.
+  std::optional<GivenValue> receiver_nf_db;
+  std::optional<GivenValue> snr_db;
+  // Where the chart goes: with it the run writes the chart instead of rows.
+  std::optional<std::string> plot_file;
 };
 
 struct ParsedCommandLine {

@@ -12,8 +12,13 @@ namespace {
 
 constexpr std::array<std::string_view, environment_rows> environment_names = {
     "business", "residential", "rural", "quiet_rural", "galactic"};
-constexpr std::array<std::string_view, 4> environment_columns = {
-    "_density_dbw_hz", "_noise_dbw", "_noise_factor_db", "_in_range"};
+constexpr std::array<std::string_view, 6> environment_columns = {
+    "_density_dbw_hz", "_noise_dbw",       "_noise_factor_db",
+    "_in_range",       "_upper_decile_db", "_lower_decile_db"};
+constexpr std::array<std::string_view, 8> receiver_columns = {
+    "_operating_noise_factor_db", "_margin_db",       "_upper_decile_margin_db",
+    "_lower_decile_margin_db",    "_noise_floor_dbw", "_noise_floor_dbm",
+    "_signal_dbw",                "_signal_dbm"};
 constexpr std::array<std::string_view, 11> report_columns = {
     "noise_density_dbw_hz", "noise_factor_db",      "bandwidth_db",
     "noise_power_dbw",      "noise_power_dbm",      "noise_uv",
@@ -34,6 +39,16 @@ class RecordWriter {
 
   void single(std::string_view name, Single value) { number(name, value); }
   void real(std::string_view name, Extended value) { number(name, static_cast<double>(value)); }
+  void figure(std::string_view name, double value) { number(name, value); }
+  // An empty field, or null in JSON, for a figure that does not exist.
+  void figure(std::string_view name, std::optional<double> value) {
+    if (value) {
+      number(name, *value);
+      return;
+    }
+    key(name);
+    if (format_ == Format::json) out_ += "null";
+  }
   void flag(std::string_view name, bool value) {
     key(name);
     out_ += value ? "true" : "false";
@@ -75,7 +90,7 @@ class RecordWriter {
   bool first_ = true;
 };
 
-// "<environment><column>" in a fixed buffer; the longest is 32 characters.
+// "<environment><column>" in a fixed buffer; the longest is 37 characters.
 class ColumnName {
  public:
   ColumnName(std::string_view environment, std::string_view column) {
@@ -91,18 +106,36 @@ class ColumnName {
   std::size_t size_ = 0;
 };
 
+// The layout's column names in order, as append_record writes the values.
+template <typename Visit>
+void for_each_column(const Layout& layout, Visit visit) {
+  visit("frequency_mhz");
+  visit("bandwidth_khz");
+  for (const std::string_view environment : environment_names) {
+    for (const std::string_view column : environment_columns) visit(ColumnName(environment, column).view());
+    if (layout.receiver)
+      for (const std::string_view column : receiver_columns) visit(ColumnName(environment, column).view());
+  }
+  if (layout.with_report)
+    for (const std::string_view column : report_columns) visit(column);
+}
+
 }  // namespace
+
+std::size_t record_capacity(const Layout& layout) {
+  // Per field: the name, JSON's quotes and colon, a separator, and the
+  // longest shortest-decimal double ("-2.2250738585072014e-308", 24
+  // characters; true, false and null are shorter).
+  constexpr std::size_t per_field = 3 + 1 + 24;
+  std::size_t room = 4;  // the braces and the line end
+  for_each_column(layout, [&](std::string_view name) { room += name.size() + per_field; });
+  return room;
+}
 
 void append_header(std::string& out, const Layout& layout) {
   if (layout.format == Format::json) return;
   RecordWriter row(out, layout.format);
-  row.heading("frequency_mhz");
-  row.heading("bandwidth_khz");
-  for (const std::string_view environment : environment_names)
-    for (const std::string_view column : environment_columns)
-      row.heading(ColumnName(environment, column).view());
-  if (layout.with_report)
-    for (const std::string_view column : report_columns) row.heading(column);
+  for_each_column(layout, [&](std::string_view name) { row.heading(name); });
   row.finish();
 }
 
@@ -110,13 +143,31 @@ void append_record(std::string& out, const Layout& layout, const SweepPoint& poi
   RecordWriter row(out, layout.format);
   row.single("frequency_mhz", point.frequency_mhz);
   row.single("bandwidth_khz", point.bandwidth_khz);
+  const std::optional<double> noise_figure_db =
+      layout.receiver ? std::optional(layout.receiver->noise_figure_db) : std::nullopt;
   for (std::size_t i = 0; i < environment_names.size(); ++i) {
     const EnvironmentFigures& e = point.environments[i];
-    const std::string_view environment = environment_names[i];
-    row.single(ColumnName(environment, environment_columns[0]).view(), e.density_dbw_hz);
-    row.single(ColumnName(environment, environment_columns[1]).view(), e.noise_dbw);
-    row.real(ColumnName(environment, environment_columns[2]).view(), e.noise_factor_db);
-    row.flag(ColumnName(environment, environment_columns[3]).view(), e.in_range);
+    const auto name = [&](std::string_view column) { return ColumnName(environment_names[i], column); };
+    row.single(name(environment_columns[0]).view(), e.density_dbw_hz);
+    row.single(name(environment_columns[1]).view(), e.noise_dbw);
+    row.real(name(environment_columns[2]).view(), e.noise_factor_db);
+    row.flag(name(environment_columns[3]).view(), e.in_range);
+    // The receiver's figures start from the noise factor as written above.
+    const double fa_db = static_cast<double>(e.noise_factor_db);
+    const DecileFigures deciles = decile_figures(static_cast<int>(i) + 1, fa_db, noise_figure_db);
+    row.figure(name(environment_columns[4]).view(), deciles.upper_noise_factor_db);
+    row.figure(name(environment_columns[5]).view(), deciles.lower_noise_factor_db);
+    if (!layout.receiver) continue;
+    const ReceiverFigures r = receiver_figures(fa_db, *noise_figure_db, point.bandwidth_khz,
+                                               layout.receiver->snr_db);
+    row.figure(name(receiver_columns[0]).view(), r.operating_noise_factor_db);
+    row.figure(name(receiver_columns[1]).view(), r.margin_db);
+    row.figure(name(receiver_columns[2]).view(), deciles.upper_margin_db);
+    row.figure(name(receiver_columns[3]).view(), deciles.lower_margin_db);
+    row.figure(name(receiver_columns[4]).view(), r.noise_floor_dbw);
+    row.figure(name(receiver_columns[5]).view(), r.noise_floor_dbm);
+    row.figure(name(receiver_columns[6]).view(), r.signal_dbw);
+    row.figure(name(receiver_columns[7]).view(), r.signal_dbm);
   }
   if (layout.with_report) {
     assert(point.report.has_value());

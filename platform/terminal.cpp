@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -181,6 +182,16 @@ termios make_raw(termios modes) {
 }  // namespace
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+bool same_terminal(int fd_a, int fd_b) {
+  if (!is_terminal(fd_a) || !is_terminal(fd_b)) return false;
+  struct stat a {};
+  struct stat b {};
+  if (::fstat(fd_a, &a) != 0 || ::fstat(fd_b, &b) != 0) return false;
+  return a.st_rdev == b.st_rdev;
+}
+
+void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
 
 int terminal_columns(int fd) {
   winsize size{};

@@ -14,6 +14,14 @@ namespace kelvo::platform {
 
 bool is_terminal(int fd);
 
+// Whether both descriptors are the same terminal device (standard error shown
+// on the screen that standard output draws).
+bool same_terminal(int fd_a, int fd_b);
+
+// A reader that goes away then shows as EPIPE on the write, for a run that
+// opens no terminal session (which ignores SIGPIPE itself).
+void ignore_broken_pipe();
+
 // The columns of the terminal's window, or 0 when it does not tell.
 int terminal_columns(int fd);
 

@@ -64,6 +64,22 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--sweep", "1:10:3", "-f", "5", "-b", "10"}, "kelvo: --sweep and --frequency exclude each other"},
       {{"--sweep", "1:10:3", "-b", "10", "--format", "screen"},
        "kelvo: --sweep needs a machine format (csv, tsv or json)"},
+      {{"--receiver-nf", "-0.5"},
+       "kelvo: invalid value '-0.5' for --receiver-nf: the noise figure must be 0 dB or more"},
+      {{"--receiver-nf=6dB"}, "kelvo: invalid value '6dB' for --receiver-nf: not a number"},
+      {{"--snr", "ten"}, "kelvo: invalid value 'ten' for --snr: not a number"},
+      {{"--plot="}, "kelvo: invalid value '' for --plot: expected a file name"},
+      {{"--plot"}, "kelvo: option '--plot' needs a value"},
+      {{"-f", "100", "-b", "10", "--receiver-nf", "6"}, "kelvo: --receiver-nf needs a machine format or --plot"},
+      {{"--format", "csv", "-f", "100", "-b", "10", "--snr", "3"}, "kelvo: --snr needs --receiver-nf"},
+      {{"--plot", "x.svg", "-n", "-170"}, "kelvo: --plot needs --bandwidth"},
+      {{"--plot", "x.svg", "-b", "10", "-f", "100"}, "kelvo: --plot and --frequency exclude each other"},
+      {{"--plot", "x.svg", "-b", "10", "--format", "csv"}, "kelvo: --plot and --format exclude each other"},
+      {{"--plot", "x.svg", "-b", "10", "--receiver-nf", "6", "--snr", "3"}, "kelvo: --snr does not go with --plot"},
+      {{"--plot", "x.svg", "-b", "10", "--sweep", "1:10:100001"},
+       "kelvo: invalid value '1:10:100001' for --sweep: a chart takes at most 100000 POINTS"},
+      {{"--plot", "x.svg", "-b", "10", "--sweep", "100:100.000001:3"},
+       "kelvo: invalid value '100:100.000001:3' for --sweep: a chart needs FROM and TO apart"},
   };
   for (const Row& row : rows) {
     const Outcome outcome = run_kelvo(row.args, "100\n10\n-170\n");
@@ -72,6 +88,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
     EXPECT_EQ(outcome.output, "") << what;
     EXPECT_EQ(outcome.error, row.line + hint) << what;
   }
+  EXPECT_FALSE(std::filesystem::exists("x.svg"));  // refused before anything ran
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
@@ -164,8 +181,31 @@ TEST(CommandLine, ParsesIntoTheRequest) {
     EXPECT_EQ(r.sweep->points, 5);
     EXPECT_EQ(r.bandwidth->value, 2.5L);
     EXPECT_EQ(r.bandwidth->text, "2.5");
-    EXPECT_FALSE(r.frequency || r.noise);
+    EXPECT_FALSE(r.frequency || r.noise || r.receiver_nf_db || r.snr_db || r.plot_file);
   }
+
+  char receiver[] = "--receiver-nf=&H6";
+  char snr[] = "--snr";
+  char snr_value[] = "-3";
+  char format[] = "--format=json";
+  char frequency[] = "-f1";
+  char* receiver_argv[] = {program, receiver, snr, snr_value, format, frequency, bandwidth, bandwidth_value,
+                           nullptr};
+  const kelvo::cli::ParsedCommandLine with_receiver = kelvo::cli::parse_command_line(8, receiver_argv);
+  ASSERT_EQ(with_receiver.usage_error, "");
+  ASSERT_TRUE(with_receiver.request.receiver_nf_db && with_receiver.request.snr_db);
+  EXPECT_EQ(with_receiver.request.receiver_nf_db->value, 6);
+  EXPECT_EQ(with_receiver.request.snr_db->value, -3);
+
+  char plot[] = "--plot";
+  char plot_file[] = "-.svg";  // a value, though it starts with a dash
+  char* plot_argv[] = {program, plot, plot_file, sweep, bandwidth, bandwidth_value, nullptr};
+  const kelvo::cli::ParsedCommandLine plotted = kelvo::cli::parse_command_line(6, plot_argv);
+  ASSERT_EQ(plotted.usage_error, "");
+  EXPECT_EQ(plotted.request.plot_file, "-.svg");
+  EXPECT_EQ(plotted.request.format, kelvo::cli::OutputFormat::screen);  // no rows: no machine format
+  ASSERT_TRUE(plotted.request.sweep);
+  EXPECT_EQ(plotted.request.sweep->points, 5);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads kelvo's machine formats back with real parsers and checks them
 against the screen: each value laid out as the screen lays it out must give
-the screen's text for the same entries. Also checks a sweep's frequencies.
+the screen's text for the same entries. Checks the deciles and the receiver
+columns against their formulas worked here, and a sweep's frequencies.
 
 Usage: machine_formats_check.py PATH_TO_KELVO"""
 import csv
@@ -9,18 +10,21 @@ import decimal
 import io
 import json
 import math
+import os
 import struct
 import subprocess
 import sys
 
 KELVO = sys.argv[1]
+# Empty unless the program was cross-compiled: then it runs under the emulator.
+EMULATOR = os.environ.get("KELVO_EMULATOR", "").split()
 ENVIRONMENTS = [("business", "BUSINESS"), ("residential", "RESIDENTAL"), ("rural", "RURAL"),
                 ("quiet_rural", "QUIET RURAL"), ("galactic", "GALACTIC")]
 failures = []
 
 
 def run(*args):
-    done = subprocess.run([KELVO, *args], stdin=subprocess.DEVNULL, capture_output=True)
+    done = subprocess.run([*EMULATOR, KELVO, *args], stdin=subprocess.DEVNULL, capture_output=True)
     return done.returncode, done.stdout.decode("latin-1"), done.stderr.decode()
 
 
@@ -90,16 +94,31 @@ def screen_lines(record):
     return table, report
 
 
-# Written from unrounded Extended sums as doubles; every other number is a Single.
-DOUBLE_COLUMNS = {key + "_noise_factor_db" for key, _ in ENVIRONMENTS} | {"signal_uv"}
+# Decile deviations (upper, lower) in dB; quiet rural has none.
+DECILES = {"business": (11.0, 6.7), "residential": (10.6, 5.3), "rural": (9.2, 4.6),
+           "quiet_rural": None, "galactic": (2.0, 2.0)}
+RECEIVER_COLUMNS = ["operating_noise_factor_db", "margin_db", "upper_decile_margin_db",
+                    "lower_decile_margin_db", "noise_floor_dbw", "noise_floor_dbm", "signal_dbw",
+                    "signal_dbm"]
+# Written from unrounded Extended sums as doubles, or worked in double from
+# them; every other number is a Single.
+DOUBLE_COLUMNS = {key + suffix for key, _ in ENVIRONMENTS
+                  for suffix in ["_noise_factor_db", "_upper_decile_db", "_lower_decile_db"]
+                  + ["_" + column for column in RECEIVER_COLUMNS]} | {"signal_uv"}
 
 
 def read_back(record):
-    """Each number as the type it was written from."""
+    """Each number as the type it was written from; a figure that does not exist as None."""
     for key, value in record.items():
-        if not isinstance(value, bool) and key not in DOUBLE_COLUMNS:
+        if value is not None and not isinstance(value, bool) and key not in DOUBLE_COLUMNS:
             record[key] = single(value)
     return record
+
+
+def csv_value(text):
+    if text in ("true", "false"):
+        return text == "true"
+    return None if text == "" else float(text)
 
 
 def parsed_csv(text, delimiter):
@@ -107,8 +126,47 @@ def parsed_csv(text, delimiter):
     rows = list(csv.DictReader(io.StringIO(text, newline=""), delimiter=delimiter))
     for row in rows:
         for key, value in row.items():
-            row[key] = value == "true" if value in ("true", "false") else float(value)
+            row[key] = csv_value(value)
     return [read_back(row) for row in rows]
+
+
+def parsed(fmt, text):
+    if fmt == "json":
+        return [read_back(json.loads(line)) for line in text.splitlines()]
+    return parsed_csv(text, "," if fmt == "csv" else "\t")
+
+
+def check_deciles(record, where):
+    for key, spread in DECILES.items():
+        fa = record[key + "_noise_factor_db"]
+        expected = (None, None) if spread is None else (fa + spread[0], fa - spread[1])
+        actual = (record[key + "_upper_decile_db"], record[key + "_lower_decile_db"])
+        check(actual == expected, f"{where}: {key} deciles {actual} != {expected}")
+
+
+def close(a, b):
+    return abs(a - b) <= 1e-9 * max(1.0, abs(b))
+
+
+def check_receiver(record, nf, snr, where):
+    """The receiver columns against their formulas: F = 10 log10(fa + fr - 1),
+    the margins Fa - NF, the floor F + 10 log10(b Hz) - 204, dBm 30 more, and
+    the signal the floor plus the S/N."""
+    bandwidth_hz = record["bandwidth_khz"] * 1000
+    for key, spread in DECILES.items():
+        fa = record[key + "_noise_factor_db"]
+        f = 10 * math.log10(10 ** (fa / 10) + 10 ** (nf / 10) - 1)
+        got = {column: record[key + "_" + column] for column in RECEIVER_COLUMNS}
+        floor = f + 10 * math.log10(bandwidth_hz) - 204
+        check(close(got["operating_noise_factor_db"], f), f"{where}: {key} F {got} != {f}")
+        check(close(got["noise_floor_dbw"], floor), f"{where}: {key} floor {got} != {floor}")
+        check(got["margin_db"] == fa - nf, f"{where}: {key} margin {got}")
+        check(got["noise_floor_dbm"] == got["noise_floor_dbw"] + 30, f"{where}: {key} floor dBm {got}")
+        check(got["signal_dbw"] == got["noise_floor_dbw"] + snr, f"{where}: {key} signal {got}")
+        check(got["signal_dbm"] == got["signal_dbw"] + 30, f"{where}: {key} signal dBm {got}")
+        margins = (None, None) if spread is None else (fa + spread[0] - nf, fa - spread[1] - nf)
+        check((got["upper_decile_margin_db"], got["lower_decile_margin_db"]) == margins,
+              f"{where}: {key} decile margins {got}")
 
 
 # One frequency in every format, against the screen, across both bands.
@@ -118,11 +176,10 @@ for frequency in ["0.3", "1", "29.9", "100", "200", "200.5", "1000"]:
     check(status == 0, f"screen status for {frequency}")
     lines = screen.split("\n")
     records = {}
-    for fmt, read in [("csv", lambda t: parsed_csv(t, ",")), ("tsv", lambda t: parsed_csv(t, "\t")),
-                      ("json", lambda t: [read_back(json.loads(line)) for line in t.splitlines()])]:
+    for fmt in ["csv", "tsv", "json"]:
         status, text, error = run("--format", fmt, *entries)
         check(status == 0 and error == "", f"{fmt} status for {frequency}: {error}")
-        rows = read(text)
+        rows = parsed(fmt, text)
         check(len(rows) == 1, f"{fmt} one record for {frequency}")
         records[fmt] = rows[0]
     check(records["csv"] == records["tsv"] == records["json"], f"formats agree at {frequency}")
@@ -136,6 +193,28 @@ for frequency in ["0.3", "1", "29.9", "100", "200", "200.5", "1000"]:
         check(expected == actual, f"{frequency} MHz: {expected!r} != {actual!r}")
     check(record["quiet_rural_in_range"] == (float(frequency) <= 30), f"quiet rural range at {frequency}")
     check(record["galactic_in_range"] == (10 <= float(frequency)), f"galactic range at {frequency}")
+    check_deciles(record, f"{frequency} MHz")
+    check("business_margin_db" not in record, "no receiver columns without --receiver-nf")
+
+# The receiver columns in every format, across both bands: a receiver below,
+# near and far above the sites' noise, the S/N by default and given; the
+# table's columns stay what they are without a receiver.
+for frequency, bandwidth, nf, snr in [("0.3", "10", "0", None), ("14.2", "2.4", "6", "3"),
+                                      ("200", "10", "12.5", "-4"), ("1000", "&H10", "40", None)]:
+    entries = ["-f", frequency, "-b", bandwidth, "-n", "-170"]
+    _, text, _ = run("--format", "json", *entries)
+    plain = parsed("json", text)[0]
+    options = ["--receiver-nf", nf] + (["--snr", snr] if snr else [])
+    records = {}
+    for fmt in ["csv", "tsv", "json"]:
+        status, text, error = run("--format", fmt, *entries, *options)
+        check(status == 0 and error == "", f"{fmt} receiver status for {frequency}: {error}")
+        records[fmt] = parsed(fmt, text)[0]
+    check(records["csv"] == records["tsv"] == records["json"], f"receiver formats agree at {frequency}")
+    record = records["json"]
+    check({k: v for k, v in record.items() if k in plain} == plain, f"table columns with a receiver at {frequency}")
+    check(len(record) == len(plain) + 5 * len(RECEIVER_COLUMNS), f"receiver columns at {frequency}")
+    check_receiver(record, float(nf), float(snr) if snr else 10.0, f"{frequency} MHz, NF {nf}")
 
 # A sweep: both ends exactly, evenly spaced in log10 frequency, as JSON Lines.
 status, text, _ = run("--sweep", "0.3:1000:9", "-b", "10", "--format", "json")

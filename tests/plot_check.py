@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Runs kelvo --plot and reads the chart back: well-formed (xmllint), five
+curves whose exact values (the data-* attributes) are the CSV's for the same
+sweep, the stated ranges, the decile bands and the labelled lines; and the
+failures: one line on standard error, status 1, nothing on standard output,
+no file written and an existing one left as it was.
+
+Usage: plot_check.py PATH_TO_KELVO"""
+import csv
+import io
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+KELVO = sys.argv[1]
+# Empty unless the program was cross-compiled: then it runs under the emulator.
+EMULATOR = os.environ.get("KELVO_EMULATOR", "").split()
+SVG = "{http://www.w3.org/2000/svg}"
+ENVIRONMENTS = [("business", "Business", (0.3, 1000)), ("residential", "Residential", (0.3, 1000)),
+                ("rural", "Rural", (0.3, 1000)), ("quiet_rural", "Quiet rural", (0.3, 30)),
+                ("galactic", "Galactic", (10, 1000))]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def run(*args):
+    done = subprocess.run([*EMULATOR, KELVO, *args], stdin=subprocess.DEVNULL, capture_output=True)
+    return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+
+def single(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def numbers(text):
+    return [float(v) for v in text.split()]
+
+
+def sweep_columns(*args):
+    """The frequencies (Singles) and the noise factors (doubles) of a CSV sweep."""
+    _, text, _ = run(*args)
+    rows = list(csv.DictReader(io.StringIO(text, newline="")))
+    columns = {"frequency_mhz": [single(float(row["frequency_mhz"])) for row in rows]}
+    for key, _, _ in ENVIRONMENTS:
+        columns[key + "_noise_factor_db"] = [float(row[key + "_noise_factor_db"]) for row in rows]
+    return columns
+
+
+def chart(path, where):
+    check(subprocess.run(["xmllint", "--noout", path]).returncode == 0, f"{where}: xmllint")
+    return ET.parse(path).getroot()
+
+
+def check_chart_against_csv(root, columns, where):
+    groups = root.findall(f".//{SVG}g[@class='curves']")
+    check(len(groups) == 1, f"{where}: one curves group")
+    frequencies = [single(f) for f in numbers(groups[0].get("data-frequency-mhz"))]
+    check(frequencies == columns["frequency_mhz"], f"{where}: frequencies")
+    curves = groups[0].findall(f"{SVG}g[@class='curve']")
+    check([c.get("data-name") for c in curves] == [name for _, name, _ in ENVIRONMENTS], f"{where}: curves")
+    for curve, (key, name, stated) in zip(curves, ENVIRONMENTS):
+        check(numbers(curve.get("data-noise-factor-db")) == columns[key + "_noise_factor_db"],
+              f"{where}: {name} values")
+        check(tuple(numbers(curve.get("data-inside-mhz"))) == stated, f"{where}: {name} stated range")
+    bands = root.findall(f".//{SVG}path[@class='decile-band']")
+    check(len(bands) == 3, f"{where}: {len(bands)} decile bands, not the three man-made ones")
+
+
+work = tempfile.mkdtemp()
+path = os.path.join(work, "chart.svg")
+
+# The default sweep is the model's 0.3-1000 MHz at 400 points; the lines
+# come with -n and --receiver-nf.
+status, out, err = run("--plot", path, "-b", "10", "-n", "-170", "--receiver-nf", "6")
+check((status, out, err) == (0, "", ""), f"default chart: {status} {out!r} {err!r}")
+root = chart(path, "default chart")
+check_chart_against_csv(root, sweep_columns("--sweep", "0.3:1000:400", "-b", "10"), "default chart")
+lines = {g.get("class"): g.get("data-noise-factor-db") for g in root.iter(f"{SVG}g")}
+check(lines.get("density-line") == "34" and lines.get("receiver-line") == "6", f"lines {lines}")
+texts = "".join(root.itertext())
+check("Noise -170 dBW/Hz: Fa 34 dB" in texts and "Receiver noise figure 6 dB" in texts, "line labels")
+check("bandwidth 10 kHz" in texts, "title with the bandwidth")
+
+# A sweep of its own, descending and inside one band, without lines; an
+# existing chart is replaced.
+status, out, err = run("--plot", path, "--sweep", "250:&H64:33", "--bandwidth=2.5")
+check((status, out, err) == (0, "", ""), f"own sweep: {status} {out!r} {err!r}")
+root = chart(path, "own sweep")
+check_chart_against_csv(root, sweep_columns("--sweep", "250:&H64:33", "-b", "2.5"), "own sweep")
+check(not any(g.get("class") in ("density-line", "receiver-line") for g in root.iter(f"{SVG}g")),
+      "no lines without -n and --receiver-nf")
+
+# Failures leave what was there: a point that raises an error, a directory
+# that does not exist, a target that is a directory.
+with open(path, "w") as f:
+    f.write("kept")
+status, out, err = run("--plot", path, "--sweep", "1e37:1e39:3", "-b", "10")
+check((status, out) == (1, ""), f"failing point: {status} {out!r}")
+check(err == "kelvo: at 1e+39 MHz: error 6 at 1074: the frequency is too large\n", repr(err))
+check(open(path).read() == "kept", "the existing file after a failing point")
+missing = os.path.join(work, "no-such-dir", "chart.svg")
+status, out, err = run("--plot", missing, "-b", "10")
+check((status, out) == (1, "") and err.startswith(f"kelvo: {missing}: ") and err.count("\n") == 1,
+      f"missing directory: {status} {err!r}")
+status, out, err = run("--plot", work, "-b", "10")
+check((status, out) == (1, "") and err.startswith(f"kelvo: {work}: ") and err.count("\n") == 1,
+      f"directory as target: {status} {err!r}")
+check(sorted(os.listdir(work)) == ["chart.svg"] and open(path).read() == "kept", "no file left behind")
+
+os.remove(path)
+os.rmdir(work)
+for failure in failures:
+    print("FAIL:", failure)
+sys.exit(1 if failures else 0)
