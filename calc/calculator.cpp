@@ -64,15 +64,19 @@ ArithmeticEnvironment start_run_arithmetic(const StartSettings& settings) {
   return start_arithmetic(settings.emulated_unit);
 }
 
+CalculatorRun open_run(PrintStream stream, const StartSettings& settings) {
+  return {.stream = stream,
+          .picture = {},
+          .entry = {},
+          .arith = start_run_arithmetic(settings),
+          .table = {},
+          .values = {},
+          .environments = {}};
+}
+
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,
                           const StartSettings& settings) {
-  CalculatorRun run{.stream = open_print_stream(display, keyboard),
-                    .picture = {},
-                    .entry = {},
-                    .arith = start_run_arithmetic(settings),
-                    .table = {},
-                    .values = {},
-                    .environments = {}};
+  CalculatorRun run = open_run(open_print_stream(display, keyboard), settings);
   RunOutcome outcome;
   bool output_closed = false;
   try {

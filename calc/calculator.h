@@ -93,6 +93,10 @@ StartSettings read_start_settings();
 // The arithmetic environment of a run started with these settings.
 ArithmeticEnvironment start_run_arithmetic(const StartSettings& settings);
 
+// A run's single instances, fresh, on this print stream (an empty one when
+// nothing is printed).
+CalculatorRun open_run(PrintStream stream, const StartSettings& settings);
+
 struct RunOutcome {
   int exit_status = 0;
   std::string diagnostic;  // a line for standard error, or empty

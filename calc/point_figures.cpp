@@ -4,13 +4,7 @@
 namespace kelvo {
 
 CalculatorRun open_computing_run(const StartSettings& settings) {
-  return {.stream = {},
-          .picture = {},
-          .entry = {},
-          .arith = start_run_arithmetic(settings),
-          .table = {},
-          .values = {},
-          .environments = {}};
+  return open_run({}, settings);
 }
 
 SweepPoint compute_point(CalculatorRun& run, const PointEntries& entries) {
