@@ -33,8 +33,17 @@ void advance_row(PrintStream& stream, bool hold) {
   }
 }
 
+// A zone or tab moves at most one line width, so one line of blanks serves;
+// a longer count is written in parts.
+constexpr std::string_view blank_line =
+    "                                                                                ";
+
 void write_blanks(PrintStream& stream, int count) {
-  if (count > 0) write_chars(stream, std::string(static_cast<std::size_t>(count), ' '));
+  while (count > 0) {
+    const std::string_view run = blank_line.substr(0, static_cast<std::size_t>(count));
+    write_chars(stream, run);
+    count -= static_cast<int>(run.size());
+  }
 }
 
 }  // namespace

@@ -61,11 +61,17 @@ void flush_writer(BatchedWriter& writer) {
 
 // ---- plain stream
 
-PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(width) { held(1); }
+PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(std::clamp(width, 1, max_width)) {
+  held(1);
+}
 
 PlainDisplay::HeldRow& PlainDisplay::held(int row) {
   const auto index = static_cast<std::size_t>(row - 1);
-  while (rows_.size() <= index) rows_.push_back({std::string(static_cast<std::size_t>(width_), ' ')});
+  for (; held_ <= index; ++held_) {
+    HeldRow& blank = rows_[held_];
+    blank = {};
+    blank.cells.fill(' ');
+  }
   return rows_[index];
 }
 
@@ -79,12 +85,13 @@ void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8
   const auto index = static_cast<std::size_t>(at.row - 1);
   HeldRow& row = held(at.row);
   const auto first = static_cast<std::size_t>(at.column - 1);
-  run = run.substr(0, row.cells.size() - first);
+  run = run.substr(0, static_cast<std::size_t>(width_) - first);
+  char* const cells = row.cells.data() + first;
   // Only cells already out can need a revision; the rest is copied as a block.
   const auto written = static_cast<std::size_t>(row.written);
   if (first < written) {
     const std::size_t overlap = std::min(run.size(), written - first);
-    if (row.cells.compare(first, overlap, run.substr(0, overlap)) != 0) {
+    if (std::string_view(cells, overlap) != run.substr(0, overlap)) {
       if (row.ended) {
         reopen(index);
       } else {
@@ -92,7 +99,7 @@ void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8
       }
     }
   }
-  row.cells.replace(first, run.size(), run);
+  std::copy(run.begin(), run.end(), cells);
   row.extent = std::max(row.extent, static_cast<int>(first + run.size()));
 }
 
@@ -105,21 +112,21 @@ void PlainDisplay::scroll_window(std::uint8_t) {
   // below it exists, since the row change that led here was reported first.
   held(2);
   if (open_ == 0) write_rows(0, true);
-  rows_.pop_front();
+  std::copy(rows_.begin() + 1, rows_.begin() + static_cast<std::ptrdiff_t>(held_), rows_.begin());
+  --held_;
   --open_;
   write_if_large(out_);
 }
 
 void PlainDisplay::write_rows(std::size_t last, bool end_last) {
-  for (std::size_t k = open_; k <= last && k < rows_.size(); ++k) {
+  for (std::size_t k = open_; k <= last && k < held_; ++k) {
     HeldRow& row = rows_[k];
     if (row.revised) {
       out_.pending += '\r';
       row.written = 0;
       row.revised = false;
     }
-    out_.pending.append(row.cells, static_cast<std::size_t>(row.written),
-                        static_cast<std::size_t>(row.extent - row.written));
+    out_.pending.append(row.cells.data() + row.written, static_cast<std::size_t>(row.extent - row.written));
     row.written = row.extent;
     if (k < last || end_last) {
       out_.pending += '\n';
@@ -132,20 +139,24 @@ void PlainDisplay::write_rows(std::size_t last, bool end_last) {
 // A row already ended on the output changed: the line being written ends
 // and the rows from that one down go out again in full.
 void PlainDisplay::reopen(std::size_t index) {
-  if (open_ < rows_.size() && rows_[open_].written > 0) out_.pending += '\n';
-  for (std::size_t k = index; k < rows_.size(); ++k) rows_[k] = {rows_[k].cells, rows_[k].extent};
+  if (open_ < held_ && rows_[open_].written > 0) out_.pending += '\n';
+  for (std::size_t k = index; k < held_; ++k) {
+    rows_[k].written = 0;
+    rows_[k].revised = false;
+    rows_[k].ended = false;
+  }
   open_ = index;
 }
 
 void PlainDisplay::flush() {
-  std::size_t last = rows_.size();
+  std::size_t last = held_;
   while (last > open_ && rows_[last - 1].extent == 0) --last;
   if (last > open_) write_rows(last - 1, false);
   flush_writer(out_);
 }
 
 void PlainDisplay::close_down() {
-  const std::size_t last = rows_.size() - 1;
+  const std::size_t last = held_ - 1;
   write_rows(last, rows_[last].extent > 0);
   write_pending(out_);
 }
