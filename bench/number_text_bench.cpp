@@ -57,7 +57,7 @@ void cycle(benchmark::State& state, const std::vector<Value>& values, Format for
 template <typename Value>
 void BM_FreeFormat(benchmark::State& state, const std::vector<Value>& (*values)(), int digits) {
   cycle(state, values(), [digits](Value v) {
-    benchmark::DoNotOptimize(format_free_number(v, digits));
+    benchmark::DoNotOptimize(free_number_text(v, digits));
   });
 }
 

@@ -4,15 +4,17 @@
 // 19th always '0'); the rounding to the field and the decimal carry happen once,
 // in round_digit_string.
 //
-// Buffer: the text of a call is built in a growing std::string with no bound.
-// Its length is the picture's text plus the field, and a field is never more
-// than its picture width plus a '%' mark, up to 19 integer digits with their
-// commas and an exponent part, so the picture itself bounds the work.
+// Buffer: the text of a call is appended to a std::string with no bound (the
+// print item reuses one held with the picture, so a run does not allocate per
+// field). Its length is the picture's text plus the field, and a field is
+// never more than its picture width plus a '%' mark, up to 19 integer digits
+// with their commas and an exponent part, so the picture itself bounds the
+// work. The layouts copy only the digits up to the rounding digit, which for
+// the usual fields fit a short string's own storage.
 #include "console/fixed_field.h"
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "console/decimal_digits.h"
 
@@ -231,11 +233,23 @@ struct NumberBody {
   int extra_width = 0;   // widening the layout itself calls for
 };
 
-NumberBody fixed_body(const NumberField& f, std::string digits, int e, int digit_room) {
+// The first digits of `all` up to the rounding digit after `kept` digits,
+// once `zeros` zeros stand in front of them: the rest cannot change the layout.
+std::string rounding_prefix(std::string_view all, std::size_t kept, std::size_t zeros) {
+  const std::size_t needed = kept + 1 > zeros ? kept + 1 - zeros : 0;
+  return std::string(all.substr(0, needed));
+}
+
+NumberBody fixed_body(const NumberField& f, std::string_view all, int e, int digit_room) {
   const int fraction = f.fraction_positions;
+  std::string digits;
   if (e <= 0) {  // below 1: zeros in front; more than F + 1 of them cannot matter
-    digits.insert(0, static_cast<std::size_t>(std::min(-e, fraction + 1)), '0');
+    const auto zeros = static_cast<std::size_t>(std::min(-e, fraction + 1));
+    digits = rounding_prefix(all, static_cast<std::size_t>(fraction), zeros);
+    digits.insert(0, zeros, '0');
     e = 0;
+  } else {
+    digits = rounding_prefix(all, static_cast<std::size_t>(e + fraction), 0);
   }
   if (round_digit_string(digits, static_cast<std::size_t>(e + fraction))) ++e;
   NumberBody body;
@@ -255,7 +269,7 @@ struct MantissaShape {
 // A mantissa of shape.integer_digits digits and F fraction digits, with the
 // exponent that makes up the value. A mantissa needs one digit at least, so
 // an empty one borrows an integer digit (and overflows).
-NumberBody mantissa_body(const NumberField& f, std::string digits, int e, MantissaShape shape) {
+NumberBody mantissa_body(const NumberField& f, std::string_view all, int e, MantissaShape shape) {
   const int fraction = f.fraction_positions;
   int integer_digits = shape.integer_digits;
   if (integer_digits + fraction == 0) integer_digits = 1;
@@ -266,6 +280,7 @@ NumberBody mantissa_body(const NumberField& f, std::string digits, int e, Mantis
     body.fraction.assign(static_cast<std::size_t>(fraction), '0');
   } else {
     const auto kept = static_cast<std::size_t>(integer_digits + fraction);
+    std::string digits = rounding_prefix(all, kept, 0);
     const bool carried = round_digit_string(digits, kept);
     if (carried) digits.pop_back();
     exponent = e - integer_digits + (carried ? 1 : 0);
@@ -276,9 +291,9 @@ NumberBody mantissa_body(const NumberField& f, std::string digits, int e, Mantis
   return body;
 }
 
-// Sign, '$', body and trailing sign right-aligned in the field, filled on the
-// left; a text longer than the field widens it and takes the '%' mark.
-std::string compose_field(const NumberField& f, bool negative, const NumberBody& body) {
+// Appends sign, '$', body and trailing sign right-aligned in the field, filled
+// on the left; a text longer than the field widens it and takes the '%' mark.
+void compose_field(std::string& out, const NumberField& f, bool negative, const NumberBody& body) {
   std::string number;
   if (f.lead_sign) {
     number += negative ? '-' : '+';
@@ -299,24 +314,24 @@ std::string compose_field(const NumberField& f, bool negative, const NumberBody&
     width = number.size();
     marked = true;
   }
-  std::string text = marked ? "%" : "";
-  text.append(width - number.size(), f.fill);
-  return text + number;
+  if (marked) out += '%';
+  out.append(width - number.size(), f.fill);
+  out += number;
 }
 
 // The letters, then blanks over the rest of the field's width; no sign, no mark.
-std::string not_finite_field(const NumberField& f, std::string_view letters) {
-  std::string text(letters);
-  if (static_cast<int>(text.size()) < f.width()) text.resize(static_cast<std::size_t>(f.width()), ' ');
-  return text;
+void not_finite_field(std::string& out, const NumberField& f, std::string_view letters) {
+  out += letters;
+  const int rest = f.width() - static_cast<int>(letters.size());
+  if (rest > 0) out.append(static_cast<std::size_t>(rest), ' ');
 }
 
-std::string lay_out(const NumberField& f, Extended value) {
-  const DecimalDigits dd = decimal_digits(value, max_decimal_digits);
-  if (!dd.finite) return not_finite_field(f, dd.not_finite_letters);
-  std::string digits(dd.digits.data(), digit_string_length);
-  digits.back() = '0';
-  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+void lay_out(std::string& out, const NumberField& f, Extended value) {
+  DecimalDigits dd = decimal_digits(value, max_decimal_digits);
+  if (!dd.finite) return not_finite_field(out, f, dd.not_finite_letters);
+  dd.digits.back() = '0';
+  const std::string_view digits(dd.digits.data(), digit_string_length);
+  const bool zero = digits.find_first_not_of('0') == std::string_view::npos;
   const int e = dd.exponent;
   const int integer = f.integer_positions;
   const int fraction = f.fraction_positions;
@@ -334,7 +349,7 @@ std::string lay_out(const NumberField& f, Extended value) {
       body.marked = true;
       body.extra_width = extra;
     }
-    return compose_field(f, dd.negative, body);
+    return compose_field(out, f, dd.negative, body);
   }
   // A negative value gives one integer position to its '-'; a lone "#" has none
   // to give, keeps its digit and overflows.
@@ -348,9 +363,9 @@ std::string lay_out(const NumberField& f, Extended value) {
         mantissa_body(f, digits, e, {.integer_digits = digit_room, .zero = zero, .min_exponent_digits = 2});
     body.marked = true;
     body.extra_width = static_cast<int>(body.exponent.size());
-    return compose_field(f, dd.negative, body);
+    return compose_field(out, f, dd.negative, body);
   }
-  return compose_field(f, dd.negative, fixed_body(f, digits, e, digit_room));
+  compose_field(out, f, dd.negative, fixed_body(f, digits, e, digit_room));
 }
 
 }  // namespace
@@ -360,26 +375,37 @@ void set_fixed_picture(FixedPicture& current, std::string_view picture) {
   current.position = 0;
 }
 
-FixedFieldResult format_fixed_field(std::string_view picture, std::size_t position, Extended value) {
-  const FixedFieldResult failed{false, {}, position};
-  if (position >= picture.size()) return failed;
-  std::string text;
+bool append_fixed_field(std::string& text, std::string_view picture, std::size_t& position, Extended value) {
+  if (position >= picture.size()) return false;
+  const std::size_t start = text.size();
+  const auto fail = [&] {
+    text.resize(start);
+    return false;
+  };
   const TextScan before = copy_leading_text(picture, position, text);
-  if (!before.ok) return failed;
+  if (!before.ok) return fail();
   const FieldScan field = parse_field(picture, before.at);
-  if (!field.ok) return failed;
-  text += lay_out(field.field, value);
+  if (!field.ok) return fail();
+  lay_out(text, field.field, value);
   const TextScan after = copy_trailing_text(picture, field.end, text);
-  if (!after.ok) return failed;
-  return {true, std::move(text), after.at};
+  if (!after.ok) return fail();
+  position = after.at;
+  return true;
+}
+
+FixedFieldResult format_fixed_field(std::string_view picture, std::size_t position, Extended value) {
+  FixedFieldResult result{false, {}, position};
+  result.ok = append_fixed_field(result.text, picture, result.position, value);
+  return result;
 }
 
 void print_fixed(PrintStream& stream, FixedPicture& current, ArithmeticEnvironment& env,
                  Extended value, std::uint32_t place) {
-  FixedFieldResult result = format_fixed_field(current.picture, current.position, value);
-  if (!result.ok) raise_run_error(env, ErrorNumber::bad_argument, place);
-  current.position = result.position;
-  print_text(stream, result.text);
+  current.text.clear();
+  if (!append_fixed_field(current.text, current.picture, current.position, value)) {
+    raise_run_error(env, ErrorNumber::bad_argument, place);
+  }
+  print_text(stream, current.text);
 }
 
 }  // namespace kelvo
