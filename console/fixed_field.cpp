@@ -60,8 +60,9 @@ constexpr int digit_string_length = max_decimal_digits;
 constexpr int min_caret_run = 3;
 constexpr int max_caret_run = 6;
 
-bool holds(std::string_view picture, std::size_t i, std::string_view pair) {
-  return picture.substr(i, pair.size()) == pair;
+// Whether the two characters at i are `pair`.
+bool holds(std::string_view picture, std::size_t i, const char (&pair)[3]) {
+  return i + 1 < picture.size() && picture[i] == pair[0] && picture[i + 1] == pair[1];
 }
 
 bool begins_field_before(std::string_view picture, std::size_t i) {
@@ -78,10 +79,9 @@ bool begins_field_before(std::string_view picture, std::size_t i) {
 bool begins_field_after(std::string_view picture, std::size_t i) {
   const char c = picture[i];
   if (c == '#' || c == '!' || c == '&') return true;
-  for (std::string_view pair : {"+#", "+.", ".#", "**", "$$", ",.", ",,", "\\\\", "\\ "}) {
-    if (holds(picture, i, pair)) return true;
-  }
-  return false;
+  return holds(picture, i, "+#") || holds(picture, i, "+.") || holds(picture, i, ".#") ||
+         holds(picture, i, "**") || holds(picture, i, "$$") || holds(picture, i, ",.") ||
+         holds(picture, i, ",,") || holds(picture, i, "\\\\") || holds(picture, i, "\\ ");
 }
 
 // Copies literal text from i until a field begins. A '_' as the last character

@@ -66,8 +66,6 @@ PrintStream open_print_stream(platform::Display& display, platform::Keyboard& ke
   return stream;
 }
 
-int effective_column(const PrintStream& stream) { return stream.held_scroll ? 1 : stream.column; }
-
 void write_chars(PrintStream& stream, std::string_view text) {
   if (text.empty()) return;
   // One call to the display for each run of characters on one row.

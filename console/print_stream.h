@@ -40,7 +40,7 @@ struct PrintStream {
 PrintStream open_print_stream(platform::Display& display, platform::Keyboard& keyboard);
 
 // The print column as the items see it: 1 while a scroll is held.
-int effective_column(const PrintStream& stream);
+inline int effective_column(const PrintStream& stream) { return stream.held_scroll ? 1 : stream.column; }
 
 void print_text(PrintStream& stream, std::string_view text);
 void next_zone(PrintStream& stream);

@@ -20,6 +20,9 @@ namespace kelvo::platform {
 namespace {
 
 constexpr std::size_t batch_limit = 8192;
+// Room reserved once for the collected bytes: the limit and a window of rows
+// written again past it (more only grows the string, as it may).
+constexpr std::size_t batch_room = batch_limit + screen_rows * (PlainDisplay::max_width + 2);
 
 std::string csi(int count, char final_byte) {
   return "\x1b[" + std::to_string(count) + final_byte;
@@ -62,11 +65,13 @@ void flush_writer(BatchedWriter& writer) {
 // ---- plain stream
 
 PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(std::clamp(width, 1, max_width)) {
+  out_.pending.reserve(batch_room);  // once, instead of growing by steps on every run
   held(1);
 }
 
 PlainDisplay::HeldRow& PlainDisplay::held(int row) {
   const auto index = static_cast<std::size_t>(row - 1);
+  if (index < held_) return rows_[index];
   for (; held_ <= index; ++held_) {
     HeldRow& blank = rows_[held_];
     blank = {};
@@ -166,7 +171,9 @@ void PlainDisplay::close_down() {
 TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options)
     : out_{fd, {}, 0},
       options_(std::move(options)),
-      lines_(screen_rows, HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')}) {}
+      lines_(screen_rows, HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')}) {
+  out_.pending.reserve(batch_room);
+}
 
 void TerminalDisplay::write_cells(int row, int from_column, int to_column) {
   const std::string& cells = line(row).cells;
