@@ -294,29 +294,30 @@ NumberBody mantissa_body(const NumberField& f, std::string_view all, int e, Mant
 // Appends sign, '$', body and trailing sign right-aligned in the field, filled
 // on the left; a text longer than the field widens it and takes the '%' mark.
 void compose_field(std::string& out, const NumberField& f, bool negative, const NumberBody& body) {
-  std::string number;
+  // The number goes straight after what out holds; its fill goes in front once its length is known.
+  const std::size_t start = out.size();
   if (f.lead_sign) {
-    number += negative ? '-' : '+';
+    out += negative ? '-' : '+';
   } else if (negative && f.trailing_sign == TrailingSign::none) {
-    number += '-';
+    out += '-';
   }
-  if (f.currency) number += '$';
-  number += body.integer;
-  if (f.point) number += '.';
-  number += body.fraction;
-  number += body.exponent;
-  if (f.trailing_sign == TrailingSign::plus) number += negative ? '-' : '+';
-  if (f.trailing_sign == TrailingSign::minus) number += negative ? '-' : ' ';
+  if (f.currency) out += '$';
+  out += body.integer;
+  if (f.point) out += '.';
+  out += body.fraction;
+  out += body.exponent;
+  if (f.trailing_sign == TrailingSign::plus) out += negative ? '-' : '+';
+  if (f.trailing_sign == TrailingSign::minus) out += negative ? '-' : ' ';
 
+  const std::size_t length = out.size() - start;
   std::size_t width = static_cast<std::size_t>(f.width() + body.extra_width);
   bool marked = body.marked || f.kind == FieldKind::text_mark;
-  if (number.size() > width) {
-    width = number.size();
+  if (length > width) {
+    width = length;
     marked = true;
   }
-  if (marked) out += '%';
-  out.append(width - number.size(), f.fill);
-  out += number;
+  out.insert(start, width - length, f.fill);
+  if (marked) out.insert(start, 1, '%');
 }
 
 // The letters, then blanks over the rest of the field's width; no sign, no mark.
