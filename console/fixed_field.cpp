@@ -2,18 +2,19 @@
 // field into a NumberField, and the writers that turn digits into the field's
 // text. The digits and their exponent come from decimal_digits (19 digits, the
 // 19th always '0'); the rounding to the field and the decimal carry happen once,
-// in round_digit_string.
+// in round_places.
 //
 // Buffer: the text of a call is appended to a std::string with no bound (the
 // print item reuses one held with the picture, so a run does not allocate per
 // field). Its length is the picture's text plus the field, and a field is
 // never more than its picture width plus a '%' mark, up to 19 integer digits
 // with their commas and an exponent part, so the picture itself bounds the
-// work. The layouts copy only the digits up to the rounding digit, which for
-// the usual fields fit a short string's own storage.
+// work. A layout holds the 19 generated digits and a carry in place; the
+// zeros around them, however many a field asks for, are counts.
 #include "console/fixed_field.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "console/decimal_digits.h"
@@ -193,70 +194,107 @@ FieldScan parse_field(std::string_view picture, std::size_t i) {
   return parse_number_field(picture, i);
 }
 
-// Keeps the first `kept` digits of s, rounded half up on the digit after them
-// alone (missing digits count as '0'). Returns true when the carry ran out of
-// the first digit: s is then "1" followed by `kept` zeros, one digit longer.
-bool round_digit_string(std::string& s, std::size_t kept) {
-  if (s.size() <= kept) s.resize(kept + 1, '0');
-  const char next = s[kept];
-  s.resize(kept);
-  if (!round_digits_half_up(s.data(), kept, next)) return false;
-  s.insert(s.begin(), '1');
-  return true;
+// The digit positions of a layout: `zeros` '0's, then digits[0, count), then
+// '0's without end. Only the 19 generated digits and a carry are ever held;
+// the zeros in front and behind, as many as a field asks for, are counts.
+struct PlacedDigits {
+  int zeros = 0;
+  std::array<char, max_decimal_digits + 1> digits{};
+  int count = 0;
+
+  char at(int i) const {
+    const int k = i - zeros;
+    return k >= 0 && k < count ? digits[static_cast<std::size_t>(k)] : '0';
+  }
+};
+
+// Keeps positions [0, kept), rounded half up on the position after them alone.
+// Returns true when the carry ran out of position 0: the positions are then
+// '1' followed by `kept` '0's, one more than kept.
+bool round_places(PlacedDigits& p, int kept) {
+  const int kept_digits = kept - p.zeros;
+  if (kept_digits < 0) {  // the next position is a '0' in front: all kept are '0'
+    p.count = 0;
+    return false;
+  }
+  if (kept_digits >= p.count) return false;  // nothing but '0's after them
+  const char next = p.digits[static_cast<std::size_t>(kept_digits)];
+  p.count = kept_digits;
+  if (!round_digits_half_up(p.digits.data(), static_cast<std::size_t>(kept_digits), next)) return false;
+  // The carry ran out of the digits: it lands on the '0' in front of them, or
+  // in a new first position. Either way a '1' now leads the digits.
+  std::copy_backward(p.digits.begin(), p.digits.begin() + p.count, p.digits.begin() + p.count + 1);
+  p.digits[0] = '1';
+  ++p.count;
+  if (p.zeros == 0) return true;
+  --p.zeros;
+  return false;
 }
 
-std::string group_by_thousands(const std::string& digits) {
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
-// 'E', the sign, and |exponent| with leading zeros to min_digits (more digits
-// when it needs them).
-std::string exponent_text(int exponent, int min_digits) {
-  std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
-  if (static_cast<int>(digits.size()) < min_digits) {
-    digits.insert(0, static_cast<std::size_t>(min_digits) - digits.size(), '0');
-  }
-  return std::string("E") + (exponent < 0 ? '-' : '+') + digits;
+void append_places(std::string& out, const PlacedDigits& p, int from, int to) {
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(to - from));
+  for (int i = from; i < to; ++i) out[start + static_cast<std::size_t>(i - from)] = p.at(i);
 }
 
 // The parts of the field between the sign or '$' and a trailing sign.
 struct NumberBody {
-  std::string integer;   // already grouped when the field groups
-  std::string fraction;
-  std::string exponent;  // "" or "E+17"
+  PlacedDigits places;
+  int integer_end = 0;        // the integer part is positions [0, integer_end)
+  int fraction_end = 0;       // the fraction is positions [integer_end, fraction_end)
+  bool zero_integer = false;  // a lone '0' stands for an empty integer part
+  bool grouped = false;       // the integer part in groups of three, split by ','
+  std::array<char, 16> exponent{};  // 'E', sign and digits of an int; or nothing
+  int exponent_size = 0;
   bool marked = false;
-  int extra_width = 0;   // widening the layout itself calls for
+  int extra_width = 0;        // widening the layout itself calls for
 };
 
-// The first digits of `all` up to the rounding digit after `kept` digits,
-// once `zeros` zeros stand in front of them: the rest cannot change the layout.
-std::string rounding_prefix(std::string_view all, std::size_t kept, std::size_t zeros) {
-  const std::size_t needed = kept + 1 > zeros ? kept + 1 - zeros : 0;
-  return std::string(all.substr(0, needed));
+void append_integer(std::string& out, const NumberBody& body) {
+  if (body.zero_integer) {
+    out += '0';
+    return;
+  }
+  for (int i = 0; i < body.integer_end; ++i) {
+    if (body.grouped && i > 0 && (body.integer_end - i) % 3 == 0) out += ',';
+    out += body.places.at(i);
+  }
 }
 
-NumberBody fixed_body(const NumberField& f, std::string_view all, int e, int digit_room) {
-  const int fraction = f.fraction_positions;
-  std::string digits;
-  if (e <= 0) {  // below 1: zeros in front; more than F + 1 of them cannot matter
-    const auto zeros = static_cast<std::size_t>(std::min(-e, fraction + 1));
-    digits = rounding_prefix(all, static_cast<std::size_t>(fraction), zeros);
-    digits.insert(0, zeros, '0');
-    e = 0;
-  } else {
-    digits = rounding_prefix(all, static_cast<std::size_t>(e + fraction), 0);
+// 'E', the sign, and |exponent| with leading zeros to min_digits (more digits
+// when it needs them).
+void set_exponent(NumberBody& body, int exponent, int min_digits) {
+  char digits[12];
+  int count = 0;
+  for (long magnitude = exponent < 0 ? -static_cast<long>(exponent) : exponent; magnitude > 0 || count < std::max(min_digits, 1);
+       magnitude /= 10) {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
   }
-  if (round_digit_string(digits, static_cast<std::size_t>(e + fraction))) ++e;
+  body.exponent[0] = 'E';
+  body.exponent[1] = exponent < 0 ? '-' : '+';
+  body.exponent_size = 2;
+  while (count > 0) body.exponent[static_cast<std::size_t>(body.exponent_size++)] = digits[--count];
+}
+
+PlacedDigits generated_places(std::string_view digits, int zeros) {
+  PlacedDigits p;
+  p.zeros = zeros;
+  std::copy(digits.begin(), digits.end(), p.digits.begin());
+  p.count = static_cast<int>(digits.size());
+  return p;
+}
+
+NumberBody fixed_body(const NumberField& f, std::string_view digits, int e, int digit_room) {
+  const int fraction = f.fraction_positions;
   NumberBody body;
-  body.integer = digits.substr(0, static_cast<std::size_t>(e));
-  body.fraction = digits.substr(static_cast<std::size_t>(e), static_cast<std::size_t>(fraction));
-  if (body.integer.empty() && (digit_room >= 1 || fraction == 0)) body.integer = "0";
-  if (f.thousands) body.integer = group_by_thousands(body.integer);
+  // Below 1: zeros in front; more than F + 1 of them cannot matter.
+  body.places = generated_places(digits, e <= 0 ? std::min(-e, fraction + 1) : 0);
+  e = std::max(e, 0);
+  if (round_places(body.places, e + fraction)) ++e;
+  body.integer_end = e;
+  body.fraction_end = e + fraction;
+  body.zero_integer = e == 0 && (digit_room >= 1 || fraction == 0);
+  body.grouped = f.thousands;
   return body;
 }
 
@@ -269,25 +307,22 @@ struct MantissaShape {
 // A mantissa of shape.integer_digits digits and F fraction digits, with the
 // exponent that makes up the value. A mantissa needs one digit at least, so
 // an empty one borrows an integer digit (and overflows).
-NumberBody mantissa_body(const NumberField& f, std::string_view all, int e, MantissaShape shape) {
+NumberBody mantissa_body(const NumberField& f, std::string_view digits, int e, MantissaShape shape) {
   const int fraction = f.fraction_positions;
   int integer_digits = shape.integer_digits;
   if (integer_digits + fraction == 0) integer_digits = 1;
   NumberBody body;
   int exponent = 0;
   if (shape.zero) {
-    body.integer = integer_digits > 0 ? "0" : "";
-    body.fraction.assign(static_cast<std::size_t>(fraction), '0');
+    body.integer_end = std::min(integer_digits, 1);  // a single '0', or none
   } else {
-    const auto kept = static_cast<std::size_t>(integer_digits + fraction);
-    std::string digits = rounding_prefix(all, kept, 0);
-    const bool carried = round_digit_string(digits, kept);
-    if (carried) digits.pop_back();
+    body.places = generated_places(digits, 0);
+    const bool carried = round_places(body.places, integer_digits + fraction);
     exponent = e - integer_digits + (carried ? 1 : 0);
-    body.integer = digits.substr(0, static_cast<std::size_t>(integer_digits));
-    body.fraction = digits.substr(static_cast<std::size_t>(integer_digits));
+    body.integer_end = integer_digits;
   }
-  body.exponent = exponent_text(exponent, shape.min_exponent_digits);
+  body.fraction_end = body.integer_end + fraction;
+  set_exponent(body, exponent, shape.min_exponent_digits);
   return body;
 }
 
@@ -302,10 +337,10 @@ void compose_field(std::string& out, const NumberField& f, bool negative, const 
     out += '-';
   }
   if (f.currency) out += '$';
-  out += body.integer;
+  append_integer(out, body);
   if (f.point) out += '.';
-  out += body.fraction;
-  out += body.exponent;
+  append_places(out, body.places, body.integer_end, body.fraction_end);
+  out.append(body.exponent.data(), static_cast<std::size_t>(body.exponent_size));
   if (f.trailing_sign == TrailingSign::plus) out += negative ? '-' : '+';
   if (f.trailing_sign == TrailingSign::minus) out += negative ? '-' : ' ';
 
@@ -345,7 +380,7 @@ void lay_out(std::string& out, const NumberField& f, Extended value) {
         f, digits, e,
         {.integer_digits = digit_room, .zero = zero, .min_exponent_digits = exponent_digits});
     // The extra digits widen the field, whatever the sign position holds.
-    const int extra = static_cast<int>(body.exponent.size()) - f.exponent_width;
+    const int extra = body.exponent_size - f.exponent_width;
     if (extra > 0) {
       body.marked = true;
       body.extra_width = extra;
@@ -363,7 +398,7 @@ void lay_out(std::string& out, const NumberField& f, Extended value) {
     NumberBody body =
         mantissa_body(f, digits, e, {.integer_digits = digit_room, .zero = zero, .min_exponent_digits = 2});
     body.marked = true;
-    body.extra_width = static_cast<int>(body.exponent.size());
+    body.extra_width = body.exponent_size;
     return compose_field(out, f, dd.negative, body);
   }
   compose_field(out, f, dd.negative, fixed_body(f, digits, e, digit_room));
