@@ -74,8 +74,11 @@ PlainDisplay::HeldRow& PlainDisplay::held(int row) {
   if (index < held_) return rows_[index];
   for (; held_ <= index; ++held_) {
     HeldRow& blank = rows_[held_];
-    blank = {};
     blank.cells.fill(' ');
+    blank.extent = 0;
+    blank.written = 0;
+    blank.revised = false;
+    blank.ended = false;
   }
   return rows_[index];
 }
