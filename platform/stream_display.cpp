@@ -69,9 +69,7 @@ PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(std::cla
   held(1);
 }
 
-PlainDisplay::HeldRow& PlainDisplay::held(int row) {
-  const auto index = static_cast<std::size_t>(row - 1);
-  if (index < held_) return rows_[index];
+void PlainDisplay::add_blank_rows(std::size_t index) {
   for (; held_ <= index; ++held_) {
     HeldRow& blank = rows_[held_];
     blank.cells.fill(' ');
@@ -80,7 +78,6 @@ PlainDisplay::HeldRow& PlainDisplay::held(int row) {
     blank.revised = false;
     blank.ended = false;
   }
-  return rows_[index];
 }
 
 void PlainDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) {

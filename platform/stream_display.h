@@ -76,7 +76,13 @@ class PlainDisplay final : public Display {
     bool ended = false;    // its line break is out
   };
 
-  HeldRow& held(int row);  // rows below the last one held are added blank
+  // Rows below the last one held are added blank.
+  HeldRow& held(int row) {
+    const auto index = static_cast<std::size_t>(row - 1);
+    if (index >= held_) add_blank_rows(index);
+    return rows_[index];
+  }
+  void add_blank_rows(std::size_t index);
   void write_rows(std::size_t last, bool end_last);
   void reopen(std::size_t index);
 
