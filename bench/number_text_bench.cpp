@@ -1,16 +1,19 @@
 // The number text against glibc on the same inputs: the free format of Singles
-// and Extended values, the digit generator alone, and reading an entry.
+// and Extended values, the table's fixed field, the digit generator alone, and
+// reading an entry.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "console/decimal_digits.h"
+#include "console/fixed_field.h"
 #include "console/free_format.h"
 #include "console/number_syntax.h"
 
@@ -61,6 +64,18 @@ void BM_FreeFormat(benchmark::State& state, const std::vector<Value>& (*values)(
   });
 }
 
+// The table's column picture, its text appended to one reused string as the
+// print item does.
+void BM_FixedField(benchmark::State& state, std::string_view picture) {
+  std::string text;
+  cycle(state, report_values(), [&text, picture](Single v) {
+    text.clear();
+    std::size_t position = 0;
+    benchmark::DoNotOptimize(append_fixed_field(text, picture, position, v));
+    benchmark::DoNotOptimize(text.data());
+  });
+}
+
 // The digits alone; glibc's counterpart is its exponent form with as many
 // digits, the least layout it has.
 template <typename Value>
@@ -87,6 +102,8 @@ BENCHMARK_CAPTURE(BM_FreeFormat, single, report_values, single_item_digits);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_7g, report_values, "%.7g");
 BENCHMARK_CAPTURE(BM_FreeFormat, extended, extended_values, double_item_digits);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, extended_15Lg, extended_values, "%.15Lg");
+BENCHMARK_CAPTURE(BM_FixedField, column, "####.#");
+BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_6_1f, report_values, "%6.1f");
 BENCHMARK_CAPTURE(BM_DecimalDigits, single_7, report_values, 7);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_6e, report_values, "%.6e");
 BENCHMARK_CAPTURE(BM_DecimalDigits, extended_15, extended_values, 15);
