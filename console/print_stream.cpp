@@ -87,18 +87,6 @@ void end_line(PrintStream& stream) {
   place_cursor(stream);
 }
 
-void write_item(PrintStream& stream, std::string_view text) {
-  const auto n = static_cast<int>(text.size());
-  // An item that fits on a line is never split by the right edge.
-  if (n <= stream.width && effective_column(stream) + n - 1 > stream.width) end_line(stream);
-  write_chars(stream, text);
-}
-
-void print_text(PrintStream& stream, std::string_view text) {
-  check_user_break(stream);
-  write_item(stream, text);
-}
-
 void next_zone(PrintStream& stream) {
   const int c = effective_column(stream);
   const int blanks = print_zone_width - (c - 1) % print_zone_width;
