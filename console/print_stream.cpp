@@ -123,8 +123,7 @@ void step_back(PrintStream& stream) {
 
 void show_cursor(PrintStream& stream) { place_cursor(stream); }
 
-void check_user_break(PrintStream& stream) {
-  if (stream.keyboard == nullptr || !stream.keyboard->take_break()) return;
+void end_for_user_break(PrintStream& stream) {
   stream.keyboard->discard_typeahead();
   end_program(stream);
 }

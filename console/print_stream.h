@@ -66,8 +66,13 @@ void step_back(PrintStream& stream);
 // Shows the screen cursor at the print position (hidden while a scroll is held).
 void show_cursor(PrintStream& stream);
 
-// Acts on a pending user break: discards typed-ahead keys and ends the program.
-void check_user_break(PrintStream& stream);
+// Discards typed-ahead keys and ends the program, for a user break.
+[[noreturn]] void end_for_user_break(PrintStream& stream);
+
+// Acts on a pending user break. Inline: it comes before every item.
+inline void check_user_break(PrintStream& stream) {
+  if (stream.keyboard != nullptr && stream.keyboard->take_break()) end_for_user_break(stream);
+}
 
 // A Text item: the user break first, then the item.
 inline void print_text(PrintStream& stream, std::string_view text) {
