@@ -71,7 +71,7 @@ PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(std::cla
 
 void PlainDisplay::add_blank_rows(std::size_t index) {
   for (; held_ <= index; ++held_) {
-    HeldRow& blank = rows_[held_];
+    HeldRow& blank = row_at(held_);
     blank.cells.fill(' ');
     blank.extent = 0;
     blank.written = 0;
@@ -117,7 +117,7 @@ void PlainDisplay::scroll_window(std::uint8_t) {
   // below it exists, since the row change that led here was reported first.
   held(2);
   if (open_ == 0) write_rows(0, true);
-  std::copy(rows_.begin() + 1, rows_.begin() + static_cast<std::ptrdiff_t>(held_), rows_.begin());
+  top_ = (top_ + 1) % rows_.size();
   --held_;
   --open_;
   write_if_large(out_);
@@ -125,7 +125,7 @@ void PlainDisplay::scroll_window(std::uint8_t) {
 
 void PlainDisplay::write_rows(std::size_t last, bool end_last) {
   for (std::size_t k = open_; k <= last && k < held_; ++k) {
-    HeldRow& row = rows_[k];
+    HeldRow& row = row_at(k);
     if (row.revised) {
       out_.pending += '\r';
       row.written = 0;
@@ -144,25 +144,26 @@ void PlainDisplay::write_rows(std::size_t last, bool end_last) {
 // A row already ended on the output changed: the line being written ends
 // and the rows from that one down go out again in full.
 void PlainDisplay::reopen(std::size_t index) {
-  if (open_ < held_ && rows_[open_].written > 0) out_.pending += '\n';
+  if (open_ < held_ && row_at(open_).written > 0) out_.pending += '\n';
   for (std::size_t k = index; k < held_; ++k) {
-    rows_[k].written = 0;
-    rows_[k].revised = false;
-    rows_[k].ended = false;
+    HeldRow& row = row_at(k);
+    row.written = 0;
+    row.revised = false;
+    row.ended = false;
   }
   open_ = index;
 }
 
 void PlainDisplay::flush() {
   std::size_t last = held_;
-  while (last > open_ && rows_[last - 1].extent == 0) --last;
+  while (last > open_ && row_at(last - 1).extent == 0) --last;
   if (last > open_) write_rows(last - 1, false);
   flush_writer(out_);
 }
 
 void PlainDisplay::close_down() {
   const std::size_t last = held_ - 1;
-  write_rows(last, rows_[last].extent > 0);
+  write_rows(last, row_at(last).extent > 0);
   write_pending(out_);
 }
 

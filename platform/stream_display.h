@@ -80,16 +80,21 @@ class PlainDisplay final : public Display {
   HeldRow& held(int row) {
     const auto index = static_cast<std::size_t>(row - 1);
     if (index >= held_) add_blank_rows(index);
-    return rows_[index];
+    return row_at(index);
   }
+  HeldRow& row_at(std::size_t index) { return rows_[(top_ + index) % rows_.size()]; }
   void add_blank_rows(std::size_t index);
   void write_rows(std::size_t last, bool end_last);
   void reopen(std::size_t index);
 
   BatchedWriter out_;
   int width_;
-  // rows_[0, held_) are held, rows_[0] is window row 1; a scroll moves them up.
-  std::array<HeldRow, screen_rows> rows_;
+  // A ring, so that a scroll moves no cells: row_at(0) is window row 1 and a
+  // scroll moves the top on by one. Rows [0, held_) are held. A power of two
+  // of slots makes the wrap a mask.
+  std::array<HeldRow, 32> rows_;
+  static_assert(screen_rows <= 32);
+  std::size_t top_ = 0;
   std::size_t held_ = 0;
   std::size_t open_ = 0;  // the first row whose line break is not out
 };
