@@ -1,16 +1,19 @@
 // The number text against glibc on the same inputs: the free format of Singles
-// and Extended values, the digit generator alone, and reading an entry.
+// and Extended values, the table's fixed field, the digit generator alone, and
+// reading an entry.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "console/decimal_digits.h"
+#include "console/fixed_field.h"
 #include "console/free_format.h"
 #include "console/number_syntax.h"
 
@@ -57,7 +60,19 @@ void cycle(benchmark::State& state, const std::vector<Value>& values, Format for
 template <typename Value>
 void BM_FreeFormat(benchmark::State& state, const std::vector<Value>& (*values)(), int digits) {
   cycle(state, values(), [digits](Value v) {
-    benchmark::DoNotOptimize(format_free_number(v, digits));
+    benchmark::DoNotOptimize(free_number_text(v, digits));
+  });
+}
+
+// The table's column picture, its text appended to one reused string as the
+// print item does.
+void BM_FixedField(benchmark::State& state, std::string_view picture) {
+  std::string text;
+  cycle(state, report_values(), [&text, picture](Single v) {
+    text.clear();
+    std::size_t position = 0;
+    benchmark::DoNotOptimize(append_fixed_field(text, picture, position, v));
+    benchmark::DoNotOptimize(text.data());
   });
 }
 
@@ -87,6 +102,8 @@ BENCHMARK_CAPTURE(BM_FreeFormat, single, report_values, single_item_digits);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_7g, report_values, "%.7g");
 BENCHMARK_CAPTURE(BM_FreeFormat, extended, extended_values, double_item_digits);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, extended_15Lg, extended_values, "%.15Lg");
+BENCHMARK_CAPTURE(BM_FixedField, column, "####.#");
+BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_6_1f, report_values, "%6.1f");
 BENCHMARK_CAPTURE(BM_DecimalDigits, single_7, report_values, 7);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_6e, report_values, "%.6e");
 BENCHMARK_CAPTURE(BM_DecimalDigits, extended_15, extended_values, 15);

@@ -36,6 +36,7 @@ namespace kelvo {
 struct FixedPicture {
   std::string picture;       // a private copy; empty before the first set_fixed_picture
   std::size_t position = 0;  // where the search for the next field starts
+  std::string text;          // the last printed field's text, kept so its storage is reused
 };
 
 // Copies the picture and starts at its first field; nothing is checked here.
@@ -50,6 +51,10 @@ struct FixedFieldResult {
 // Pure. Any bytes of any length give a text or a failure; the text is never
 // more than a few dozen characters longer than the picture.
 FixedFieldResult format_fixed_field(std::string_view picture, std::size_t position, Extended value);
+
+// The same, appending the text to `text` and moving `position` on; on failure
+// both are left as they were.
+bool append_fixed_field(std::string& text, std::string_view picture, std::size_t& position, Extended value);
 
 // Formats value through the current picture and moves on to the next field,
 // then prints the text as one text item. A failure raises error 5 with place,

@@ -1,4 +1,4 @@
-// format_free_number and the two number items. The choice between plain and
+// The free format, in place and as a string, and the two number items. The choice between plain and
 // exponent notation and both layouts live here; the digits and their rounding
 // are decimal_digits'.
 #include "console/free_format.h"
@@ -10,63 +10,92 @@
 namespace kelvo {
 namespace {
 
+// Appends to a FreeNumberText; the longest text fits, as counted there.
+struct TextWriter {
+  FreeNumberText& text;
+  void put(char c) { text.chars[text.size++] = c; }
+  void put(std::string_view s) {
+    for (const char c : s) put(c);
+  }
+  void put_zeros(int count) {
+    for (int i = 0; i < count; ++i) put('0');
+  }
+};
+
 // s significant digits d (no trailing zeros), 0.d x 10^e.
-void append_plain(std::string& text, std::string_view d, int e) {
+void put_plain(TextWriter& out, std::string_view d, int e) {
   const int s = static_cast<int>(d.size());
   if (e >= s) {
-    text += d;
-    text.append(static_cast<std::size_t>(e - s), '0');
+    out.put(d);
+    out.put_zeros(e - s);
   } else if (e > 0) {
-    text += d.substr(0, static_cast<std::size_t>(e));
-    text += '.';
-    text += d.substr(static_cast<std::size_t>(e));
+    out.put(d.substr(0, static_cast<std::size_t>(e)));
+    out.put('.');
+    out.put(d.substr(static_cast<std::size_t>(e)));
   } else {
-    text += '.';
-    text.append(static_cast<std::size_t>(-e), '0');
-    text += d;
+    out.put('.');
+    out.put_zeros(-e);
+    out.put(d);
   }
 }
 
-void append_exponent_form(std::string& text, std::string_view d, int e) {
-  text += d[0];
+void put_exponent_form(TextWriter& out, std::string_view d, int e) {
+  out.put(d[0]);
   if (d.size() > 1) {
-    text += '.';
-    text += d.substr(1);
+    out.put('.');
+    out.put(d.substr(1));
   }
   const int shown = e - 1;  // never 0 here: plain notation covers 1 <= |x| < 10
-  text += 'E';
-  text += shown > 0 ? '+' : '-';
-  text += std::to_string(shown > 0 ? shown : -shown);
+  out.put('E');
+  out.put(shown > 0 ? '+' : '-');
+  // An Extended exponent has four digits at most; the room is generous.
+  char digits[8];
+  int count = 0;
+  for (int magnitude = shown > 0 ? shown : -shown; magnitude > 0; magnitude /= 10) {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+  }
+  while (count > 0) out.put(digits[--count]);
 }
 
 void print_number_item(PrintStream& stream, ArithmeticEnvironment& env, Extended value, int n,
                        std::uint32_t place) {
   check_user_break(stream);
-  const std::optional<std::string> text = format_free_number(value, n);
-  if (!text) raise_run_error(env, ErrorNumber::overflow, place);
-  write_item(stream, *text);
+  const FreeNumberText text = free_number_text(value, n);
+  if (text.size == 0) raise_run_error(env, ErrorNumber::overflow, place);
+  write_item(stream, text.view());
 }
 
 }  // namespace
 
-std::optional<std::string> format_free_number(Extended value, int n) {
+FreeNumberText free_number_text(Extended value, int n) {
+  FreeNumberText text;
   const DecimalDigits dd = decimal_digits(value, n);
-  if (!dd.finite) return std::nullopt;
+  if (!dd.finite) return text;
 
+  TextWriter out{text};
   std::string_view d(dd.digits.data(), static_cast<std::size_t>(dd.count));
   while (!d.empty() && d.back() == '0') d.remove_suffix(1);
-  if (d.empty()) return std::string(" 0 ");
+  if (d.empty()) {
+    out.put(" 0 ");
+    return text;
+  }
 
-  std::string text(1, dd.negative ? '-' : ' ');
+  out.put(dd.negative ? '-' : ' ');
   const int s = static_cast<int>(d.size());
   const int e = dd.exponent;
   if (e <= n && s - e <= n) {
-    append_plain(text, d, e);
+    put_plain(out, d, e);
   } else {
-    append_exponent_form(text, d, e);
+    put_exponent_form(out, d, e);
   }
-  text += ' ';
+  out.put(' ');
   return text;
+}
+
+std::optional<std::string> format_free_number(Extended value, int n) {
+  const FreeNumberText text = free_number_text(value, n);
+  if (text.size == 0) return std::nullopt;
+  return std::string(text.view());
 }
 
 void print_single(PrintStream& stream, ArithmeticEnvironment& env, Extended value, std::uint32_t place) {

@@ -8,9 +8,12 @@
 //   N = 15: 1e15 -> " 1E+15 ", 1.0L/3 -> " .333333333333333 "
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/print_stream.h"
 #include "runtime/extended.h"
@@ -21,8 +24,19 @@ namespace kelvo {
 inline constexpr int single_item_digits = 7;
 inline constexpr int double_item_digits = 15;
 
-// n is 7 or 15 (any of 1..19 works). nullopt for an infinity or a NaN;
-// otherwise 3 to n + 9 characters.
+// The text of one number in place: 3 to n + 9 characters for n up to 19 (a
+// sign, n digits, a point, "E-4951" and the blank), so printing a number
+// needs no allocation.
+struct FreeNumberText {
+  std::array<char, 32> chars{};
+  std::size_t size = 0;  // 0 for an infinity or a NaN
+  std::string_view view() const { return {chars.data(), size}; }
+};
+
+// n is 7 or 15 (any of 1..19 works). Empty for an infinity or a NaN.
+FreeNumberText free_number_text(Extended value, int n);
+
+// The same as a string: nullopt for an infinity or a NaN.
 std::optional<std::string> format_free_number(Extended value, int n);
 
 // The number items: the user break first, then error 6 with place for a value

@@ -33,8 +33,17 @@ void advance_row(PrintStream& stream, bool hold) {
   }
 }
 
+// A zone or tab moves at most one line width, so one line of blanks serves;
+// a longer count is written in parts.
+constexpr std::string_view blank_line =
+    "                                                                                ";
+
 void write_blanks(PrintStream& stream, int count) {
-  if (count > 0) write_chars(stream, std::string(static_cast<std::size_t>(count), ' '));
+  while (count > 0) {
+    const std::string_view run = blank_line.substr(0, static_cast<std::size_t>(count));
+    write_chars(stream, run);
+    count -= static_cast<int>(run.size());
+  }
 }
 
 }  // namespace
@@ -57,8 +66,6 @@ PrintStream open_print_stream(platform::Display& display, platform::Keyboard& ke
   return stream;
 }
 
-int effective_column(const PrintStream& stream) { return stream.held_scroll ? 1 : stream.column; }
-
 void write_chars(PrintStream& stream, std::string_view text) {
   if (text.empty()) return;
   // One call to the display for each run of characters on one row.
@@ -78,18 +85,6 @@ void end_line(PrintStream& stream) {
   if (stream.held_scroll) scroll_window(stream);
   advance_row(stream, false);
   place_cursor(stream);
-}
-
-void write_item(PrintStream& stream, std::string_view text) {
-  const auto n = static_cast<int>(text.size());
-  // An item that fits on a line is never split by the right edge.
-  if (n <= stream.width && effective_column(stream) + n - 1 > stream.width) end_line(stream);
-  write_chars(stream, text);
-}
-
-void print_text(PrintStream& stream, std::string_view text) {
-  check_user_break(stream);
-  write_item(stream, text);
 }
 
 void next_zone(PrintStream& stream) {
@@ -128,8 +123,7 @@ void step_back(PrintStream& stream) {
 
 void show_cursor(PrintStream& stream) { place_cursor(stream); }
 
-void check_user_break(PrintStream& stream) {
-  if (stream.keyboard == nullptr || !stream.keyboard->take_break()) return;
+void end_for_user_break(PrintStream& stream) {
   stream.keyboard->discard_typeahead();
   end_program(stream);
 }

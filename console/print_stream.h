@@ -40,17 +40,23 @@ struct PrintStream {
 PrintStream open_print_stream(platform::Display& display, platform::Keyboard& keyboard);
 
 // The print column as the items see it: 1 while a scroll is held.
-int effective_column(const PrintStream& stream);
+inline int effective_column(const PrintStream& stream) { return stream.held_scroll ? 1 : stream.column; }
 
-void print_text(PrintStream& stream, std::string_view text);
 void next_zone(PrintStream& stream);
 void tab_to(PrintStream& stream, std::int16_t column);
 void end_line(PrintStream& stream);
 
-// Applies the fit rule, then write_chars.
-void write_item(PrintStream& stream, std::string_view text);
 // Places characters with wrap and scroll; no fit rule, no break check.
 void write_chars(PrintStream& stream, std::string_view text);
+
+// Applies the fit rule, then write_chars. Inline: every item of every line
+// passes here.
+inline void write_item(PrintStream& stream, std::string_view text) {
+  const auto n = static_cast<int>(text.size());
+  // An item that fits on a line is never split by the right edge.
+  if (n <= stream.width && effective_column(stream) + n - 1 > stream.width) end_line(stream);
+  write_chars(stream, text);
+}
 
 // Moves the print position one cell back, for erasing: a held scroll is done
 // first; from column 1 to the last column of the row above; not at all from
@@ -60,8 +66,19 @@ void step_back(PrintStream& stream);
 // Shows the screen cursor at the print position (hidden while a scroll is held).
 void show_cursor(PrintStream& stream);
 
-// Acts on a pending user break: discards typed-ahead keys and ends the program.
-void check_user_break(PrintStream& stream);
+// Discards typed-ahead keys and ends the program, for a user break.
+[[noreturn]] void end_for_user_break(PrintStream& stream);
+
+// Acts on a pending user break. Inline: it comes before every item.
+inline void check_user_break(PrintStream& stream) {
+  if (stream.keyboard != nullptr && stream.keyboard->take_break()) end_for_user_break(stream);
+}
+
+// A Text item: the user break first, then the item.
+inline void print_text(PrintStream& stream, std::string_view text) {
+  check_user_break(stream);
+  write_item(stream, text);
+}
 
 // The normal end: leaves the cursor at the print position and unwinds to the
 // entry point with this status.

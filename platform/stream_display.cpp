@@ -20,6 +20,9 @@ namespace kelvo::platform {
 namespace {
 
 constexpr std::size_t batch_limit = 8192;
+// Room reserved once for the collected bytes: the limit and a window of rows
+// written again past it (more only grows the string, as it may).
+constexpr std::size_t batch_room = batch_limit + screen_rows * (PlainDisplay::max_width + 2);
 
 std::string csi(int count, char final_byte) {
   return "\x1b[" + std::to_string(count) + final_byte;
@@ -61,12 +64,20 @@ void flush_writer(BatchedWriter& writer) {
 
 // ---- plain stream
 
-PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(width) { held(1); }
+PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(std::clamp(width, 1, max_width)) {
+  out_.pending.reserve(batch_room);  // once, instead of growing by steps on every run
+  held(1);
+}
 
-PlainDisplay::HeldRow& PlainDisplay::held(int row) {
-  const auto index = static_cast<std::size_t>(row - 1);
-  while (rows_.size() <= index) rows_.push_back({std::string(static_cast<std::size_t>(width_), ' ')});
-  return rows_[index];
+void PlainDisplay::add_blank_rows(std::size_t index) {
+  for (; held_ <= index; ++held_) {
+    HeldRow& blank = row_at(held_);
+    blank.cells.fill(' ');
+    blank.extent = 0;
+    blank.written = 0;
+    blank.revised = false;
+    blank.ended = false;
+  }
 }
 
 void PlainDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) {
@@ -79,12 +90,13 @@ void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8
   const auto index = static_cast<std::size_t>(at.row - 1);
   HeldRow& row = held(at.row);
   const auto first = static_cast<std::size_t>(at.column - 1);
-  run = run.substr(0, row.cells.size() - first);
+  run = run.substr(0, static_cast<std::size_t>(width_) - first);
+  char* const cells = row.cells.data() + first;
   // Only cells already out can need a revision; the rest is copied as a block.
   const auto written = static_cast<std::size_t>(row.written);
   if (first < written) {
     const std::size_t overlap = std::min(run.size(), written - first);
-    if (row.cells.compare(first, overlap, run.substr(0, overlap)) != 0) {
+    if (std::string_view(cells, overlap) != run.substr(0, overlap)) {
       if (row.ended) {
         reopen(index);
       } else {
@@ -92,7 +104,7 @@ void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8
       }
     }
   }
-  row.cells.replace(first, run.size(), run);
+  std::copy(run.begin(), run.end(), cells);
   row.extent = std::max(row.extent, static_cast<int>(first + run.size()));
 }
 
@@ -105,21 +117,21 @@ void PlainDisplay::scroll_window(std::uint8_t) {
   // below it exists, since the row change that led here was reported first.
   held(2);
   if (open_ == 0) write_rows(0, true);
-  rows_.pop_front();
+  top_ = (top_ + 1) % rows_.size();
+  --held_;
   --open_;
   write_if_large(out_);
 }
 
 void PlainDisplay::write_rows(std::size_t last, bool end_last) {
-  for (std::size_t k = open_; k <= last && k < rows_.size(); ++k) {
-    HeldRow& row = rows_[k];
+  for (std::size_t k = open_; k <= last && k < held_; ++k) {
+    HeldRow& row = row_at(k);
     if (row.revised) {
       out_.pending += '\r';
       row.written = 0;
       row.revised = false;
     }
-    out_.pending.append(row.cells, static_cast<std::size_t>(row.written),
-                        static_cast<std::size_t>(row.extent - row.written));
+    out_.pending.append(row.cells.data() + row.written, static_cast<std::size_t>(row.extent - row.written));
     row.written = row.extent;
     if (k < last || end_last) {
       out_.pending += '\n';
@@ -132,21 +144,26 @@ void PlainDisplay::write_rows(std::size_t last, bool end_last) {
 // A row already ended on the output changed: the line being written ends
 // and the rows from that one down go out again in full.
 void PlainDisplay::reopen(std::size_t index) {
-  if (open_ < rows_.size() && rows_[open_].written > 0) out_.pending += '\n';
-  for (std::size_t k = index; k < rows_.size(); ++k) rows_[k] = {rows_[k].cells, rows_[k].extent};
+  if (open_ < held_ && row_at(open_).written > 0) out_.pending += '\n';
+  for (std::size_t k = index; k < held_; ++k) {
+    HeldRow& row = row_at(k);
+    row.written = 0;
+    row.revised = false;
+    row.ended = false;
+  }
   open_ = index;
 }
 
 void PlainDisplay::flush() {
-  std::size_t last = rows_.size();
-  while (last > open_ && rows_[last - 1].extent == 0) --last;
+  std::size_t last = held_;
+  while (last > open_ && row_at(last - 1).extent == 0) --last;
   if (last > open_) write_rows(last - 1, false);
   flush_writer(out_);
 }
 
 void PlainDisplay::close_down() {
-  const std::size_t last = rows_.size() - 1;
-  write_rows(last, rows_[last].extent > 0);
+  const std::size_t last = held_ - 1;
+  write_rows(last, row_at(last).extent > 0);
   write_pending(out_);
 }
 
@@ -155,7 +172,9 @@ void PlainDisplay::close_down() {
 TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options)
     : out_{fd, {}, 0},
       options_(std::move(options)),
-      lines_(screen_rows, HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')}) {}
+      lines_(screen_rows, HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')}) {
+  out_.pending.reserve(batch_room);
+}
 
 void TerminalDisplay::write_cells(int row, int from_column, int to_column) {
   const std::string& cells = line(row).cells;

@@ -7,8 +7,8 @@
 // line break.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +49,9 @@ void flush_writer(BatchedWriter& writer);
 // is lost and the last copy of each row reads as the screen.
 class PlainDisplay final : public Display {
  public:
+  static constexpr int max_width = 80;
+
+  // width is 80 or 40 (at most max_width).
   explicit PlainDisplay(int fd, int width = 80);
 
   int width() const override { return width_; }
@@ -64,22 +67,36 @@ class PlainDisplay final : public Display {
   int output_error() const override { return out_.error; }
 
  private:
+  // Fixed-size cells, so that a new row or a scroll never allocates.
   struct HeldRow {
-    std::string cells;     // width cells, blank until put
+    std::array<char, max_width> cells;  // width cells, blank until put
     int extent = 0;        // the line is cells[0, extent): up to the last cell put
     int written = 0;       // cells[0, written) are out
     bool revised = false;  // a cell already out has changed since
     bool ended = false;    // its line break is out
   };
 
-  HeldRow& held(int row);  // rows below the last one held are added blank
+  // Rows below the last one held are added blank.
+  HeldRow& held(int row) {
+    const auto index = static_cast<std::size_t>(row - 1);
+    if (index >= held_) add_blank_rows(index);
+    return row_at(index);
+  }
+  HeldRow& row_at(std::size_t index) { return rows_[(top_ + index) % rows_.size()]; }
+  void add_blank_rows(std::size_t index);
   void write_rows(std::size_t last, bool end_last);
   void reopen(std::size_t index);
 
   BatchedWriter out_;
   int width_;
-  std::deque<HeldRow> rows_;  // rows_[0] is window row 1
-  std::size_t open_ = 0;      // the first row whose line break is not out
+  // A ring, so that a scroll moves no cells: row_at(0) is window row 1 and a
+  // scroll moves the top on by one. Rows [0, held_) are held. A power of two
+  // of slots makes the wrap a mask.
+  std::array<HeldRow, 32> rows_;
+  static_assert(screen_rows <= 32);
+  std::size_t top_ = 0;
+  std::size_t held_ = 0;
+  std::size_t open_ = 0;  // the first row whose line break is not out
 };
 
 // How the terminal shows the bytes of the screen.

@@ -114,6 +114,13 @@ TEST(FixedField, ChosenLayouts) {
       {".####################", 0, 0.5L, ".50000000000000000000", 0},
       {"#.###################", 0, 0, "0.0000000000000000000", 0},
       {"#####################", 0, 123456789012345678.0L, "   123456789012345678", 0},
+      // The carry into the '0' in front of the digits and out of an empty
+      // integer part; fractions and mantissas wider than the generated digits.
+      {".###", 0, 0.0009996L, ".001", 0}, {".##", 0, 0.996L, "%1.00", 0},
+      {"#,###,###.##", 0, 9999999.996L, "%10,000,000.00", 0},
+      {"#.#########################", 0, 1.0L / 3, "0.3333333333333333330000000", 0},
+      {".########################", 0, 2e-21L, ".000000000000000000002000", 0},
+      {"########################.#^^^", 0, 1.0L / 3, "% 33333333333333333300000.0E-23", 0},
       {"####.#", 0, infinity, "INF   ", 0}, {"####.#", 0, -infinity, "INF   ", 0},
       {"####.#", 0, std::numeric_limits<Extended>::quiet_NaN(), "NAN   ", 0},
       {"#", 0, infinity, "INF", 0},
@@ -140,6 +147,21 @@ TEST(FixedField, PicturesWithoutAUsableFieldFail) {
     EXPECT_FALSE(r.ok) << row.picture;
     EXPECT_EQ(r.position, row.position) << row.picture;
   }
+}
+
+// The appending form keeps what the text held; a failure, even one found
+// after the field was laid out, takes back everything it added.
+TEST(FixedField, AppendKeepsTheTextAndUndoesAFailure) {
+  std::string text = "ab";
+  std::size_t position = 0;
+  EXPECT_TRUE(append_fixed_field(text, "X##.#Y ##", position, 2.5L));
+  EXPECT_EQ(text, "abX 2.5Y ");
+  EXPECT_EQ(position, 7u);
+  position = 0;
+  EXPECT_FALSE(append_fixed_field(text, "X##.# _", position, 2.5L));
+  EXPECT_FALSE(append_fixed_field(text, "##^^", position, 2.5L));
+  EXPECT_EQ(text, "abX 2.5Y ");
+  EXPECT_EQ(position, 0u);
 }
 
 using Bench = ScreenBench;
