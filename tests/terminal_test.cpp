@@ -12,7 +12,7 @@
 // kernel stops it on Ctrl+Z as it would under a real shell. The shell reports
 // the job's pid, its stops and its end on a pipe, and continues it on request.
 //
-// Labelled no_qemu: under user-mode qemu a child forked from the threaded test
+// Labelled tty, which the emulated run leaves out: under user-mode qemu a child forked from the threaded test
 // process spins before it reaches exec, and a signal sent from a second
 // thread did not end the wait in the break test, so the emulated run leaves
 // this file out.
@@ -189,7 +189,10 @@ class PtyRun {
   void send(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  void signal(int number) { ::kill(job_, number); }
+  // Never with a job that did not start: kill(-1) would signal every process.
+  void signal(int number) {
+    if (job_ > 0) ::kill(job_, number);
+  }
 
   // The job's wait status once it has ended, or none at the deadline.
   std::optional<int> wait_exit() {
