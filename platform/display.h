@@ -42,10 +42,9 @@ class Display {
   virtual void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) = 0;
 
   // Puts a run of characters into consecutive cells of one row, starting at
-  // `at`; the run ends at the right edge at the latest.
-  virtual void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) {
-    for (const char ch : run) put_char({at.row, at.column++}, static_cast<std::uint8_t>(ch), attribute);
-  }
+  // `at`; the run ends at the right edge at the latest. Every display has its
+  // own, so that the call is never a guess at a loop over put_char.
+  virtual void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) = 0;
 
   // The print position moved to column 1 of the next row, by a wrap or a line
   // end. new_row is one below the row it left, so it is 25 when the window is

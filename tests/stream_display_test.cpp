@@ -162,6 +162,10 @@ class Tee final : public Display {
     a_.put_char(at, ch, attribute);
     b_.put_char(at, ch, attribute);
   }
+  void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) override {
+    a_.put_chars(at, run, attribute);
+    b_.put_chars(at, run, attribute);
+  }
   void next_row(int row) override { a_.next_row(row), b_.next_row(row); }
   void scroll_window(std::uint8_t attribute) override {
     a_.scroll_window(attribute), b_.scroll_window(attribute);
