@@ -72,7 +72,9 @@ void check_decimal(std::string_view number, const NumberScan& scan) {
   const Extended expected = std::strtold(text.c_str(), nullptr);
   if (errno != 0 || !std::isnormal(expected)) return;
   FUZZ_CHECK(std::signbit(scan.value) == std::signbit(expected));
-  if (rounds_once(number)) {
+  // The library's own rounding is the 80-bit one only where long double is
+  // that format; elsewhere (binary128) its result is merely closer.
+  if (kelvo::extended_is_native_80_bit && rounds_once(number)) {
     FUZZ_CHECK(kelvo::fuzz::same_bits(scan.value, expected));
   } else {
     FUZZ_CHECK(std::fabs(scan.value - expected) <= std::fabs(expected) * 0x1p-55L);
