@@ -15,5 +15,5 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
 cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-toolchain.cmake
 cmake --build build-aarch64 -j6
-# The tty tests are the ones user-mode emulation cannot run (tests/CMakeLists.txt).
-ctest --test-dir build-aarch64 -j6 --output-on-failure --timeout 300 -LE tty
+# Tests that user-mode emulation cannot run carry these labels (tests/CMakeLists.txt).
+ctest --test-dir build-aarch64 -j6 --output-on-failure --timeout 300 -LE '^(tty|no_qemu)$'
