@@ -231,7 +231,8 @@ std::string usage_text() {
          "  -V, --version               show the version and exit\n"
          "\n"
          "Exit status: 0 done, 1 run-time error or unreadable input or unwritable\n"
-         "output, 2 usage error. See README.md, \"Scripted use\", for examples.\n";
+         "output, 2 usage error, 130 interrupted by Ctrl+C.\n"
+         "See README.md, \"Scripted use\", for examples.\n";
 }
 
 std::string version_text() {
