@@ -22,12 +22,25 @@ Extended scaled_integer(Extended magnitude, int k) {
   return std::rint(scale_by_power_of_ten(magnitude, 17 - k));
 }
 
+// "00" to "99": two digits for each division, half the divisions of one at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // Writes y (10^17 <= y < 10^18) as its 18 decimal digits.
 void write_working_digits(Extended y, std::array<char, working_digits>& out) {
+  static_assert(working_digits % 2 == 0);
   auto n = static_cast<std::uint64_t>(y);
-  for (int i = working_digits - 1; i >= 0; --i) {
-    out[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
-    n /= 10;
+  for (std::size_t i = working_digits; i > 0; i -= 2) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
+    out[i - 2] = digit_pairs[pair];
+    out[i - 1] = digit_pairs[pair + 1];
+    n /= 100;
   }
 }
 
