@@ -130,6 +130,9 @@ std::string check_combination(const RunRequest& r, bool format_given, std::strin
 
 ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
   ParsedCommandLine parsed;
+  // The dialogue alone, the most common run, needs no scan (getopt's own
+  // start-up reads the environment).
+  if (argc <= 1) return parsed;
   RunRequest& r = parsed.request;
   bool format_given = false;
   std::string sweep_text;  // for a message about the points of a chart
