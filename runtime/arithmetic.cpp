@@ -65,7 +65,7 @@ void record_arithmetic_exception(ArithmeticEnvironment& env, TrappedException ex
   x87::set_control_word(x87::control_nearest);
 }
 
-void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind) {
+void record_trapped_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind) {
   for (const FlagMeaning& meaning : trapped_flags) {
     if ((status & meaning.flag) != 0) {
       record_arithmetic_exception(env, meaning.exception, kind);

@@ -13,6 +13,7 @@
 
 #include "runtime/extended.h"
 #include "runtime/run_error.h"
+#include "runtime/x87_vocabulary.h"
 
 namespace kelvo {
 
@@ -55,8 +56,12 @@ void record_arithmetic_exception(ArithmeticEnvironment& env, TrappedException ex
                                  OperationKind kind);
 
 // Records the first trapped exception that a status word of the unit shows,
-// read right after the operation of this kind.
-void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind);
+// read right after the operation of this kind. Most steps raise nothing that
+// counts, so only those reach the call.
+void record_trapped_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind);
+inline void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind) {
+  if ((status & x87::trapped_flags) != 0) record_trapped_status(env, status, kind);
+}
 
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b);
 Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b);  // a - b

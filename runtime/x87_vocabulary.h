@@ -14,6 +14,8 @@ inline constexpr std::uint16_t zero_divide_flag = 0x0004;
 inline constexpr std::uint16_t overflow_flag = 0x0008;
 inline constexpr std::uint16_t underflow_flag = 0x0010;
 inline constexpr std::uint16_t inexact_flag = 0x0020;
+// The flags that are errors here; denormal, underflow and inexact never are.
+inline constexpr std::uint16_t trapped_flags = invalid_flag | zero_divide_flag | overflow_flag;
 // Condition codes set by a comparison.
 inline constexpr std::uint16_t c0_flag = 0x0100;
 inline constexpr std::uint16_t c2_flag = 0x0400;
