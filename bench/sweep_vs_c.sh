@@ -50,6 +50,6 @@ best_of_three() {
 kelvo_ms=$(best_of_three "$kelvo" --sweep "0.3:1000:$points" -b 10)
 c_ms=$(best_of_three "$work/least" "$points")
 echo "points: $points"
-echo "kelvo --sweep (csv, 22 columns): $kelvo_ms ms"
+echo "kelvo --sweep (csv, 32 columns): $kelvo_ms ms"
 echo "least C program (6 columns):     $c_ms ms"
 awk -v k="$kelvo_ms" -v c="$c_ms" 'BEGIN { printf "kelvo / C: %.2f\n", k / c }'
