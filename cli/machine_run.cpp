@@ -7,10 +7,8 @@
 // ends the run after the records before it, with one line on standard error
 // naming its frequency and the error.
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -21,6 +19,7 @@
 #include "cli/program.h"
 #include "cli/sweep.h"
 #include "machine/machine_format.h"
+#include "platform/descriptor_write.h"
 #include "platform/terminal.h"
 
 namespace kelvo::cli {
@@ -71,14 +70,8 @@ void compute_chunk(const MachineJob& job, Chunk& chunk) {
                                  });
 }
 
-// Standard output without stdio's own buffer, so that each text is one write;
-// false when the write failed, with errno telling why.
-bool write_out(const std::string& text) {
-  return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
-ProgramResult output_failed() {
-  write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(errno));
+ProgramResult output_failed(int error) {
+  write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(error));
   return {1, false};
 }
 
@@ -113,10 +106,11 @@ ProgramResult run_machine(const RunRequest& request) {
   // A reader that went away is an output that could not be written (status 1
   // and its line), as on the screen run, not a death by SIGPIPE.
   platform::ignore_broken_pipe();
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::string header;
   machine::append_header(header, job.layout);
-  if (!write_out(header)) return output_failed();
+  // Each text is one write, the header and then every chunk.
+  if (const int error = platform::write_fully(platform::standard_output, header); error != 0)
+    return output_failed(error);
   std::vector<std::thread> threads;
   threads.reserve(workers);
   for (std::int64_t first = 0; first < points;) {
@@ -131,7 +125,8 @@ ProgramResult run_machine(const RunRequest& request) {
     compute_chunk(job, chunks[0]);
     for (std::thread& thread : threads) thread.join();
     for (const Chunk& chunk : chunks) {
-      if (!write_out(chunk.text)) return output_failed();
+      if (const int error = platform::write_fully(platform::standard_output, chunk.text); error != 0)
+        return output_failed(error);
       if (chunk.failure) {
         write_error_line(point_failure_line(*chunk.failure));
         return {1, false};

@@ -4,14 +4,13 @@
 // someone reads standard error apart from the screen.
 #include "cli/program.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "calc/calculator.h"
 #include "calc/error_places.h"
 #include "cli/answering_keyboard.h"
+#include "platform/descriptor_write.h"
 #include "platform/process_console.h"
 #include "platform/terminal.h"
 
@@ -26,8 +25,7 @@ std::optional<std::string> typed(const std::optional<GivenValue>& given) {
 }  // namespace
 
 void write_error_line(const std::string& line) {
-  std::fputs(line.c_str(), stderr);
-  std::fputc('\n', stderr);
+  platform::write_fully(platform::standard_error, line + '\n');  // nowhere to report its failure
 }
 
 ProgramResult run_screen(const RunRequest& request) {
@@ -51,15 +49,16 @@ ProgramResult run_program(int argc, char* const argv[]) {
     return {usage_error_status, false};
   }
   const RunRequest& request = parsed.request;
+  std::string text;
   switch (request.action) {
-    case Action::help: std::fputs(usage_text().c_str(), stdout); break;
-    case Action::version: std::fputs(version_text().c_str(), stdout); break;
+    case Action::help: text = usage_text(); break;
+    case Action::version: text = version_text(); break;
     case Action::run:
       if (request.plot_file) return run_plot(request);
       return request.format == OutputFormat::screen ? run_screen(request) : run_machine(request);
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(errno));
+  if (const int error = platform::write_fully(platform::standard_output, text); error != 0) {
+    write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(error));
     return {1, false};
   }
   return {0, false};

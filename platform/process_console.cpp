@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/descriptor_write.h"
+
 namespace kelvo::platform {
 namespace {
 
@@ -58,15 +60,6 @@ TerminalOptions terminal_options(int fd) {
   return options;
 }
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to report a failing standard error
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 ProcessConsole::ProcessConsole()
@@ -95,7 +88,7 @@ void ProcessConsole::write_diagnostic(std::string_view line) {
   std::string text(line);
   // Standard error may be the raw terminal, which adds no CR of its own.
   text += is_terminal(STDERR_FILENO) ? terminal_line_break(STDERR_FILENO) : "\n";
-  write_all(STDERR_FILENO, text);
+  write_fully(STDERR_FILENO, text);  // a failing standard error has nowhere to be reported
 }
 
 void ensure_standard_descriptors() {

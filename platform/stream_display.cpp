@@ -5,15 +5,12 @@
 // break.
 #include "platform/stream_display.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/descriptor_write.h"
 #include "platform/terminal.h"
 
 namespace kelvo::platform {
@@ -34,22 +31,7 @@ void write_pending(BatchedWriter& writer) {
   // Noted before the bytes go out, so that a fatal signal arriving during the
   // write still ends a line these bytes leave open.
   if (!writer.pending.empty()) note_line_open(writer.pending.back() != '\n');
-  std::size_t done = 0;
-  while (writer.error == 0 && done < writer.pending.size()) {
-    const ssize_t n = ::write(writer.fd, writer.pending.data() + done, writer.pending.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{writer.fd, POLLOUT, 0};
-      ::poll(&out, 1, -1);
-    } else {
-      // EPIPE, EIO from a terminal that hung up, ENOSPC, EFBIG, EBADF; a
-      // write of nothing for something is no progress either.
-      writer.error = n < 0 ? errno : EIO;
-    }
-  }
+  if (writer.error == 0) writer.error = write_fully(writer.fd, writer.pending);
   writer.pending.clear();
 }
 
