@@ -46,8 +46,6 @@ std::optional<PointFailure> compute_points(const RunRequest& request, const Star
   std::optional<PointFailure> failure;
   for (std::int64_t i = first; i < last; ++i) {
     entries.frequency_mhz = point_frequency(request, i);
-    // The library's logarithm and power leave flags of their own behind.
-    clear_arithmetic_flags();
     try {
       on_point(compute_point(run, entries));
     } catch (const RunError& error) {
