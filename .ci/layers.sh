@@ -12,7 +12,8 @@ runtime             0
 console             1
 calc                2
 formats             3
-machine             3
+sweep               3
+machine             4
 receiver            2
 plot                4
 cli                 5

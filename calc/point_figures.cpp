@@ -7,14 +7,14 @@ CalculatorRun open_computing_run(const StartSettings& settings) {
   return open_run({}, settings);
 }
 
-SweepPoint compute_point(CalculatorRun& run, const PointEntries& entries) {
+PointFigures compute_point(CalculatorRun& run, const PointEntries& entries) {
   run.values = {};
   load_low_band_set(run.table);
   CalculatorValues& v = run.values;
   v.frequency_mhz = store_entry(run, entries.frequency_mhz, 1074);
   v.bandwidth_khz = store_entry(run, entries.bandwidth_khz, 1096);
   run_environment_table(run, Lines::skip);
-  SweepPoint point{.frequency_mhz = v.frequency_mhz,
+  PointFigures point{.frequency_mhz = v.frequency_mhz,
                    .bandwidth_khz = v.bandwidth_khz,
                    .environments = run.environments,
                    .report = std::nullopt};

@@ -1,7 +1,7 @@
 // One frequency's figures without the dialogue: the same stores, checks and
 // arithmetic as the dialogue with these entries, run without printing, and
-// kept as one plain record for the machine formats, a chart or further
-// columns.
+// kept as one plain record, which a sweep point's record carries
+// (sweep/point_record.h).
 #pragma once
 
 #include <array>
@@ -33,7 +33,7 @@ struct ReportFigures {
   Single power_density_dbm_m2 = 0;
 };
 
-struct SweepPoint {
+struct PointFigures {
   Single frequency_mhz = 0;
   Single bandwidth_khz = 0;
   std::array<EnvironmentFigures, environment_rows> environments;  // rows 1..5 in order
@@ -46,6 +46,6 @@ CalculatorRun open_computing_run(const StartSettings& settings);
 // Computes one point on run, which may have computed others before: every
 // value is worked out anew from the entries. A raised error unwinds as
 // RunError with the number and place the dialogue would report.
-SweepPoint compute_point(CalculatorRun& run, const PointEntries& entries);
+PointFigures compute_point(CalculatorRun& run, const PointEntries& entries);
 
 }  // namespace kelvo

@@ -7,15 +7,11 @@
 // ends the run after the records before it, with one line on standard error
 // naming its frequency and the error.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "calc/error_places.h"
-#include "calc/point_figures.h"
 #include "cli/program.h"
 #include "cli/sweep.h"
 #include "machine/machine_format.h"
@@ -36,38 +32,28 @@ machine::Format machine_format(OutputFormat format) {
   }
 }
 
-machine::Layout machine_layout(const RunRequest& request) {
-  machine::Layout layout{.format = machine_format(request.format),
-                         .with_report = request.noise.has_value(),
-                         .receiver = std::nullopt};
-  if (request.receiver_nf_db) {
-    layout.receiver = machine::Receiver{
-        .noise_figure_db = static_cast<double>(request.receiver_nf_db->value),
-        .snr_db = request.snr_db ? static_cast<double>(request.snr_db->value) : default_snr_db};
-  }
-  return layout;
-}
 
 // The records of points [first, last), up to the first that fails.
 struct Chunk {
   std::int64_t first = 0;
   std::int64_t last = 0;
   std::string text;
-  std::optional<PointFailure> failure;
+  std::optional<sweep::PointFailure> failure;
 };
 
 struct MachineJob {
-  const RunRequest& request;
+  sweep::FrequencyGrid grid;
+  sweep::Entries entries;
   machine::Layout layout;
   StartSettings settings;
 };
 
 void compute_chunk(const MachineJob& job, Chunk& chunk) {
   chunk.text.clear();
-  chunk.failure = compute_points(job.request, job.settings, chunk.first, chunk.last,
-                                 [&](const SweepPoint& point) {
-                                   machine::append_record(chunk.text, job.layout, point);
-                                 });
+  chunk.failure = sweep::compute_records(job.grid, job.entries, job.settings, chunk.first, chunk.last,
+                                         [&](const sweep::PointRecord& record) {
+                                           machine::append_record(chunk.text, job.layout, record);
+                                         });
 }
 
 ProgramResult output_failed(int error) {
@@ -77,25 +63,14 @@ ProgramResult output_failed(int error) {
 
 }  // namespace
 
-std::string point_failure_line(const PointFailure& failure) {
-  char text[32];
-  const auto result = std::to_chars(std::begin(text), std::end(text),
-                                    static_cast<double>(failure.frequency_mhz));
-  return "kelvo: at " + std::string(text, result.ptr) + " MHz: " + describe_run_error(failure.error);
-}
-
-Extended sweep_frequency(const SweepRange& range, std::int64_t index) {
-  if (index <= 0) return range.from_mhz;
-  if (index >= range.points - 1) return range.to_mhz;
-  const Extended low = std::log10(range.from_mhz);
-  const Extended high = std::log10(range.to_mhz);
-  const Extended step = (high - low) / static_cast<Extended>(range.points - 1);
-  return std::pow(10.0L, low + step * static_cast<Extended>(index));
-}
-
 ProgramResult run_machine(const RunRequest& request) {
-  const MachineJob job{request, machine_layout(request), read_start_settings()};
-  const std::int64_t points = request.sweep ? request.sweep->points : 1;
+  const MachineJob job{.grid = sweep::frequency_grid(sweep_range(request)),
+                       .entries = sweep_entries(request),
+                       .layout = {.format = machine_format(request.format),
+                                  .with_report = request.noise.has_value(),
+                                  .with_receiver = request.receiver_nf_db.has_value()},
+                       .settings = read_start_settings()};
+  const std::int64_t points = job.grid.range.points;
   const std::int64_t chunks_needed = (points + chunk_points - 1) / chunk_points;
   const auto workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
       std::min<std::int64_t>(std::thread::hardware_concurrency(), max_workers), 1, chunks_needed));
@@ -128,7 +103,7 @@ ProgramResult run_machine(const RunRequest& request) {
       if (const int error = platform::write_fully(platform::standard_output, chunk.text); error != 0)
         return output_failed(error);
       if (chunk.failure) {
-        write_error_line(point_failure_line(*chunk.failure));
+        write_error_line(sweep::point_failure_line(*chunk.failure));
         return {1, false};
       }
     }

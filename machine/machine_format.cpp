@@ -1,61 +1,136 @@
-// One list of column names drives the header and the JSON keys; the record
-// writer appends its values in the same order.
+// One table of columns drives the header, the JSON keys and the values: each
+// row names its column and reads its value from the record.
 #include "machine/machine_format.h"
 
 #include <array>
 #include <cassert>
 #include <charconv>
-#include <string_view>
+
+#include "sweep/environments.h"
 
 namespace kelvo::machine {
 namespace {
 
-constexpr std::array<std::string_view, environment_rows> environment_names = {
-    "business", "residential", "rural", "quiet_rural", "galactic"};
-constexpr std::array<std::string_view, 6> environment_columns = {
-    "_density_dbw_hz", "_noise_dbw",       "_noise_factor_db",
-    "_in_range",       "_upper_decile_db", "_lower_decile_db"};
-constexpr std::array<std::string_view, 8> receiver_columns = {
-    "_operating_noise_factor_db", "_margin_db",       "_upper_decile_margin_db",
-    "_lower_decile_margin_db",    "_noise_floor_dbw", "_noise_floor_dbm",
-    "_signal_dbw",                "_signal_dbm"};
-constexpr std::array<std::string_view, 11> report_columns = {
-    "noise_density_dbw_hz", "noise_factor_db",      "bandwidth_db",
-    "noise_power_dbw",      "noise_power_dbm",      "noise_uv",
-    "signal_uv",            "field_strength_uv_m",  "field_strength_dbuv_m",
-    "power_density_mw_m2",  "power_density_dbm_m2"};
+using sweep::PointRecord;
+
+Value to_value(Single x) { return {.kind = Value::Kind::single, .single = x, .real = 0, .flag = false}; }
+Value to_value(Extended x) {
+  return {.kind = Value::Kind::real, .single = 0, .real = static_cast<double>(x), .flag = false};
+}
+Value to_value(double x) { return {.kind = Value::Kind::real, .single = 0, .real = x, .flag = false}; }
+Value to_value(std::optional<double> x) { return x ? to_value(*x) : Value{}; }
+Value to_value(bool x) { return {.kind = Value::Kind::flag, .single = 0, .real = 0, .flag = x}; }
+
+template <auto member>
+Value point_value(const PointRecord& record, std::size_t) {
+  return to_value(record.figures.*member);
+}
+template <auto member>
+Value environment_value(const PointRecord& record, std::size_t environment) {
+  return to_value(record.figures.environments[environment].*member);
+}
+template <auto member>
+Value decile_value(const PointRecord& record, std::size_t environment) {
+  return to_value(record.environments[environment].deciles.*member);
+}
+template <auto member>
+Value receiver_value(const PointRecord& record, std::size_t environment) {
+  const std::optional<ReceiverFigures>& figures = record.environments[environment].receiver;
+  assert(figures.has_value());
+  return figures ? to_value((*figures).*member) : Value{};
+}
+template <auto member>
+Value report_value(const PointRecord& record, std::size_t) {
+  assert(record.figures.report.has_value());
+  return to_value((*record.figures.report).*member);
+}
+
+using enum ColumnGroup;
+using E = EnvironmentFigures;
+using D = DecileFigures;
+using R = ReceiverFigures;
+using F = ReportFigures;
+
+constexpr Column table[] = {
+    {point, "frequency_mhz", "MHz", point_value<&PointFigures::frequency_mhz>},
+    {point, "bandwidth_khz", "kHz", point_value<&PointFigures::bandwidth_khz>},
+
+    {environment, "density_dbw_hz", "dBW/Hz", environment_value<&E::density_dbw_hz>},
+    {environment, "noise_dbw", "dBW", environment_value<&E::noise_dbw>},
+    {environment, "noise_factor_db", "dB", environment_value<&E::noise_factor_db>},
+    {environment, "in_range", "", environment_value<&E::in_range>},
+    {environment, "upper_decile_db", "dB", decile_value<&D::upper_noise_factor_db>},
+    {environment, "lower_decile_db", "dB", decile_value<&D::lower_noise_factor_db>},
+
+    {receiver, "operating_noise_factor_db", "dB", receiver_value<&R::operating_noise_factor_db>},
+    {receiver, "margin_db", "dB", receiver_value<&R::margin_db>},
+    {receiver, "upper_decile_margin_db", "dB", decile_value<&D::upper_margin_db>},
+    {receiver, "lower_decile_margin_db", "dB", decile_value<&D::lower_margin_db>},
+    {receiver, "noise_floor_dbw", "dBW", receiver_value<&R::noise_floor_dbw>},
+    {receiver, "noise_floor_dbm", "dBm", receiver_value<&R::noise_floor_dbm>},
+    {receiver, "signal_dbw", "dBW", receiver_value<&R::signal_dbw>},
+    {receiver, "signal_dbm", "dBm", receiver_value<&R::signal_dbm>},
+
+    {report, "noise_density_dbw_hz", "dBW/Hz", report_value<&F::noise_dbw_hz>},
+    {report, "noise_factor_db", "dB", report_value<&F::noise_factor_db>},
+    {report, "bandwidth_db", "dB", report_value<&F::bandwidth_db>},
+    {report, "noise_power_dbw", "dBW", report_value<&F::noise_power_dbw>},
+    {report, "noise_power_dbm", "dBm", report_value<&F::noise_power_dbm>},
+    {report, "noise_uv", "µV", report_value<&F::noise_microvolts>},
+    {report, "signal_uv", "µV", report_value<&F::signal_microvolts>},
+    {report, "field_strength_uv_m", "µV/m", report_value<&F::field_uv_per_m>},
+    {report, "field_strength_dbuv_m", "dBµV/m", report_value<&F::field_dbu>},
+    {report, "power_density_mw_m2", "mW/m²", report_value<&F::power_density_mw_m2>},
+    {report, "power_density_dbm_m2", "dBm/m²", report_value<&F::power_density_dbm_m2>},
+};
+
+// The table's rows of one group, which lie together in the table's order.
+constexpr std::span<const Column> group_columns(ColumnGroup group) {
+  std::size_t first = 0;
+  while (first < std::size(table) && table[first].group != group) ++first;
+  std::size_t last = first;
+  while (last < std::size(table) && table[last].group == group) ++last;
+  return {table + first, last - first};
+}
+
+constexpr bool grouped_in_order() {
+  for (std::size_t i = 1; i < std::size(table); ++i)
+    if (table[i].group < table[i - 1].group) return false;
+  return true;
+}
+static_assert(grouped_in_order(), "the column table lists each group's rows together, in the groups' order");
 
 char separator(Format format) { return format == Format::tsv ? '\t' : ','; }
 std::string_view line_end(Format format) { return format == Format::csv ? "\r\n" : "\n"; }
 
-// Writes names and values in column order, with the separators and, for
-// JSON, the keys. Names of the environment columns are built in a small
-// buffer, so no record allocates.
+// Writes one line's fields with the separators and, for JSON, the keys: an
+// environment's key, "_" and the column's name, or the column's name alone.
 class RecordWriter {
  public:
   RecordWriter(std::string& out, Format format) : out_(out), format_(format) {
     if (format_ == Format::json) out_ += '{';
   }
 
-  void single(std::string_view name, Single value) { number(name, value); }
-  void real(std::string_view name, Extended value) { number(name, static_cast<double>(value)); }
-  void figure(std::string_view name, double value) { number(name, value); }
-  // An empty field, or null in JSON, for a figure that does not exist.
-  void figure(std::string_view name, std::optional<double> value) {
-    if (value) {
-      number(name, *value);
-      return;
-    }
-    key(name);
-    if (format_ == Format::json) out_ += "null";
-  }
-  void flag(std::string_view name, bool value) {
-    key(name);
-    out_ += value ? "true" : "false";
-  }
-  void heading(std::string_view name) {
+  void heading(std::string_view prefix, const Column& column) {
     start_field();
-    out_ += name;
+    name(prefix, column);
+  }
+
+  void value(std::string_view prefix, const Column& column, const Value& value) {
+    start_field();
+    if (format_ == Format::json) {
+      out_ += '"';
+      name(prefix, column);
+      out_ += "\":";
+    }
+    switch (value.kind) {
+      case Value::Kind::single: number(value.single); break;
+      case Value::Kind::real: number(value.real); break;
+      case Value::Kind::flag: out_ += value.flag ? "true" : "false"; break;
+      case Value::Kind::absent:
+        if (format_ == Format::json) out_ += "null";
+        break;
+    }
   }
 
   void finish() {
@@ -65,11 +140,18 @@ class RecordWriter {
 
  private:
   template <typename Number>
-  void number(std::string_view name, Number value) {
-    key(name);
+  void number(Number value) {
     char text[32];
     const auto result = std::to_chars(std::begin(text), std::end(text), value);
     out_.append(text, result.ptr);
+  }
+
+  void name(std::string_view prefix, const Column& column) {
+    if (!prefix.empty()) {
+      out_ += prefix;
+      out_ += '_';
+    }
+    out_ += column.name;
   }
 
   void start_field() {
@@ -77,113 +159,57 @@ class RecordWriter {
     first_ = false;
   }
 
-  void key(std::string_view name) {
-    start_field();
-    if (format_ != Format::json) return;
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
-  }
-
   std::string& out_;
   Format format_;
   bool first_ = true;
 };
 
-// "<environment><column>" in a fixed buffer; the longest is 37 characters.
-class ColumnName {
- public:
-  ColumnName(std::string_view environment, std::string_view column) {
-    assert(environment.size() + column.size() <= sizeof text_);
-    environment.copy(text_, environment.size());
-    column.copy(text_ + environment.size(), column.size());
-    size_ = environment.size() + column.size();
-  }
-  std::string_view view() const { return {text_, size_}; }
-
- private:
-  char text_[40];
-  std::size_t size_ = 0;
-};
-
-// The layout's column names in order, as append_record writes the values.
+// The layout's columns in order, each with its environment's key (empty for
+// the point's and the report's) and its environment's index.
 template <typename Visit>
 void for_each_column(const Layout& layout, Visit visit) {
-  visit("frequency_mhz");
-  visit("bandwidth_khz");
-  for (const std::string_view environment : environment_names) {
-    for (const std::string_view column : environment_columns) visit(ColumnName(environment, column).view());
-    if (layout.receiver)
-      for (const std::string_view column : receiver_columns) visit(ColumnName(environment, column).view());
+  for (const Column& column : group_columns(point)) visit(std::string_view(), column, 0);
+  for (std::size_t e = 0; e < sweep::environments.size(); ++e) {
+    const std::string_view key = sweep::environments[e].key;
+    for (const Column& column : group_columns(environment)) visit(key, column, e);
+    if (layout.with_receiver)
+      for (const Column& column : group_columns(receiver)) visit(key, column, e);
   }
   if (layout.with_report)
-    for (const std::string_view column : report_columns) visit(column);
+    for (const Column& column : group_columns(report)) visit(std::string_view(), column, 0);
 }
 
 }  // namespace
 
+std::span<const Column> columns() { return table; }
+
 std::size_t record_capacity(const Layout& layout) {
-  // Per field: the name, JSON's quotes and colon, a separator, and the
-  // longest shortest-decimal double ("-2.2250738585072014e-308", 24
-  // characters; true, false and null are shorter).
-  constexpr std::size_t per_field = 3 + 1 + 24;
+  // Per field: the name, an environment's key and "_", JSON's quotes and
+  // colon, a separator, and the longest shortest-decimal double
+  // ("-2.2250738585072014e-308", 24 characters; true, false and null are
+  // shorter).
+  constexpr std::size_t per_field = 1 + 3 + 1 + 24;
   std::size_t room = 4;  // the braces and the line end
-  for_each_column(layout, [&](std::string_view name) { room += name.size() + per_field; });
+  for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t) {
+    room += prefix.size() + column.name.size() + per_field;
+  });
   return room;
 }
 
 void append_header(std::string& out, const Layout& layout) {
   if (layout.format == Format::json) return;
   RecordWriter row(out, layout.format);
-  for_each_column(layout, [&](std::string_view name) { row.heading(name); });
+  for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t) {
+    row.heading(prefix, column);
+  });
   row.finish();
 }
 
-void append_record(std::string& out, const Layout& layout, const SweepPoint& point) {
+void append_record(std::string& out, const Layout& layout, const PointRecord& record) {
   RecordWriter row(out, layout.format);
-  row.single("frequency_mhz", point.frequency_mhz);
-  row.single("bandwidth_khz", point.bandwidth_khz);
-  const std::optional<double> noise_figure_db =
-      layout.receiver ? std::optional(layout.receiver->noise_figure_db) : std::nullopt;
-  for (std::size_t i = 0; i < environment_names.size(); ++i) {
-    const EnvironmentFigures& e = point.environments[i];
-    const auto name = [&](std::string_view column) { return ColumnName(environment_names[i], column); };
-    row.single(name(environment_columns[0]).view(), e.density_dbw_hz);
-    row.single(name(environment_columns[1]).view(), e.noise_dbw);
-    row.real(name(environment_columns[2]).view(), e.noise_factor_db);
-    row.flag(name(environment_columns[3]).view(), e.in_range);
-    // The receiver's figures start from the noise factor as written above.
-    const double fa_db = static_cast<double>(e.noise_factor_db);
-    const DecileFigures deciles = decile_figures(static_cast<int>(i) + 1, fa_db, noise_figure_db);
-    row.figure(name(environment_columns[4]).view(), deciles.upper_noise_factor_db);
-    row.figure(name(environment_columns[5]).view(), deciles.lower_noise_factor_db);
-    if (!layout.receiver) continue;
-    const ReceiverFigures r = receiver_figures(fa_db, *noise_figure_db, point.bandwidth_khz,
-                                               layout.receiver->snr_db);
-    row.figure(name(receiver_columns[0]).view(), r.operating_noise_factor_db);
-    row.figure(name(receiver_columns[1]).view(), r.margin_db);
-    row.figure(name(receiver_columns[2]).view(), deciles.upper_margin_db);
-    row.figure(name(receiver_columns[3]).view(), deciles.lower_margin_db);
-    row.figure(name(receiver_columns[4]).view(), r.noise_floor_dbw);
-    row.figure(name(receiver_columns[5]).view(), r.noise_floor_dbm);
-    row.figure(name(receiver_columns[6]).view(), r.signal_dbw);
-    row.figure(name(receiver_columns[7]).view(), r.signal_dbm);
-  }
-  if (layout.with_report) {
-    assert(point.report.has_value());
-    const ReportFigures& r = *point.report;
-    row.single(report_columns[0], r.noise_dbw_hz);
-    row.single(report_columns[1], r.noise_factor_db);
-    row.single(report_columns[2], r.bandwidth_db);
-    row.single(report_columns[3], r.noise_power_dbw);
-    row.single(report_columns[4], r.noise_power_dbm);
-    row.single(report_columns[5], r.noise_microvolts);
-    row.real(report_columns[6], r.signal_microvolts);
-    row.single(report_columns[7], r.field_uv_per_m);
-    row.single(report_columns[8], r.field_dbu);
-    row.single(report_columns[9], r.power_density_mw_m2);
-    row.single(report_columns[10], r.power_density_dbm_m2);
-  }
+  for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
+    row.value(prefix, column, column.value(record, environment));
+  });
   row.finish();
 }
 

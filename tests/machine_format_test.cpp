@@ -1,21 +1,23 @@
 // The machine formats on hand-made values: the exact text of a record in each
-// format, shortest round-trip numbers, figures that do not exist, and a
-// header that names every field.
+// format, shortest round-trip numbers, figures that do not exist, values as
+// the record holds them, and a column table whose header names every field.
 #include "machine/machine_format.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <cctype>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
 namespace kelvo::machine {
 namespace {
 
-SweepPoint sample_point() {
-  SweepPoint point;
+PointFigures sample_point() {
+  PointFigures point;
   point.frequency_mhz = 0.3f;
   point.bandwidth_khz = 10;
   for (std::size_t i = 0; i < point.environments.size(); ++i)
@@ -38,10 +40,15 @@ std::size_t fields(const std::string& line, char separator) {
   return static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) + 1;
 }
 
+// The record of the figures, its deciles and receiver figures worked out.
+sweep::PointRecord record_of(const PointFigures& figures, std::optional<sweep::Receiver> receiver = std::nullopt) {
+  return sweep::point_record(figures, receiver);
+}
+
 TEST(MachineFormat, RecordsInEachFormat) {
-  const SweepPoint point = sample_point();
+  const sweep::PointRecord point = record_of(sample_point());
   std::string csv;
-  append_record(csv, {Format::csv, false, std::nullopt}, point);
+  append_record(csv, {Format::csv, false, false}, point);
   // The deciles follow each environment's table figures: Fa + 11, Fa - 6.7.
   EXPECT_TRUE(csv.starts_with(
       "0.3,10,-182.6,-142.6,21.399993896484375,true,32.399993896484375,14.699993896484376,-182.6,"))
@@ -51,13 +58,13 @@ TEST(MachineFormat, RecordsInEachFormat) {
   EXPECT_TRUE(csv.ends_with(",true,23.399993896484375,19.399993896484375\r\n")) << csv;
 
   std::string tsv;
-  append_record(tsv, {Format::tsv, false, std::nullopt}, point);
+  append_record(tsv, {Format::tsv, false, false}, point);
   std::string expected_tsv = csv.substr(0, csv.size() - 2);
   std::replace(expected_tsv.begin(), expected_tsv.end(), ',', '\t');
   EXPECT_EQ(tsv, expected_tsv + "\n");
 
   std::string json;
-  append_record(json, {Format::json, false, std::nullopt}, point);
+  append_record(json, {Format::json, false, false}, point);
   EXPECT_TRUE(json.starts_with(
       "{\"frequency_mhz\":0.3,\"bandwidth_khz\":10,\"business_density_dbw_hz\":-182.6,"
       "\"business_noise_dbw\":-142.6,\"business_noise_factor_db\":21.399993896484375,"
@@ -76,11 +83,11 @@ TEST(MachineFormat, RecordsInEachFormat) {
 // noise factor as written and the bandwidth as stored; quiet rural's decile
 // margins stay empty like its deciles.
 TEST(MachineFormat, ReceiverColumns) {
-  const Layout layout{Format::csv, false, Receiver{6, 3}};
+  const Layout layout{Format::csv, false, true};
   std::string header;
   append_header(header, layout);
   std::string record;
-  append_record(record, layout, sample_point());
+  append_record(record, layout, record_of(sample_point(), sweep::Receiver{6, 3}));
   const std::map<std::string, std::string> field = fields_by_name(header, record);
   const double fa = 21.399993896484375;
   const ReceiverFigures r = receiver_figures(fa, 6, 10, 3);
@@ -104,12 +111,50 @@ TEST(MachineFormat, ReceiverColumns) {
   EXPECT_EQ(fields(header, ','), fields(record, ','));
 }
 
+// The formats write the record's deciles and receiver figures and work out
+// none of their own: a record altered after it was computed shows the
+// altered values.
+TEST(MachineFormat, WritesTheRecordsFiguresAsTheyStand) {
+  CalculatorRun run = open_computing_run({});
+  sweep::PointRecord record = record_of(compute_point(run, {100, 10, std::nullopt}), sweep::Receiver{6, 3});
+  // Computed once from the noise factor as written: business's deciles.
+  const double fa = static_cast<double>(record.figures.environments[0].noise_factor_db);
+  EXPECT_EQ(record.environments[0].deciles.upper_noise_factor_db, fa + 11);
+  EXPECT_EQ(record.environments[0].receiver->margin_db, fa - 6);
+
+  sweep::EnvironmentRecord& rural = record.environments[2];
+  rural.deciles = {.upper_noise_factor_db = 1.5,
+                   .lower_noise_factor_db = std::nullopt,
+                   .upper_margin_db = 2.5,
+                   .lower_margin_db = 3.5};
+  rural.receiver = ReceiverFigures{.operating_noise_factor_db = 4.5,
+                                   .margin_db = 5.5,
+                                   .noise_floor_dbw = 6.5,
+                                   .noise_floor_dbm = 7.5,
+                                   .signal_dbw = 8.5,
+                                   .signal_dbm = 9.5};
+  const Layout layout{Format::csv, false, true};
+  std::string header;
+  append_header(header, layout);
+  std::string line;
+  append_record(line, layout, record);
+  const std::map<std::string, std::string> field = fields_by_name(header, line);
+  const std::pair<const char*, const char*> expected[] = {
+      {"rural_upper_decile_db", "1.5"},           {"rural_lower_decile_db", ""},
+      {"rural_operating_noise_factor_db", "4.5"}, {"rural_margin_db", "5.5"},
+      {"rural_upper_decile_margin_db", "2.5"},    {"rural_lower_decile_margin_db", "3.5"},
+      {"rural_noise_floor_dbw", "6.5"},           {"rural_noise_floor_dbm", "7.5"},
+      {"rural_signal_dbw", "8.5"},                {"rural_signal_dbm", "9.5"},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(field.at(name), value) << name;
+}
+
 // The header and a record have the same fields in every layout, and no record
 // is longer than record_capacity says, even with the longest numbers.
 TEST(MachineFormat, HeaderNamesEveryFieldAndRecordsFitTheirCapacity) {
-  SweepPoint point = sample_point();
+  PointFigures point = sample_point();
   point.report = ReportFigures{};
-  SweepPoint longest = point;
+  PointFigures longest = point;
   longest.frequency_mhz = longest.bandwidth_khz = -1.17549435e-38f;
   for (EnvironmentFigures& e : longest.environments)
     e = {-1.17549435e-38f, -1.17549435e-38f, -2.2250738585072014e-308L, false};
@@ -118,29 +163,71 @@ TEST(MachineFormat, HeaderNamesEveryFieldAndRecordsFitTheirCapacity) {
                                  -1.17549435e-38f, -1.17549435e-38f, -1.17549435e-38f, -1.17549435e-38f};
   struct Case {
     bool with_report;
-    std::optional<Receiver> receiver;
+    std::optional<sweep::Receiver> receiver;
     std::size_t fields;
   };
   for (const Case& c : {Case{false, std::nullopt, 32}, Case{true, std::nullopt, 43},
-                        Case{false, Receiver{1.5e-300, -2.2250738585072014e-308}, 72},
-                        Case{true, Receiver{0, 10}, 83}}) {
-    const Layout layout{.format = Format::csv, .with_report = c.with_report, .receiver = c.receiver};
+                        Case{false, sweep::Receiver{1.5e-300, -2.2250738585072014e-308}, 72},
+                        Case{true, sweep::Receiver{0, 10}, 83}}) {
+    const bool with_receiver = c.receiver.has_value();
+    const Layout layout{.format = Format::csv, .with_report = c.with_report, .with_receiver = with_receiver};
     std::string header;
     append_header(header, layout);
     std::string record;
-    append_record(record, layout, point);
+    append_record(record, layout, record_of(point, c.receiver));
     EXPECT_EQ(fields(header, ','), fields(record, ','));
     EXPECT_EQ(fields(header, ','), c.fields);
     EXPECT_EQ(header.rfind("frequency_mhz,bandwidth_khz,business_density_dbw_hz,", 0), 0u);
 
-    const Layout json{.format = Format::json, .with_report = c.with_report, .receiver = c.receiver};
+    const Layout json{.format = Format::json, .with_report = c.with_report, .with_receiver = with_receiver};
     std::string text;
-    append_record(text, json, longest);
+    append_record(text, json, record_of(longest, c.receiver));
     EXPECT_LE(text.size(), record_capacity(json)) << text;
   }
   std::string json_header;
-  append_header(json_header, {Format::json, true, std::nullopt});
+  append_header(json_header, {Format::json, true, false});
   EXPECT_EQ(json_header, "");
+}
+
+// Each column of the table is named after what it holds, in its unit, and
+// reads a value; the names of a full layout's header are all different, as
+// JSON keys must be.
+TEST(MachineFormat, EveryColumnHasANameInItsUnitAndAValue) {
+  // "dBµV/m" is spelled "dbuv_m" in a name.
+  const auto spelled = [](std::string_view unit) {
+    std::string text;
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+      if (unit.substr(i).starts_with("µ")) {
+        text += 'u';
+        i += std::string_view("µ").size() - 1;
+      } else if (unit.substr(i).starts_with("²")) {
+        text += '2';
+        i += std::string_view("²").size() - 1;
+      } else {
+        text += unit[i] == '/' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(unit[i])));
+      }
+    }
+    return text;
+  };
+  sweep::PointRecord record = record_of(sample_point(), sweep::Receiver{6, 3});
+  record.figures.report = ReportFigures{};
+  for (const Column& column : columns()) {
+    ASSERT_FALSE(column.name.empty());
+    ASSERT_NE(column.value, nullptr) << column.name;
+    const Value value = column.value(record, 0);
+    if (column.unit.empty()) {
+      EXPECT_EQ(value.kind, Value::Kind::flag) << column.name;
+    } else {
+      EXPECT_TRUE(column.name.ends_with("_" + spelled(column.unit))) << column.name << " in " << column.unit;
+      EXPECT_NE(value.kind, Value::Kind::flag) << column.name;
+    }
+  }
+  std::string header;
+  append_header(header, {Format::tsv, true, true});
+  std::istringstream names(header.substr(0, header.size() - 1));
+  std::set<std::string> seen;
+  for (std::string name; std::getline(names, name, '\t');) EXPECT_TRUE(seen.insert(name).second) << name;
+  EXPECT_EQ(seen.size(), 83u);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(PointFigures, ErrorsKeepTheDialoguesNumbersAndPlaces) {
 
 TEST(PointFigures, TheWorkedExampleAndTheBandsRanges) {
   CalculatorRun run = open_computing_run({});
-  const SweepPoint low = compute_point(run, {100, 10, -170});
+  const PointFigures low = compute_point(run, {100, 10, -170});
   EXPECT_EQ(low.environments[0].density_dbw_hz, -182.6f);
   EXPECT_EQ(low.environments[4].noise_dbw, -158.0f);
   EXPECT_FALSE(low.environments[3].in_range);  // quiet rural holds to 30 MHz
@@ -73,11 +73,11 @@ TEST(PointFigures, TheWorkedExampleAndTheBandsRanges) {
   EXPECT_EQ(low.report->noise_factor_db, 34.0f);
   EXPECT_NEAR(low.report->noise_power_dbw, -129.999496f, 1e-4);
   // 200 MHz is the low band's and inside every range that ends there.
-  const SweepPoint edge = compute_point(run, {200, 10, std::nullopt});
+  const PointFigures edge = compute_point(run, {200, 10, std::nullopt});
   EXPECT_TRUE(edge.environments[4].in_range);
   EXPECT_FALSE(edge.report.has_value());
   // Above it the high band, whose galactic row starts at 200.
-  const SweepPoint high = compute_point(run, {400, 10, std::nullopt});
+  const PointFigures high = compute_point(run, {400, 10, std::nullopt});
   EXPECT_NE(high.environments[0].density_dbw_hz, low.environments[0].density_dbw_hz);
   EXPECT_TRUE(high.environments[4].in_range);
 }

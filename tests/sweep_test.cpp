@@ -1,0 +1,84 @@
+// The sweep's frequencies on the 80-bit grid, and the loop over them.
+#include "sweep/point_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "sweep/frequencies.h"
+
+namespace kelvo::sweep {
+namespace {
+
+Extended extended(std::uint16_t biased_exponent, std::uint64_t significand) {
+  return from_extended_bits({.sign = false, .biased_exponent = biased_exponent, .significand = significand});
+}
+
+bool on_80_bit_grid(Extended x) { return from_extended_bits(extended_bits(x)) == x; }
+
+TEST(FrequencyGrid, EndsExactAndKnownPointsRoundedToNearest) {
+  struct Case {
+    Range range;
+    std::int64_t index;
+    Extended expected;
+  };
+  const Case cases[] = {
+      {{0.3L, 1000, 1'000'000}, 0, 0.3L},
+      {{0.3L, 1000, 1'000'000}, 999'999, 1000},
+      {{1000, 0.3L, 7}, 6, 0.3L},  // descending
+      {{5, 5, 3}, 1, 5},
+      {{42.5L, 42.5L, 1}, 0, 42.5L},  // one frequency
+      {{1, 100, 3}, 1, 10},
+      // 10^0.25 lies 0.95 of a unit in the last place above the 80-bit
+      // value below it: rounding takes the one above, truncation would not.
+      {{1, 10, 5}, 1, extended(16383, 0xe39ea8e2a2387188)},
+      // 10^0.5 lies 0.14 of a unit above: the one below.
+      {{1, 10, 3}, 1, extended(16384, 0xca62c1d6d2da9490)},
+  };
+  for (const Case& c : cases) {
+    const FrequencyGrid grid = frequency_grid(c.range);
+    EXPECT_EQ(grid_frequency(grid, c.index), c.expected) << c.range.from_mhz << ":" << c.range.to_mhz << ":"
+                                                         << c.range.points << " #" << c.index;
+  }
+  const FrequencyGrid grid = frequency_grid({1e-30L, 1e30L, 997});
+  for (std::int64_t i = 0; i < grid.range.points; ++i)
+    ASSERT_TRUE(on_80_bit_grid(grid_frequency(grid, i))) << i;
+}
+
+// Only where long double is wider than the 80-bit format is there anything
+// to round.
+TEST(FrequencyGrid, NearestExtendedRoundsAWiderValueToNearestTiesToEven) {
+  if constexpr (extended_is_native_80_bit) {
+    GTEST_SKIP() << "long double is the 80-bit format";
+  } else {
+    const Extended ulp = std::ldexp(1.0L, -63);  // at 1
+    EXPECT_EQ(nearest_extended(1 + ulp * 0.75L), 1 + ulp);
+    EXPECT_EQ(nearest_extended(1 + ulp * 0.25L), 1);
+    EXPECT_EQ(nearest_extended(1 + ulp * 0.5L), 1);                  // tie: even
+    EXPECT_EQ(nearest_extended(1 + ulp * 1.5L), 1 + 2 * ulp);        // tie: even
+    EXPECT_EQ(nearest_extended(std::ldexp(0.75L, -16445)), std::ldexp(1.0L, -16445));  // a denormal
+    EXPECT_EQ(nearest_extended(std::numeric_limits<Extended>::max()), HUGE_VALL);
+  }
+}
+
+TEST(PointRecord, ComputedRecordsStopAtTheFirstFailingPoint) {
+  // From the midpoint above the largest Single a frequency cannot be stored.
+  const Extended too_large = std::ldexp(1.0L, 128) - std::ldexp(1.0L, 103);
+  const FrequencyGrid grid = frequency_grid({1e30L, 1e40L, 7777});
+  std::int64_t computed = 0;
+  const std::optional<PointFailure> failure =
+      compute_records(grid, {.bandwidth_khz = 10, .noise_dbw_hz = std::nullopt, .receiver = std::nullopt}, {},
+                      0, grid.range.points, [&](const PointRecord&) { ++computed; });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->frequency_mhz, grid_frequency(grid, computed));
+  EXPECT_GE(failure->frequency_mhz, too_large);
+  EXPECT_LT(grid_frequency(grid, computed - 1), too_large);
+  const std::string line = point_failure_line(*failure);
+  EXPECT_TRUE(line.starts_with("kelvo: at 3.409295215874")) << line;
+  EXPECT_TRUE(line.ends_with("e+38 MHz: error 6 at 1074: the frequency is too large")) << line;
+}
+
+}  // namespace
+}  // namespace kelvo::sweep
