@@ -32,7 +32,6 @@ machine::Format machine_format(OutputFormat format) {
   }
 }
 
-
 // The records of points [first, last), up to the first that fails.
 struct Chunk {
   std::int64_t first = 0;

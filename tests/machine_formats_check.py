@@ -11,6 +11,7 @@ import io
 import json
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -242,6 +243,22 @@ status, text, error = run("--sweep", "1e37:1e39:3", "-b", "10")
 rows = parsed_csv(text, ",")
 check(status == 1 and len(rows) == 2, f"failing sweep: status {status}, {len(rows)} rows")
 check(error == "kelvo: at 1e+39 MHz: error 6 at 1074: the frequency is too large\n", repr(error))
+
+# The man page names an environment's columns, business's for example, and the
+# other environments' keys: the header and the page agree both ways.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "man", "kelvo.1.in")) as page_file:
+    page = page_file.read()
+_, text, _ = run("--sweep", "1:10:2", "-b", "10", "-n", "-170", "--receiver-nf", "6")
+header = text.split("\r\n")[0].split(",")
+documented = set(re.findall(r"\\%business_([a-z_]+)", page))
+shown = {name[len("business_"):] for name in header if name.startswith("business_")}
+check(documented == shown, f"business columns: only in the man page {documented - shown}, "
+                           f"only in the header {shown - documented}")
+for key, _ in ENVIRONMENTS:
+    columns = sorted(name[len(key) + 1:] for name in header if name.startswith(key + "_"))
+    check(columns == sorted(shown), f"the columns of {key}: {columns}")
+    named = key == "business" or re.search(r"^\.BR? (\\%)?" + key + r"( |$)", page, re.MULTILINE)
+    check(named, f"{key} in the man page")
 
 for failure in failures:
     print("FAIL:", failure)
