@@ -12,7 +12,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
   g++-aarch64-linux-gnu qemu-user \
   libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64
 
-cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-aarch64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-toolchain.cmake
 cmake --build build-aarch64 -j6
 # Tests that user-mode emulation cannot run carry these labels (tests/CMakeLists.txt).

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI: the Debian package. A Release tree of its own, `cpack -G DEB`, the
-# package's metadata and file list, then install, run, read the man page and
-# remove on this machine (needs root). The install tree alone is checked by
-# ctest (install_tree).
+# package's metadata and file list, lintian (any error or warning fails),
+# then install, run, read the man page and remove on this machine (needs
+# root). The install tree alone is checked by ctest (install_tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -12,27 +12,34 @@ need=()
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v groff >/dev/null || need+=(groff)
 command -v mandoc >/dev/null || need+=(mandoc)
+command -v lintian >/dev/null || need+=(lintian)
+[ -r /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq "${need[@]}"
 fi
 
 version=$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+revision=1   # KELVO_PACKAGE_RELEASE's default
 architecture=$(dpkg --print-architecture)
-deb=kelvo_${version}_${architecture}.deb
+deb=kelvo_${version}-${revision}_${architecture}.deb
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 
 rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j6
-(cd "$build" && cpack -G DEB >/dev/null)
+# cpack says nothing but where the package went.
+cpack_log=$(cd "$build" && cpack -G DEB)
+cpack_notes=$(grep -v -e '^CPack: ' <<<"$cpack_log" || true)
+[ -z "$cpack_notes" ] || fail "cpack reports: $cpack_notes"
 [ -f "$build/$deb" ] || fail "cpack made no $deb: $(ls "$build"/*.deb 2>/dev/null)"
 
 # Metadata.
 field() { dpkg-deb -f "$build/$deb" "$1"; }
 [ "$(field Package)" = kelvo ] || fail "Package is $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version is $(field Version), not $version"
+[ "$(field Version)" = "$version-$revision" ] || fail "Version is $(field Version), not $version-$revision"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ "$(field Section)" = hamradio ] || fail "Section is $(field Section)"
 [ "$(field Architecture)" = "$architecture" ] || fail "Architecture is $(field Architecture)"
 grep -q 'radio noise' <<<"$(field Description)" || fail "Description: $(field Description)"
@@ -49,16 +56,27 @@ dpkg-deb -I "$build/$deb"
 # File list.
 expected='./usr/bin/kelvo
 ./usr/share/bash-completion/completions/kelvo
-./usr/share/doc/kelvo/CHANGELOG.md
-./usr/share/doc/kelvo/LICENSE
 ./usr/share/doc/kelvo/README.md
+./usr/share/doc/kelvo/changelog.Debian.gz
+./usr/share/doc/kelvo/changelog.gz
 ./usr/share/doc/kelvo/copyright
-./usr/share/man/man1/kelvo.1'
+./usr/share/man/man1/kelvo.1.gz'
+# The static program carries lintian's note that it is no shared library.
+if [ -z "$depends" ]; then
+  expected=$(LC_ALL=C sort <<<"$expected
+./usr/share/lintian/overrides/kelvo")
+fi
 actual=$(dpkg-deb -c "$build/$deb" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "package files differ:
 $(diff <(echo "$expected") <(echo "$actual"))"
 dpkg-deb -c "$build/$deb" | awk '$6 == "./usr/bin/kelvo" && $1 !~ /^-rwxr-xr-x/ {exit 1}' ||
   fail "usr/bin/kelvo is not mode 755"
+
+# Lintian, as a Debian maintainer reads it: every error and warning fails,
+# save one that concerns only an upload to Debian's archive (a first upload
+# there closes its "intent to package" bug; this package has none).
+lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
+  --display-level '>=warning' "$build/$deb" || fail "lintian finds faults in $deb"
 
 # Install, run, read, remove.
 if dpkg -s kelvo >/dev/null 2>&1; then fail "kelvo is already installed here"; fi
@@ -70,11 +88,14 @@ grep -q "^kelvo $version\$" <<<"$(head -1 <<<"$version_text")" ||
 printf '100\n10\n-170\n' | /usr/bin/kelvo > "$build/worked_example.out"
 cmp "$build/worked_example.out" tests/fixtures/worked_example.out ||
   fail "the installed program does not print the worked example"
-warnings=$(man --warnings -l /usr/share/man/man1/kelvo.1 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "man -l /usr/share/man/man1/kelvo.1 warns: $warnings"
-mandoc -Tlint -Wwarning /usr/share/man/man1/kelvo.1 || fail "mandoc -Tlint warns"
-bash -c 'source /usr/share/bash-completion/completions/kelvo && complete -p kelvo' >/dev/null ||
-  fail "the installed bash completion does not load"
+page=/usr/share/man/man1/kelvo.1.gz
+warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man -l $page warns: $warnings"
+mandoc -Tlint -Wwarning "$page" || fail "mandoc -Tlint warns"
+grep -q 'kelvo (1)' <<<"$(man -f kelvo)" || fail "whatis knows no kelvo (1): $(man -f kelvo 2>&1)"
+# Where the bash-completion package loads it from on the first <Tab>.
+bash -c 'source /usr/share/bash-completion/bash_completion && __load_completion kelvo &&
+  complete -p kelvo' >/dev/null || fail "bash-completion does not load the installed completion"
 dpkg -r kelvo
 trap - EXIT
 if grep -q '^Status: install ok installed' <<<"$(dpkg -s kelvo 2>/dev/null)"; then

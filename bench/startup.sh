@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Counts the instructions of one whole piped run of kelvo under callgrind, next
 # to the least static C program that reads the same input and writes the same
-# bytes, and prints both counts and their ratio.
+# bytes, and prints both counts and their ratio; then times both as whole
+# processes, interleaved run by run, and prints the minimum and median wall
+# time of each and the ratio of the medians.
 #
 #   bench/startup.sh [KELVO] [NAME]
+#   STARTUP_RUNS=N  timed runs of each program (default 500; 0 skips the timing)
 #
 # KELVO defaults to build/kelvo; NAME is a fixture in tests/fixtures (default
 # worked_example: NAME.in is piped in, NAME.out is what the C program writes).
@@ -67,4 +70,36 @@ count() {
 ours="$(count "$kelvo")"
 least="$(count "$work/least")"
 printf '%-12s %12s instructions\n' kelvo "$ours" "least C" "$least"
-awk -v a="$ours" -v b="$least" 'BEGIN { printf "ratio        %12.1f\n", a / b }'
+awk -v a="$ours" -v b="$least" 'BEGIN { printf "ratio        %12.2f\n", a / b }'
+
+# Wall time: each program started the same way (posix_spawn, the input from a
+# pipe filled beforehand, the output to /dev/null), the two in turn, after
+# 50 untimed runs of each. The process's creation and exec weigh more than
+# the instructions here, so compare medians taken in the same call.
+runs="${STARTUP_RUNS:-500}"
+[ "$runs" -gt 0 ] || exit 0
+python3 - "$input" "$runs" "$kelvo" "$work/least" <<'PY'
+import os, statistics, sys, time
+data = open(sys.argv[1], 'rb').read()
+runs = int(sys.argv[2])
+programs = sys.argv[3:]
+null = os.open(os.devnull, os.O_WRONLY)
+times = {p: [] for p in programs}
+for i in range(50 + runs):
+    for p in programs:
+        r, w = os.pipe()
+        os.write(w, data)
+        os.close(w)
+        start = time.perf_counter_ns()
+        pid = os.posix_spawn(p, [p], os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, r, 0), (os.POSIX_SPAWN_DUP2, null, 1)])
+        os.waitpid(pid, 0)
+        elapsed = time.perf_counter_ns() - start
+        os.close(r)
+        if i >= 50:
+            times[p].append(elapsed / 1000)
+for name, p in zip(('kelvo', 'least C'), programs):
+    print(f'{name:<12} {min(times[p]):9.1f} us min {statistics.median(times[p]):9.1f} us median wall')
+ratio = statistics.median(times[programs[0]]) / statistics.median(times[programs[1]])
+print(f'ratio        {ratio:12.2f} (medians, {runs} interleaved runs each)')
+PY

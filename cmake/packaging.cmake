@@ -19,8 +19,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian-copyright
 install(FILES ${PROJECT_SOURCE_DIR}/completion/kelvo.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kelvo)
 
+# Packagers set these when they configure: who answers for the package, and
+# the package's own revision of the release (Version: 1.0-1).
 set(KELVO_PACKAGE_MAINTAINER "kelvo developers <kelvo@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
+set(KELVO_PACKAGE_RELEASE 1 CACHE STRING "Debian revision of the package")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvo)
@@ -37,11 +40,58 @@ factor above kT0, the noise power in dBW and dBm, the noise voltage across a
 It runs as an interactive dialogue, or from scripts with options, CSV, TSV or
 JSON Lines output, frequency sweeps and an SVG noise plot.")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # kelvo_<version>_<architecture>.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # kelvo_<version>-<revision>_<architecture>.deb
+set(CPACK_DEBIAN_PACKAGE_RELEASE "${KELVO_PACKAGE_RELEASE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Computed from the program's shared libraries; a static program needs none.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# The package's Debian changelog entry, dated by the release.
+function(kelvo_debian_date iso out)
+  string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" matched "${iso}")
+  math(EXPR year "${CMAKE_MATCH_1}")
+  math(EXPR month "${CMAKE_MATCH_2}")
+  math(EXPR day "${CMAKE_MATCH_3}")
+  # The weekday by Sakamoto's rule, 0 for Sunday.
+  set(shifts 0 3 2 5 0 3 5 1 4 6 2 4)
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  math(EXPR index "${month} - 1")
+  list(GET shifts ${index} shift)
+  list(GET months ${index} month_name)
+  set(y ${year})
+  if(month LESS 3)
+    math(EXPR y "${year} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${shift} + ${day}) % 7")
+  list(GET weekdays ${weekday} weekday_name)
+  set(${out} "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
+kelvo_debian_date(${KELVO_RELEASE_DATE} KELVO_DEBIAN_DATE)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian-changelog.in
+               ${PROJECT_BINARY_DIR}/debian/changelog.Debian @ONLY)
+# Gives the staged files Debian's shape before they are packed
+# (cmake/debian-staging.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian-staging.cmake)
+set(CPACK_KELVO_DEBIAN_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog.Debian)
+
+# A dynamic program's dependencies come from dpkg-shlibdeps. The static one
+# needs no package at all (cmake/debian-static.cmake), and carries lintian's
+# note that its executable is no shared library. Which link the program gets
+# is settled at the end of the configure (cmake/static.cmake).
+function(kelvo_debian_dependencies)
+  get_property(static GLOBAL PROPERTY kelvo_links_fully_static)
+  if(static)
+    set(settings "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_KELVO_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides)
+include(${PROJECT_SOURCE_DIR}/cmake/debian-static.cmake)
+")
+  else()
+    set(settings "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)\n")
+  endif()
+  file(WRITE ${PROJECT_BINARY_DIR}/debian/cpack-settings.cmake "${settings}")
+endfunction()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/debian/cpack-settings.cmake)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelvo_debian_dependencies)
 include(CPack)
 
 if(BUILD_TESTING)

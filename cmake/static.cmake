@@ -67,6 +67,7 @@ function(kelvo_link_static)
       if(KELVO_HAVE_RELR)
         target_link_options(kelvo PRIVATE LINKER:-z,pack-relative-relocs)
       endif()
+      set_property(GLOBAL PROPERTY kelvo_links_fully_static ON)  # the package needs no library
       return()
     endif()
     message(STATUS "kelvo links shared libraries with no static archive: ${missing}")
