@@ -1,27 +1,35 @@
-// The machine-format run: one point, or a sweep streamed in blocks. A sweep
+// The machine-format run: one point, or a sweep streamed in chunks. A sweep
 // is a batch job: its points are independent (each is computed anew from its
-// entries), so workers compute consecutive chunks at once, each on its own
-// run and its own thread's arithmetic unit, and the chunks go out in order,
-// one write each. Chunk buffers keep their capacity from round to round, so
-// nothing is allocated per point. A point whose calculation raises an error
-// ends the run after the records before it, with one line on standard error
-// naming its frequency and the error.
+// entries), so a pool of workers computes consecutive chunks, each on its own
+// run and its own thread's arithmetic unit, while the calling thread writes
+// the chunks out in order as they complete. Each chunk has a slot of its own
+// in a ring of two per worker whose buffers keep their capacity, so nothing
+// is allocated per point and a sweep's memory stays within a few megabytes.
+// A point whose calculation raises an error ends the run after the records
+// before it, with one line on standard error naming its frequency and the
+// error.
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "cli/program.h"
 #include "cli/sweep.h"
 #include "machine/machine_format.h"
+#include "platform/atomic_write.h"
 #include "platform/descriptor_write.h"
 #include "platform/terminal.h"
 
 namespace kelvo::cli {
 namespace {
 
-constexpr std::int64_t chunk_points = 2048;
+// A chunk's text stays within this many bytes (one record at least).
+constexpr std::size_t chunk_bytes = 128 * 1024;
 constexpr unsigned max_workers = 8;
 
 machine::Format machine_format(OutputFormat format) {
@@ -32,27 +40,93 @@ machine::Format machine_format(OutputFormat format) {
   }
 }
 
-// The records of points [first, last), up to the first that fails.
-struct Chunk {
-  std::int64_t first = 0;
-  std::int64_t last = 0;
-  std::string text;
-  std::optional<sweep::PointFailure> failure;
-};
-
 struct MachineJob {
   sweep::FrequencyGrid grid;
   sweep::Entries entries;
   machine::Layout layout;
   StartSettings settings;
+  std::int64_t chunk_points = 1;
+  std::int64_t chunks = 0;
 };
 
-void compute_chunk(const MachineJob& job, Chunk& chunk) {
+// The records of one chunk's points, up to the first that fails.
+struct Chunk {
+  std::int64_t number = -1;  // the chunk whose records the text holds, once computed
+  std::string text;
+  std::optional<sweep::PointFailure> failure;
+};
+
+void compute_chunk(const MachineJob& job, std::int64_t number, Chunk& chunk) {
+  const std::int64_t first = number * job.chunk_points;
+  const std::int64_t last = std::min(first + job.chunk_points, job.grid.range.points);
   chunk.text.clear();
-  chunk.failure = sweep::compute_records(job.grid, job.entries, job.settings, chunk.first, chunk.last,
+  chunk.failure = sweep::compute_records(job.grid, job.entries, job.settings, first, last,
                                          [&](const sweep::PointRecord& record) {
                                            machine::append_record(chunk.text, job.layout, record);
                                          });
+}
+
+// The ring of chunk slots between the workers and the writer. Chunk k lives
+// in slot k % slots.size(), which is free once chunk k - slots.size() has
+// been written.
+struct ChunkRing {
+  std::mutex mutex;
+  std::condition_variable chunk_done;
+  std::condition_variable slot_freed;
+  std::vector<Chunk> slots;
+  std::int64_t next = 0;     // the next chunk a worker takes
+  std::int64_t written = 0;  // chunks written so far
+  bool stop = false;
+  bool out_of_memory = false;
+};
+
+void work(ChunkRing& ring, const MachineJob& job) {
+  const auto ring_size = static_cast<std::int64_t>(ring.slots.size());
+  std::unique_lock lock(ring.mutex);
+  while (!ring.stop && ring.next < job.chunks) {
+    const std::int64_t number = ring.next++;
+    Chunk& slot = ring.slots[static_cast<std::size_t>(number % ring_size)];
+    ring.slot_freed.wait(lock, [&] { return ring.stop || number < ring.written + ring_size; });
+    if (ring.stop) break;
+    lock.unlock();
+    bool computed = true;
+    try {
+      compute_chunk(job, number, slot);
+    } catch (const std::bad_alloc&) {
+      computed = false;
+    }
+    lock.lock();
+    if (computed) {
+      slot.number = number;
+    } else {
+      ring.out_of_memory = true;
+      ring.stop = true;
+      ring.slot_freed.notify_all();
+    }
+    ring.chunk_done.notify_all();
+  }
+}
+
+// Where the reader sees a write whole or not at all up to some size (a pipe),
+// the text goes out in writes within it that end at line ends, so that a
+// signal that ends the program leaves whole rows only. A row longer than
+// that goes in a write of its own.
+int write_rows(std::string_view text, std::size_t atomic_limit) {
+  if (atomic_limit == 0) return platform::write_fully(platform::standard_output, text);
+  while (!text.empty()) {
+    std::size_t piece = text.size();
+    if (piece > atomic_limit) {
+      const std::size_t last_end = text.rfind('\n', atomic_limit - 1);
+      const std::size_t first_end = text.find('\n');
+      piece = last_end != std::string_view::npos ? last_end + 1
+              : first_end != std::string_view::npos ? first_end + 1
+                                                    : text.size();
+    }
+    if (const int error = platform::write_fully(platform::standard_output, text.substr(0, piece)); error != 0)
+      return error;
+    text.remove_prefix(piece);
+  }
+  return 0;
 }
 
 ProgramResult output_failed(int error) {
@@ -60,54 +134,89 @@ ProgramResult output_failed(int error) {
   return {1, false};
 }
 
+ProgramResult out_of_memory() {
+  write_error_line("kelvo: out of memory");
+  return {1, false};
+}
+
+// Writes the chunks in order as the workers complete them; with no worker
+// (none could be started) computes each itself first.
+ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_workers,
+                           std::size_t atomic_limit) {
+  const auto ring_size = static_cast<std::int64_t>(ring.slots.size());
+  for (std::int64_t number = 0; number < job.chunks; ++number) {
+    Chunk& slot = ring.slots[static_cast<std::size_t>(number % ring_size)];
+    if (with_workers) {
+      std::unique_lock lock(ring.mutex);
+      ring.chunk_done.wait(lock, [&] { return ring.out_of_memory || slot.number == number; });
+      if (slot.number != number) return out_of_memory();
+    } else {
+      compute_chunk(job, number, slot);
+    }
+    if (const int error = write_rows(slot.text, atomic_limit); error != 0) return output_failed(error);
+    if (slot.failure) {
+      write_error_line(sweep::point_failure_line(*slot.failure));
+      return {1, false};
+    }
+    if (with_workers) {
+      std::lock_guard lock(ring.mutex);
+      ++ring.written;
+      ring.slot_freed.notify_all();
+    }
+  }
+  return {0, false};
+}
+
 }  // namespace
 
-ProgramResult run_machine(const RunRequest& request) {
-  const MachineJob job{.grid = sweep::frequency_grid(sweep_range(request)),
-                       .entries = sweep_entries(request),
-                       .layout = {.format = machine_format(request.format),
-                                  .with_report = request.noise.has_value(),
-                                  .with_receiver = request.receiver_nf_db.has_value()},
-                       .settings = read_start_settings()};
+ProgramResult run_machine(const RunRequest& request) try {
+  MachineJob job{.grid = sweep::frequency_grid(sweep_range(request)),
+                 .entries = sweep_entries(request),
+                 .layout = {.format = machine_format(request.format),
+                            .with_report = request.noise.has_value(),
+                            .with_receiver = request.receiver_nf_db.has_value()},
+                 .settings = read_start_settings()};
+  const std::size_t record_room = machine::record_capacity(job.layout);
   const std::int64_t points = job.grid.range.points;
-  const std::int64_t chunks_needed = (points + chunk_points - 1) / chunk_points;
-  const auto workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
-      std::min<std::int64_t>(std::thread::hardware_concurrency(), max_workers), 1, chunks_needed));
-  std::vector<Chunk> chunks(workers);
-  const std::size_t chunk_room = static_cast<std::size_t>(chunk_points) * machine::record_capacity(job.layout);
-  for (Chunk& chunk : chunks) chunk.text.reserve(chunk_room);
+  job.chunk_points = static_cast<std::int64_t>(std::max<std::size_t>(1, chunk_bytes / record_room));
+  job.chunks = (points + job.chunk_points - 1) / job.chunk_points;
+  const auto wanted_workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
+      std::min<std::int64_t>(std::thread::hardware_concurrency(), max_workers), 1, job.chunks));
+
+  ChunkRing ring;
+  ring.slots.resize(2 * wanted_workers);
+  for (Chunk& slot : ring.slots) slot.text.reserve(static_cast<std::size_t>(job.chunk_points) * record_room);
 
   // A reader that went away is an output that could not be written (status 1
   // and its line), as on the screen run, not a death by SIGPIPE.
   platform::ignore_broken_pipe();
+  const std::size_t atomic_limit = platform::atomic_write_limit(platform::standard_output);
   std::string header;
   machine::append_header(header, job.layout);
-  // Each text is one write, the header and then every chunk.
   if (const int error = platform::write_fully(platform::standard_output, header); error != 0)
     return output_failed(error);
+
+  // One point needs no worker; a thread that cannot be had (a process or
+  // container limit) leaves the sweep to those that started, or to this
+  // thread alone.
   std::vector<std::thread> threads;
-  threads.reserve(workers);
-  for (std::int64_t first = 0; first < points;) {
-    for (Chunk& chunk : chunks) {
-      chunk.first = std::min(first, points);
-      chunk.last = std::min(first + chunk_points, points);
-      first = chunk.last;
-    }
-    threads.clear();
-    for (std::size_t t = 1; t < workers; ++t)
-      threads.emplace_back(compute_chunk, std::cref(job), std::ref(chunks[t]));
-    compute_chunk(job, chunks[0]);
-    for (std::thread& thread : threads) thread.join();
-    for (const Chunk& chunk : chunks) {
-      if (const int error = platform::write_fully(platform::standard_output, chunk.text); error != 0)
-        return output_failed(error);
-      if (chunk.failure) {
-        write_error_line(sweep::point_failure_line(*chunk.failure));
-        return {1, false};
-      }
+  if (job.chunks > 1) {
+    threads.reserve(wanted_workers);
+    try {
+      while (threads.size() < wanted_workers) threads.emplace_back(work, std::ref(ring), std::cref(job));
+    } catch (const std::system_error&) {
     }
   }
-  return {0, false};
+  const ProgramResult result = write_chunks(ring, job, !threads.empty(), atomic_limit);
+  {
+    std::lock_guard lock(ring.mutex);
+    ring.stop = true;
+  }
+  ring.slot_freed.notify_all();
+  for (std::thread& thread : threads) thread.join();
+  return result;
+} catch (const std::bad_alloc&) {
+  return out_of_memory();
 }
 
 }  // namespace kelvo::cli

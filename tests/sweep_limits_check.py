@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""A sweep under hostile conditions, through the real program: a signal that
+ends it while it writes into a pipe leaves whole rows only; a memory limit
+that the old buffers exceeded, or a thread limit, still gives the whole
+output; an allocation that fails ends the run with one line and status 1,
+never an abort."""
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+
+KELVO = sys.argv[1]
+SWEEP = ["--sweep", "0.3:1000:1000000", "-b", "10", "-n", "-170", "--receiver-nf", "6"]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def limited(kbytes):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (kbytes * 1024, kbytes * 1024))
+    return apply
+
+
+def signal_ends_at_a_row(signum, fmt):
+    proc = subprocess.Popen([KELVO, *SWEEP, "--format", fmt], stdout=subprocess.PIPE)
+    got = proc.stdout.read(3_000_000)
+    proc.send_signal(signum)
+    got += proc.stdout.read()
+    status = proc.wait()
+    check(status == -signum, f"{fmt} {signum}: status {status}")
+    check(got.endswith(b"\n"), f"{fmt} {signum}: the output ends inside a row: {got[-60:]!r}")
+
+
+for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    for fmt in ("csv", "json"):
+        signal_ends_at_a_row(signum, fmt)
+
+small = ["--sweep", "0.3:1000:100000", "-b", "10", "-n", "-170", "--receiver-nf", "6", "--format", "json"]
+whole = subprocess.run([KELVO, *small], capture_output=True, check=True).stdout
+
+# The buffers once reserved about 49 MB for this sweep.
+run = subprocess.run([KELVO, *small], capture_output=True, preexec_fn=limited(100_000))
+check(run.returncode == 0 and run.stdout == whole, f"100 MB limit: status {run.returncode}, {run.stderr!r}")
+
+run = subprocess.run([KELVO, *small], capture_output=True, preexec_fn=limited(2_000))
+check(run.returncode in (0, 1), f"2 MB limit: status {run.returncode}")
+if run.returncode == 1:
+    check(run.stderr == b"kelvo: out of memory\n", f"2 MB limit: {run.stderr!r}")
+
+# A process limit binds a user other than root: with one process allowed, no
+# worker thread can be made and the calling thread does the whole sweep.
+if os.geteuid() == 0 and shutil.which("setpriv") and shutil.which("prlimit"):
+    run = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                          "prlimit", "--nproc=1", KELVO, *small], capture_output=True)
+    check(run.returncode == 0 and run.stdout == whole,
+          f"thread limit: status {run.returncode}, {run.stderr!r}")
+
+for failure in failures:
+    print("FAIL:", failure)
+sys.exit(1 if failures else 0)
