@@ -8,8 +8,8 @@
 // take one for an error of its own and swallow it.
 #include "calc/calculator.h"
 
+#include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "console/error_report.h"
@@ -20,7 +20,7 @@ namespace {
 
 // The diagnostic for an end of input: the prompt that had no answer.
 std::string input_ended_line(const InputEnded& end) {
-  std::string line = "kelvo: input ended before an answer to ";
+  std::string line = "input ended before an answer to ";
   if (end.prompt) {
     line += '"';
     line += *end.prompt;
@@ -28,7 +28,7 @@ std::string input_ended_line(const InputEnded& end) {
   } else {
     line += "an entry";
   }
-  return line;
+  return diagnostic_line(line);
 }
 
 }  // namespace
@@ -71,7 +71,8 @@ CalculatorRun open_run(PrintStream stream, const StartSettings& settings) {
           .arith = start_run_arithmetic(settings),
           .table = {},
           .values = {},
-          .environments = {}};
+          .environments = {},
+          .entered_noise_dbw_hz = std::nullopt};
 }
 
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,
@@ -85,7 +86,7 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
     // Only a user break unwinds as a ProgramEnd: the normal end returns.
     outcome.interrupted = true;
   } catch (const InputEnded& end) {
-    outcome.exit_status = 1;
+    outcome.exit_status = failure_status;
     outcome.diagnostic = input_ended_line(end);
   } catch (const RunError& error) {
     try {
@@ -95,7 +96,7 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
       output_closed = true;
     }
     // A run that stopped on an error must not look like a success to a script.
-    outcome.exit_status = 1;
+    outcome.exit_status = failure_status;
     outcome.error = error;
   } catch (const platform::OutputClosed&) {
     output_closed = true;
@@ -105,11 +106,21 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
   // Output lost at any point, the last write at close-down included, fails
   // the run, whatever else ended it.
   if (const int error = display.output_error(); output_closed || error != 0) {
-    outcome.exit_status = 1;
+    outcome.exit_status = failure_status;
     outcome.error.reset();
-    outcome.diagnostic = std::string("kelvo: cannot write the output: ") + std::strerror(error);
+    outcome.diagnostic = output_failure_line(error);
+  }
+  if (run.entered_noise_dbw_hz && *run.entered_noise_dbw_hz > 0) {
+    char text[32];
+    const auto written = std::to_chars(std::begin(text), std::end(text), *run.entered_noise_dbw_hz);
+    outcome.warning = positive_density_warning(std::string_view(text, written.ptr));
   }
   return outcome;
+}
+
+std::string positive_density_warning(std::string_view shown) {
+  return diagnostic_line("warning: a noise density of " + std::string(shown) +
+                         " dBW/Hz is positive; densities are negative, such as -170");
 }
 
 }  // namespace kelvo

@@ -187,6 +187,7 @@ void print_received_noise_report(CalculatorRun& run) {
   constexpr EntryOptions entry_options{.show_question = true, .end_line_after = true};
   run.values.noise_dbw_hz = store_entry(
       run, read_number_entry(run.stream, run.entry, "ENTER NOISE (-DBW/HZ)", entry_options), 2591);
+  run.entered_noise_dbw_hz = run.values.noise_dbw_hz;
   run_received_noise_report(run, Lines::print);
   end_of_program_check(run.arith);
   // The normal end returns: the cursor stays at the print position.
