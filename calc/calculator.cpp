@@ -2,7 +2,7 @@
 // end returns here; a user break, an end of input, a closed output and a
 // raised error unwind here.
 //
-// The unwind types (ProgramEnd, InputEnded, RunError, OutputClosed) are not
+// The unwind types (UserBreak, InputEnded, RunError, OutputClosed) are not
 // std::exceptions on purpose: they are ends of the run, not failures for a
 // generic handler, and a catch of std::exception anywhere on the way must not
 // take one for an error of its own and swallow it.
@@ -82,8 +82,8 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
   bool output_closed = false;
   try {
     run_noise_calculator(run);
-  } catch (const ProgramEnd&) {
-    // Only a user break unwinds as a ProgramEnd: the normal end returns.
+  } catch (const UserBreak&) {
+    // The normal end returns; a user break unwinds.
     outcome.interrupted = true;
   } catch (const InputEnded& end) {
     outcome.exit_status = failure_status;

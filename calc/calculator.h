@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "calc/error_places.h"
 #include "calc/noise_model.h"
 #include "console/diagnostic.h"
 #include "console/fixed_field.h"
@@ -127,7 +128,10 @@ void run_dialogue(CalculatorRun& run);
 void print_received_noise_report(CalculatorRun& run);
 
 // The parts of the stages that compute. An entry's value stored with its
-// check (1074 frequency, 1096 bandwidth, 2591 noise density).
+// check (Place::frequency_entry, bandwidth_entry or noise_entry).
+Single store_entry(CalculatorRun& run, Extended typed, Place place);
+// The same for a caller that names the place by its number, which must be
+// one of the three.
 Single store_entry(CalculatorRun& run, Extended typed, std::uint32_t place);
 // After both entries: the band, the bandwidth in Hz and the five passes, each
 // filling run.environments; with Lines::print the table's lines and the empty

@@ -171,7 +171,7 @@ TEST(CommandLine, ErrorRowsKeepTheScreenAndAddOneLine) {
   const Outcome outcome = run_kelvo({"-f", "0", "-b", "10"});
   EXPECT_EQ(outcome.output, fixture("frequency_zero.out"));
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.error, "kelvo: error 5 at 2186: the frequency must be above 0 MHz\n");
+  EXPECT_EQ(outcome.error, "kelvo: error 5 at 2186: the frequency must be above 0 MHz (a value below about 7e-46 is stored as 0)\n");
 
   const Outcome piped = run_kelvo({}, fixture("frequency_1e39.in"));
   EXPECT_EQ(piped.output, fixture("frequency_1e39.out"));
