@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "calc/error_places.h"
-#include "runtime/arithmetic.h"
+#include "runtime/primitives.h"
 
 namespace kelvo {
 

@@ -75,9 +75,11 @@ TEST(ErrorPlaces, EntriesRaiseAtTheirPlacesWithWordsAndTheManPageListsThem) {
   EXPECT_EQ(documented_places(), raised);
 }
 
-// The error reports of the whole-run fixtures name places with words.
+// The error reports of the whole-run fixtures name places with words, which
+// the man page explains.
 TEST(ErrorPlaces, FixtureReportsNamePlacesWithWords) {
   const std::regex report(R"(Error \d+ at pgm-ctr: (\d+))");
+  const std::set<std::uint32_t> documented = documented_places();
   int reports = 0;
   for (const auto& entry : std::filesystem::directory_iterator(KELVO_FIXTURES)) {
     if (entry.path().extension() != ".out") continue;
@@ -85,8 +87,9 @@ TEST(ErrorPlaces, FixtureReportsNamePlacesWithWords) {
     std::smatch found;
     if (!std::regex_search(text, found, report)) continue;
     ++reports;
-    EXPECT_FALSE(place_description(static_cast<std::uint32_t>(std::stoul(found[1].str()))).empty())
-        << entry.path().filename();
+    const auto place = static_cast<std::uint32_t>(std::stoul(found[1].str()));
+    EXPECT_FALSE(place_description(place).empty()) << entry.path().filename();
+    EXPECT_TRUE(documented.contains(place)) << entry.path().filename() << ": " << place << " not in DIAGNOSTICS";
   }
   EXPECT_GT(reports, 0);
 }

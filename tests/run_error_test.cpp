@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "runtime/arithmetic.h"
+#include "runtime/primitives.h"
 
 namespace kelvo {
 namespace {
