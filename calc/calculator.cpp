@@ -72,7 +72,8 @@ CalculatorRun open_run(PrintStream stream, const StartSettings& settings) {
           .table = {},
           .values = {},
           .environments = {},
-          .entered_noise_dbw_hz = std::nullopt};
+          .entered_noise_dbw_hz = std::nullopt,
+          .typed_entries = {}};
 }
 
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,
@@ -98,6 +99,8 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
     // A run that stopped on an error must not look like a success to a script.
     outcome.exit_status = failure_status;
     outcome.error = error;
+    if (const Entry entry = place_entry(static_cast<Place>(error.place)); entry != Entry::none)
+      outcome.failed_entry = run.typed_entries[static_cast<std::size_t>(entry) - 1];
   } catch (const platform::OutputClosed&) {
     output_closed = true;
   }

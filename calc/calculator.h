@@ -75,6 +75,9 @@ struct CalculatorRun {
   std::array<EnvironmentFigures, environment_rows> environments;
   // The noise density as the dialogue stored it from its entry, once it has.
   std::optional<Single> entered_noise_dbw_hz;
+  // The lines typed for the frequency, the bandwidth and the noise density,
+  // as far as the dialogue got.
+  std::array<std::optional<std::string>, 3> typed_entries;
 };
 
 // Whether a stage prints its lines or only computes.
@@ -107,6 +110,8 @@ struct RunOutcome {
   std::string warning;     // a line for standard error about an entry, or empty
   bool interrupted = false;          // a user break ended the run
   std::optional<RunError> error;     // the error report the run ended with
+  // The line typed for the entry that alone made the error's place fail.
+  std::optional<std::string> failed_entry;
 };
 
 // Runs one whole dialogue on this display and keyboard and closes the console

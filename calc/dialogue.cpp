@@ -115,10 +115,12 @@ void run_dialogue(CalculatorRun& run) {
   PrintStream& out = run.stream;
   constexpr EntryOptions entry_options{.show_question = true, .end_line_after = true};
 
-  v.frequency_mhz =
-      store_entry(run, read_number_entry(out, run.entry, "ENTER FREQUENCY (MHZ)", entry_options), Place::frequency_entry);
-  v.bandwidth_khz =
-      store_entry(run, read_number_entry(out, run.entry, "ENTER BANDWIDTH (KHZ)", entry_options), Place::bandwidth_entry);
+  const Extended frequency = read_number_entry(out, run.entry, "ENTER FREQUENCY (MHZ)", entry_options);
+  run.typed_entries[0] = run.entry.text;
+  v.frequency_mhz = store_entry(run, frequency, Place::frequency_entry);
+  const Extended bandwidth = read_number_entry(out, run.entry, "ENTER BANDWIDTH (KHZ)", entry_options);
+  run.typed_entries[1] = run.entry.text;
+  v.bandwidth_khz = store_entry(run, bandwidth, Place::bandwidth_entry);
   run_environment_table(run, Lines::print);
 
   print_text(out, "  (-204 DBW/HZ = 0 DB TKO)");

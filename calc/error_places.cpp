@@ -55,6 +55,22 @@ std::string_view place_words(Place place) {
 
 #pragma GCC diagnostic pop
 
+Entry place_entry(Place place) {
+  switch (place) {
+    case Place::frequency_entry:
+    case Place::row_density:
+    case Place::wavelength: return Entry::frequency;
+    case Place::bandwidth_entry:
+    case Place::bandwidth_hz:
+    case Place::row_bandwidth_db: return Entry::bandwidth;
+    case Place::noise_entry:
+    case Place::noise_power_w:
+    case Place::field_dbu:
+    case Place::power_density_dbm_m2: return Entry::noise;
+    default: return Entry::none;  // no place, or one that two entries make fail together
+  }
+}
+
 std::string_view place_description(std::uint32_t place) {
   return place_words(static_cast<Place>(place));
 }

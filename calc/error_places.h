@@ -61,6 +61,11 @@ constexpr std::uint32_t place_number(Place place) { return static_cast<std::uint
 // not compile (error_places.cpp makes an unhandled place an error).
 std::string_view place_words(Place place);
 
+// The entry whose typed value alone can make a place fail, if there is one;
+// the entries in the order the dialogue asks for them.
+enum class Entry { none, frequency, bandwidth, noise };
+Entry place_entry(Place place);
+
 // The words for a place number, or an empty view for a number that is no place.
 std::string_view place_description(std::uint32_t place);
 

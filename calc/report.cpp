@@ -185,8 +185,9 @@ Extended received_signal_microvolts(CalculatorRun& run) {
 
 void print_received_noise_report(CalculatorRun& run) {
   constexpr EntryOptions entry_options{.show_question = true, .end_line_after = true};
-  run.values.noise_dbw_hz = store_entry(
-      run, read_number_entry(run.stream, run.entry, "ENTER NOISE (-DBW/HZ)", entry_options), Place::noise_entry);
+  const Extended noise = read_number_entry(run.stream, run.entry, "ENTER NOISE (-DBW/HZ)", entry_options);
+  run.typed_entries[2] = run.entry.text;
+  run.values.noise_dbw_hz = store_entry(run, noise, Place::noise_entry);
   run.entered_noise_dbw_hz = run.values.noise_dbw_hz;
   run_received_noise_report(run, Lines::print);
   // The normal end returns: the cursor stays at the print position.

@@ -45,7 +45,11 @@ ProgramResult run_screen(const RunRequest& request) {
   // a noise given as an option was warned about before the run.
   const bool error_apart = !platform::same_terminal(1, 2);
   if (!outcome.warning.empty() && error_apart && !request.noise) console->write_diagnostic(outcome.warning);
-  if (outcome.error && error_apart) console->write_diagnostic(diagnostic_line(describe_run_error(*outcome.error)));
+  if (outcome.error && error_apart) {
+    std::string line = describe_run_error(*outcome.error);
+    if (outcome.failed_entry) line += "; the entry was '" + quoted_input(*outcome.failed_entry) + "'";
+    console->write_diagnostic(diagnostic_line(line));
+  }
   if (!outcome.diagnostic.empty()) console->write_diagnostic(outcome.diagnostic);
   console.reset();
   return {outcome.exit_status, outcome.interrupted};

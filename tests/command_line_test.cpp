@@ -171,11 +171,21 @@ TEST(CommandLine, ErrorRowsKeepTheScreenAndAddOneLine) {
   const Outcome outcome = run_kelvo({"-f", "0", "-b", "10"});
   EXPECT_EQ(outcome.output, fixture("frequency_zero.out"));
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.error, "kelvo: error 5 at 2186: the frequency must be above 0 MHz (a value below about 7e-46 is stored as 0)\n");
+  EXPECT_EQ(outcome.error,
+            "kelvo: error 5 at 2186: the frequency must be above 0 MHz (a value below about 7e-46 is stored as 0); "
+            "the entry was '0'\n");
 
   const Outcome piped = run_kelvo({}, fixture("frequency_1e39.in"));
   EXPECT_EQ(piped.output, fixture("frequency_1e39.out"));
-  EXPECT_EQ(piped.error, "kelvo: error 6 at 1074: the frequency is too large\n");
+  EXPECT_EQ(piped.error, "kelvo: error 6 at 1074: the frequency is too large; the entry was '1E39'\n");
+
+  // The entry is quoted as any input in a message; a place that two entries
+  // make fail together names neither.
+  EXPECT_EQ(run_kelvo({}, "\x01\xFA\n10\n").error,
+            "kelvo: error 5 at 2186: the frequency must be above 0 MHz (a value below about 7e-46 is stored as 0); "
+            "the entry was '\\x01\\xFA'\n");
+  EXPECT_EQ(run_kelvo({"-f", "1E30", "-b", "10", "-n", "-100"}).error,
+            "kelvo: error 6 at 3546: the power density is out of range\n");
 }
 
 TEST(CommandLine, InputEndingBeforeAnEntryIsStatusOne) {
