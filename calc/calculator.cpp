@@ -8,7 +8,6 @@
 // take one for an error of its own and swallow it.
 #include "calc/calculator.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -113,11 +112,8 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
     outcome.error.reset();
     outcome.diagnostic = output_failure_line(error);
   }
-  if (run.entered_noise_dbw_hz && *run.entered_noise_dbw_hz > 0) {
-    char text[32];
-    const auto written = std::to_chars(std::begin(text), std::end(text), *run.entered_noise_dbw_hz);
-    outcome.warning = positive_density_warning(std::string_view(text, written.ptr));
-  }
+  if (run.entered_noise_dbw_hz && *run.entered_noise_dbw_hz > 0)
+    outcome.warning = positive_density_warning(message_number(*run.entered_noise_dbw_hz));
   return outcome;
 }
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -34,16 +33,6 @@ enum OptionCode : int {
   plot_code,
 };
 
-// A double as a message writes it: the shortest text that reads back, with
-// no '+' in the exponent.
-std::string number_text(double value) {
-  char text[32];
-  const auto result = std::to_chars(std::begin(text), std::end(text), value);
-  std::string written(text, result.ptr);
-  if (const std::size_t plus = written.find("e+"); plus != std::string::npos) written.erase(plus + 1, 1);
-  return written;
-}
-
 std::string format_list() {
   std::string list;
   for (std::size_t i = 0; i < std::size(format_names); ++i) {
@@ -65,7 +54,7 @@ std::string environment_list() {
 std::vector<OptionRow> make_option_rows() {
   const std::string points = std::to_string(max_sweep_points);
   const std::string plot_points = std::to_string(max_plot_points);
-  const std::string bound = number_text(max_receiver_db);
+  const std::string bound = message_number(max_receiver_db);
   return {
       {"frequency", 'f', "MHZ", "frequency in MHz; the model spans 0.3 to 1000", 'f'},
       {"bandwidth", 'b', "KHZ", "receiver bandwidth in kHz", 'b'},
@@ -309,8 +298,7 @@ std::string refused_option_line(const std::string& word) {
 
 std::string positive_density_line(const GivenValue& noise) {
   const auto stored = static_cast<Single>(noise.value);
-  return positive_density_warning(std::isinf(stored) ? quoted_input(noise.text)
-                                                     : number_text(static_cast<double>(stored)));
+  return positive_density_warning(std::isinf(stored) ? quoted_input(noise.text) : message_number(stored));
 }
 
 // The value of one option into the request; the reason when it is refused.
@@ -331,15 +319,15 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
       if (std::string line = number(r.receiver_nf_db); !line.empty()) return line;
       const Extended nf = r.receiver_nf_db->value;
       if (!(nf >= 0) || nf > max_receiver_db)
-        return bad_value(name, value, "the noise figure must be from 0 to " + number_text(max_receiver_db) + " dB");
+        return bad_value(name, value, "the noise figure must be from 0 to " + message_number(max_receiver_db) + " dB");
       r.receiver_nf_db->value = std::fabs(nf);  // -0 is 0 dB, not "-0"
       return {};
     }
     case snr_code: {
       if (std::string line = number(r.snr_db); !line.empty()) return line;
       if (!(std::fabs(r.snr_db->value) <= max_receiver_db))
-        return bad_value(name, value, "the S/N must be from -" + number_text(max_receiver_db) + " to " +
-                                          number_text(max_receiver_db) + " dB");
+        return bad_value(name, value, "the S/N must be from -" + message_number(max_receiver_db) + " to " +
+                                          message_number(max_receiver_db) + " dB");
       return {};
     }
     case plot_code:
@@ -454,7 +442,7 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
   }
   if (r.sweep && !written.format_given && !r.plot_file) r.format = OutputFormat::csv;
   if (r.plot_file && !r.bandwidth && !written.format_given)
-    r.bandwidth = GivenValue{number_text(static_cast<double>(default_plot_bandwidth_khz)), default_plot_bandwidth_khz};
+    r.bandwidth = GivenValue{message_number(static_cast<double>(default_plot_bandwidth_khz)), default_plot_bandwidth_khz};
   parsed.usage_error = check_combination(r, written.format_given, written.sweep_text);
   if (parsed.usage_error.empty()) parsed.usage_error = check_stored_values(r, written);
   if (parsed.usage_error.empty() && r.noise && static_cast<Single>(r.noise->value) > 0)

@@ -2,6 +2,7 @@
 // terminals act on them as they act on ESC sequences.
 #include "console/diagnostic.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -45,7 +46,19 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
   return length;
 }
 
+template <typename Number>
+std::string shortest_text(Number value) {
+  char text[32];
+  const auto result = std::to_chars(std::begin(text), std::end(text), value);
+  std::string written(text, result.ptr);
+  if (const std::size_t plus = written.find("e+"); plus != std::string::npos) written.erase(plus + 1, 1);
+  return written;
+}
+
 }  // namespace
+
+std::string message_number(float value) { return shortest_text(value); }
+std::string message_number(double value) { return shortest_text(value); }
 
 std::string diagnostic_line(std::string_view what) {
   std::string line = "kelvo: ";

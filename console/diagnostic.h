@@ -29,6 +29,11 @@ std::string output_failure_line(int error_number);
 // screen's output (platform::ProcessConsole::write_diagnostic).
 void write_diagnostic_line(std::string_view line);
 
+// A number as a message shows it: the shortest text that reads back to the
+// same Single or double, with no '+' in an exponent ("170", "1e30", "inf").
+std::string message_number(float value);
+std::string message_number(double value);
+
 // Input at most this many bytes long is shown whole; longer input is cut at
 // a character boundary and "..." marks the cut.
 inline constexpr std::size_t max_shown_input_bytes = 64;

@@ -390,6 +390,12 @@ TEST(CommandLine, PositiveNoiseDensityWarnsOnceAndRunsAsGiven) {
   for (const char* density : {"-170", "0", "-0"})
     EXPECT_EQ(run_kelvo({"-f", "100", "-b", "10", "-n", density}).error, "") << density;
   EXPECT_EQ(run_kelvo({"--format=csv", "-f", "100", "-b", "10"}).error, "");
+  // Given or typed, a density shows as the Single the run stores; the
+  // warning comes before the error this one then raises.
+  const std::string large =
+      "kelvo: warning: a noise density of 1e30 dBW/Hz is positive; densities are negative, such as -170\n";
+  EXPECT_EQ(run_kelvo({"--format=csv", "-f", "100", "-b", "10", "-n", "1E30"}).error.substr(0, large.size()), large);
+  EXPECT_EQ(run_kelvo({"-f", "100", "-b", "10"}, "1E30\n").error.substr(0, large.size()), large);
 }
 
 // What the record holds for the new options: the environments chosen, the
