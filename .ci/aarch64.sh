@@ -12,8 +12,12 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
   g++-aarch64-linux-gnu qemu-user \
   libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64
 
+# As .ci/run: every core unless the caller set the parallel levels.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+
 cmake -S . -B build-aarch64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-toolchain.cmake
-cmake --build build-aarch64 -j6
+cmake --build build-aarch64
 # Tests that user-mode emulation cannot run carry these labels (tests/CMakeLists.txt).
-ctest --test-dir build-aarch64 -j6 --output-on-failure --timeout 300 -LE '^(tty|no_qemu)$'
+ctest --test-dir build-aarch64 --output-on-failure --timeout 300 -LE '^(tty|no_qemu)$'

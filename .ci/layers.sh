@@ -1,38 +1,40 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a layer above its own, or of
-# another layer at the same level. Tests, benchmarks and fuzz targets may
-# include anything; every other folder with C++ sources must be in the table.
+# Fails when a source file includes a header of a layer that its own layer
+# does not link. The layers and their one-way dependencies are stated once,
+# by the kelvo_layer() lines of CMakeLists.txt (a layer may use the layers it
+# names and, through them, theirs); app/ holds main, above every layer.
+# Tests, benchmarks and fuzz targets may include anything; every other folder
+# with C++ sources must be a layer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# folder            level: a file may include headers of lower levels and its own folder
-layers='
-platform            0
-runtime             0
-console             1
-calc                2
-formats             3
-sweep               3
-machine             4
-receiver            2
-plot                4
-cli                 5
-app                 6
-'
 free_folders='tests bench fuzz'
 
-declare -A level
-while read -r folder n; do
-  [ -n "${folder:-}" ] && level[$folder]=$n
-done <<< "$layers"
+declare -A links  # layer -> the layers it names
+while read -r name rest; do
+  links[$name]=$(printf '%s\n' "$rest" | grep -o 'kelvo_[a-z_]*' | sed 's/^kelvo_//' | tr '\n' ' ' || true)
+done < <(sed -n 's/^[[:space:]]*kelvo_layer(\([a-z_]*\)\(.*\))[[:space:]]*$/\1 \2/p' CMakeLists.txt)
+if [ ${#links[@]} -eq 0 ]; then
+  echo "layers: found no kelvo_layer() lines in CMakeLists.txt" >&2
+  exit 1
+fi
+links[app]="${!links[*]}"
 
-# The layer of a path: the longest folder of the table it lies in.
+# Every layer that layer $1 may use, itself included.
+declare -A usable
+reach() {
+  local from=$1 layer
+  [[ " ${usable[$from]:-} " == *" $2 "* ]] && return
+  usable[$from]+=" $2"
+  for layer in ${links[$2]:-}; do reach "$from" "$layer"; done
+}
+for layer in "${!links[@]}"; do reach "$layer" "$layer"; done
+
+# The layer of a path: its top folder when that is a layer.
 layer_of() {
-  local path=$1 best='' folder
-  for folder in "${!level[@]}"; do
-    if [[ $path == "$folder"/* && ${#folder} -gt ${#best} ]]; then best=$folder; fi
-  done
-  printf '%s' "$best"
+  local top=${1%%/*}
+  [ -n "${links[$top]+set}" ] && printf '%s' "$top"
+  return 0
 }
 
 # The tree's C++ sources: the tracked and new files of a git work tree, or
@@ -56,7 +58,7 @@ while IFS= read -r -d '' file; do
   own=$(layer_of "$file")
   checked=$((checked + 1))
   if [ -z "$own" ]; then
-    echo "layers: $file is in no layer: add its folder to the table in .ci/layers.sh" >&2
+    echo "layers: $file is in no layer: give its folder a kelvo_layer() line in CMakeLists.txt" >&2
     faults=$((faults + 1))
     continue
   fi
@@ -67,8 +69,8 @@ while IFS= read -r -d '' file; do
       [[ " $free_folders " == *" ${included%%/*} "* ]] || continue
       echo "layers: $file includes $included, which no product layer may use" >&2
       faults=$((faults + 1))
-    elif [ "$other" != "$own" ] && [ "${level[$other]}" -ge "${level[$own]}" ]; then
-      echo "layers: $file ($own) includes $included ($other, not below it)" >&2
+    elif [[ " ${usable[$own]} " != *" $other "* ]]; then
+      echo "layers: $file ($own) includes $included ($other, which $own does not link)" >&2
       faults=$((faults + 1))
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")

@@ -2,14 +2,13 @@
 // end returns here; a user break, an end of input, a closed output and a
 // raised error unwind here.
 //
-// The unwind types (ProgramEnd, InputEnded, RunError, OutputClosed) are not
+// The unwind types (UserBreak, InputEnded, RunError, OutputClosed) are not
 // std::exceptions on purpose: they are ends of the run, not failures for a
 // generic handler, and a catch of std::exception anywhere on the way must not
 // take one for an error of its own and swallow it.
 #include "calc/calculator.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "console/error_report.h"
@@ -20,7 +19,7 @@ namespace {
 
 // The diagnostic for an end of input: the prompt that had no answer.
 std::string input_ended_line(const InputEnded& end) {
-  std::string line = "kelvo: input ended before an answer to ";
+  std::string line = "input ended before an answer to ";
   if (end.prompt) {
     line += '"';
     line += *end.prompt;
@@ -28,7 +27,7 @@ std::string input_ended_line(const InputEnded& end) {
   } else {
     line += "an entry";
   }
-  return line;
+  return diagnostic_line(line);
 }
 
 }  // namespace
@@ -71,7 +70,9 @@ CalculatorRun open_run(PrintStream stream, const StartSettings& settings) {
           .arith = start_run_arithmetic(settings),
           .table = {},
           .values = {},
-          .environments = {}};
+          .environments = {},
+          .entered_noise_dbw_hz = std::nullopt,
+          .typed_entries = {}};
 }
 
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,
@@ -81,11 +82,11 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
   bool output_closed = false;
   try {
     run_noise_calculator(run);
-  } catch (const ProgramEnd&) {
-    // Only a user break unwinds as a ProgramEnd: the normal end returns.
+  } catch (const UserBreak&) {
+    // The normal end returns; a user break unwinds.
     outcome.interrupted = true;
   } catch (const InputEnded& end) {
-    outcome.exit_status = 1;
+    outcome.exit_status = failure_status;
     outcome.diagnostic = input_ended_line(end);
   } catch (const RunError& error) {
     try {
@@ -95,8 +96,10 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
       output_closed = true;
     }
     // A run that stopped on an error must not look like a success to a script.
-    outcome.exit_status = 1;
+    outcome.exit_status = failure_status;
     outcome.error = error;
+    if (const Entry entry = place_entry(static_cast<Place>(error.place)); entry != Entry::none)
+      outcome.failed_entry = run.typed_entries[static_cast<std::size_t>(entry) - 1];
   } catch (const platform::OutputClosed&) {
     output_closed = true;
   }
@@ -105,11 +108,18 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
   // Output lost at any point, the last write at close-down included, fails
   // the run, whatever else ended it.
   if (const int error = display.output_error(); output_closed || error != 0) {
-    outcome.exit_status = 1;
+    outcome.exit_status = failure_status;
     outcome.error.reset();
-    outcome.diagnostic = std::string("kelvo: cannot write the output: ") + std::strerror(error);
+    outcome.diagnostic = output_failure_line(error);
   }
+  if (run.entered_noise_dbw_hz && *run.entered_noise_dbw_hz > 0)
+    outcome.warning = positive_density_warning(message_number(*run.entered_noise_dbw_hz));
   return outcome;
+}
+
+std::string positive_density_warning(std::string_view shown) {
+  return diagnostic_line("warning: a noise density of " + std::string(shown) +
+                         " dBW/Hz is positive; densities are negative, such as -170");
 }
 
 }  // namespace kelvo

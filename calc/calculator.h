@@ -14,7 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "calc/error_places.h"
 #include "calc/noise_model.h"
+#include "console/diagnostic.h"
 #include "console/fixed_field.h"
 #include "console/line_entry.h"
 #include "console/print_stream.h"
@@ -71,6 +73,11 @@ struct CalculatorRun {
   NoiseModelTable table;
   CalculatorValues values;
   std::array<EnvironmentFigures, environment_rows> environments;
+  // The noise density as the dialogue stored it from its entry, once it has.
+  std::optional<Single> entered_noise_dbw_hz;
+  // The lines typed for the frequency, the bandwidth and the noise density,
+  // as far as the dialogue got.
+  std::array<std::optional<std::string>, 3> typed_entries;
 };
 
 // Whether a stage prints its lines or only computes.
@@ -98,19 +105,27 @@ ArithmeticEnvironment start_run_arithmetic(const StartSettings& settings);
 CalculatorRun open_run(PrintStream stream, const StartSettings& settings);
 
 struct RunOutcome {
-  int exit_status = 0;
+  int exit_status = success_status;
   std::string diagnostic;  // a line for standard error, or empty
+  std::string warning;     // a line for standard error about an entry, or empty
   bool interrupted = false;          // a user break ended the run
   std::optional<RunError> error;     // the error report the run ended with
+  // The line typed for the entry that alone made the error's place fail.
+  std::optional<std::string> failed_entry;
 };
 
 // Runs one whole dialogue on this display and keyboard and closes the console
-// down. Exit status 0 after the normal end and a user break (which sets
-// interrupted), 1 after an error report, an input that ended before an entry
-// or an output that could not be written.
+// down. Exit status success after the normal end and a user break (which sets
+// interrupted), failure after an error report, an input that ended before an
+// entry or an output that could not be written. An entered noise density
+// above 0 dBW/Hz leaves the warning.
 RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboard,
                           const StartSettings& settings = {});
 
+// "kelvo: warning: a noise density of SHOWN dBW/Hz is positive; ...", for a
+// density above 0 dBW/Hz, as an entry or an option value: it is computed as
+// given.
+std::string positive_density_warning(std::string_view shown);
 // The main routine's stages, each continuing into the next; the report
 // returns at the normal end.
 void run_noise_calculator(CalculatorRun& run);
@@ -118,7 +133,10 @@ void run_dialogue(CalculatorRun& run);
 void print_received_noise_report(CalculatorRun& run);
 
 // The parts of the stages that compute. An entry's value stored with its
-// check (1074 frequency, 1096 bandwidth, 2591 noise density).
+// check (Place::frequency_entry, bandwidth_entry or noise_entry).
+Single store_entry(CalculatorRun& run, Extended typed, Place place);
+// The same for a caller that names the place by its number, which must be
+// one of the three.
 Single store_entry(CalculatorRun& run, Extended typed, std::uint32_t place);
 // After both entries: the band, the bandwidth in Hz and the five passes, each
 // filling run.environments; with Lines::print the table's lines and the empty

@@ -4,6 +4,7 @@
 // checks are the places an error report names. A pass computes its four
 // stores first and then prints its line, so a pass run without lines makes
 // the same statements in the same order.
+#include <cassert>
 #include <cstdint>
 
 #include "calc/calculator.h"
@@ -15,9 +16,9 @@ namespace {
 constexpr double log10_e = 0.4342945;  // a binary64 constant, deliberately not a Single
 constexpr std::string_view row_picture = "####.#";
 
-void print_column(CalculatorRun& run, Extended value, std::uint32_t place) {
+void print_column(CalculatorRun& run, Extended value, Place place) {
   set_fixed_picture(run.picture, row_picture);
-  print_fixed(run.stream, run.picture, run.arith, value, place);
+  print_fixed(run.stream, run.picture, run.arith, value, place_number(place));
 }
 
 // c - d*log10(F) - 204 in two stores, the bandwidth in dB and the noise in it.
@@ -30,14 +31,14 @@ EnvironmentFigures compute_table_pass(CalculatorRun& run, const EnvironmentRow& 
   const Extended slope =
       math.multiply(math.multiply(log10_e, d), math.natural_log(v.frequency_mhz));
   v.noise_dbw_hz = math.store_single(math.add(slope, math.subtract(int16(204), c)));
-  math.after_statement_check(2186);
+  math.after_statement_check(Place::row_density);
   v.noise_dbw_hz = math.store_single(math.multiply(-1, v.noise_dbw_hz));
-  math.after_statement_check(2205);
+  math.after_statement_check(Place::row_density_sign);
   v.bandwidth_db = math.store_single(
       math.multiply(math.multiply(log10_e, int16(10)), math.natural_log(v.bandwidth_hz)));
-  math.after_statement_check(2235);
+  math.after_statement_check(Place::row_bandwidth_db);
   v.noise_dbw = math.store_single(math.add(v.bandwidth_db, v.noise_dbw_hz));
-  math.after_statement_check(2253);
+  math.after_statement_check(Place::row_noise_dbw);
   // The noise factor is printed from the Extended sum, never stored; a sum of
   // two finite values of this size cannot fault.
   return {v.noise_dbw_hz, v.noise_dbw, math.add(v.noise_dbw_hz, int16(204)),
@@ -50,30 +51,36 @@ void print_table_line(CalculatorRun& run, const EnvironmentRow& row,
   PrintStream& out = run.stream;
   print_text(out, row.name);
   next_zone(out);
-  math.after_statement_check(2308);
-  print_column(run, figures.density_dbw_hz, 2335);
-  math.after_statement_check(2335);
+  math.after_statement_check(Place::row_name_printed);
+  print_column(run, figures.density_dbw_hz, Place::row_density_printed);
+  math.after_statement_check(Place::row_density_printed);
   print_text(out, "  DBW/HZ,");
   tab_to(out, 32);
-  print_column(run, figures.noise_dbw, 2380);
-  math.after_statement_check(2380);
+  print_column(run, figures.noise_dbw, Place::row_noise_printed);
+  math.after_statement_check(Place::row_noise_printed);
   print_text(out, "  DBW (BW),");
   tab_to(out, 50);
-  print_column(run, figures.noise_factor_db, 2433);
-  math.after_statement_check(2433);
+  print_column(run, figures.noise_factor_db, Place::row_noise_factor_printed);
+  math.after_statement_check(Place::row_noise_factor_printed);
   print_text(out, " DB>TKO, ");
   print_text(out, row.range_label);
   end_line(out);
-  math.after_statement_check(2499);
+  math.after_statement_check(Place::row_line_ended);
 }
 
 }  // namespace
 
-Single store_entry(CalculatorRun& run, Extended typed, std::uint32_t place) {
+Single store_entry(CalculatorRun& run, Extended typed, Place place) {
   const RunArithmetic math{run.arith};
   const Single stored = math.store_single(typed);
   math.after_statement_check(place);
   return stored;
+}
+
+Single store_entry(CalculatorRun& run, Extended typed, std::uint32_t place) {
+  const auto named = static_cast<Place>(place);
+  assert(named == Place::frequency_entry || named == Place::bandwidth_entry || named == Place::noise_entry);
+  return store_entry(run, typed, named);
 }
 
 void run_environment_table(CalculatorRun& run, Lines lines) {
@@ -81,7 +88,7 @@ void run_environment_table(CalculatorRun& run, Lines lines) {
   CalculatorValues& v = run.values;
   select_band(run.table, v.frequency_mhz);
   v.bandwidth_hz = math.store_single(math.multiply(int16(1000), v.bandwidth_khz));
-  math.after_statement_check(2035);
+  math.after_statement_check(Place::bandwidth_hz);
   if (lines == Lines::print) end_line(run.stream);
 
   // The loop counter is a Single like every other value: its compare and its
@@ -89,10 +96,10 @@ void run_environment_table(CalculatorRun& run, Lines lines) {
   v.row_limit = math.store_single(int16(environment_rows));
   v.row_step = math.store_single(1);
   v.row_counter = math.store_single(1);
-  math.after_statement_check(2068);
+  math.after_statement_check(Place::table_counter_start);
   for (;;) {
     const Comparison test = math.compare(v.row_counter, v.row_limit);
-    math.after_statement_check(2530);
+    math.after_statement_check(Place::table_counter_test);
     if (test == Comparison::greater) break;
     const int row_number = math.to_int16(v.row_counter);
     const EnvironmentRow& row = table_row(run.table, row_number);
@@ -108,10 +115,12 @@ void run_dialogue(CalculatorRun& run) {
   PrintStream& out = run.stream;
   constexpr EntryOptions entry_options{.show_question = true, .end_line_after = true};
 
-  v.frequency_mhz =
-      store_entry(run, read_number_entry(out, run.entry, "ENTER FREQUENCY (MHZ)", entry_options), 1074);
-  v.bandwidth_khz =
-      store_entry(run, read_number_entry(out, run.entry, "ENTER BANDWIDTH (KHZ)", entry_options), 1096);
+  const Extended frequency = read_number_entry(out, run.entry, "ENTER FREQUENCY (MHZ)", entry_options);
+  run.typed_entries[0] = run.entry.text;
+  v.frequency_mhz = store_entry(run, frequency, Place::frequency_entry);
+  const Extended bandwidth = read_number_entry(out, run.entry, "ENTER BANDWIDTH (KHZ)", entry_options);
+  run.typed_entries[1] = run.entry.text;
+  v.bandwidth_khz = store_entry(run, bandwidth, Place::bandwidth_entry);
   run_environment_table(run, Lines::print);
 
   print_text(out, "  (-204 DBW/HZ = 0 DB TKO)");

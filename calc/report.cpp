@@ -66,23 +66,23 @@ void noise_power_phase(CalculatorRun& run, Lines lines) {
   const Extended ten_log10_e = math.multiply(log10_e, int16(10));
   v.report_bandwidth_db = math.store_single(
       math.multiply(ten_log10_e, math.natural_log(math.multiply(int16(1000), v.bandwidth_khz))));
-  math.after_statement_check(2626);
+  math.after_statement_check(Place::report_bandwidth_db);
   v.noise_factor_db = math.store_single(math.add(v.noise_dbw_hz, int16(204)));
-  math.after_statement_check(2644);
+  math.after_statement_check(Place::report_noise_factor);
   if (print) {
     end_line(run.stream);
     print_figure_line(run, "FA = ", round_to(math, v.noise_factor_db, 10), "DB>TKO");
   }
 
   v.noise_power_dbw = math.store_single(math.add(v.report_bandwidth_db, v.noise_dbw_hz));
-  math.after_statement_check(2729);
+  math.after_statement_check(Place::noise_power_dbw);
   if (print) {
     print_bandwidth_line(run);
     print_noise_line(run, round_to(math, v.noise_power_dbw, 10), "DBW (");
   }
 
   v.noise_power_dbm = math.store_single(math.add(int16(30), v.noise_power_dbw));
-  math.after_statement_check(2913);
+  math.after_statement_check(Place::noise_power_dbm);
   if (print) print_noise_line(run, round_to(math, v.noise_power_dbm, 10), "DBM (");
 }
 
@@ -97,15 +97,15 @@ void voltage_phase(CalculatorRun& run, Lines lines) {
   CalculatorValues& v = run.values;
 
   v.noise_power_w =
-      math.store_single(math.power(int16(10), math.divide(v.noise_power_dbw, int16(10)), 3018));
-  math.after_statement_check(3026);
+      math.store_single(math.power(int16(10), math.divide(v.noise_power_dbw, int16(10)), Place::noise_power_w_power));
+  math.after_statement_check(Place::noise_power_w);
   v.input_resistance_ohm = math.store_single(int16(50));
-  math.after_statement_check(3039);
+  math.after_statement_check(Place::input_resistance);
   v.noise_volts = math.store_single(
-      math.square_root(math.multiply(v.input_resistance_ohm, v.noise_power_w), 3053));
-  math.after_statement_check(3061);
+      math.square_root(math.multiply(v.input_resistance_ohm, v.noise_power_w), Place::noise_volts_root));
+  math.after_statement_check(Place::noise_volts);
   v.noise_microvolts = math.store_single(math.multiply(int32(1000000), v.noise_volts));
-  math.after_statement_check(3079);
+  math.after_statement_check(Place::noise_microvolts);
   if (lines == Lines::skip) return;
 
   print_noise_line(run, round_to(math, v.noise_microvolts, 100), "UV (");
@@ -122,25 +122,25 @@ void field_strength_phase(CalculatorRun& run, Lines lines) {
   const bool print = lines == Lines::print;
 
   v.antenna_gain = math.store_single(1);
-  math.after_statement_check(3244);
+  math.after_statement_check(Place::antenna_gain);
   v.wavelength_m =
       math.store_single(math.divide(int32(299792456), math.multiply(1000000.0f, v.frequency_mhz)));
-  math.after_statement_check(3267);
+  math.after_statement_check(Place::wavelength);
   {
     const Extended aperture =
-        math.multiply(math.power(v.wavelength_m, int16(2), 3284), v.antenna_gain);
+        math.multiply(math.power(v.wavelength_m, int16(2), Place::wavelength_squared), v.antenna_gain);
     const Extended received = math.multiply(int16(480), v.noise_power_w);
-    const Extended scaled = math.multiply(received, math.power(pi, int16(2), 3316));
-    v.field_v_per_m = math.store_single(math.square_root(math.divide(scaled, aperture), 3326));
+    const Extended scaled = math.multiply(received, math.power(pi, int16(2), Place::pi_squared));
+    v.field_v_per_m = math.store_single(math.square_root(math.divide(scaled, aperture), Place::field_root));
   }
-  math.after_statement_check(3334);
+  math.after_statement_check(Place::field_v_per_m);
   v.field_uv_per_m = math.store_single(math.multiply(int32(1000000), v.field_v_per_m));
-  math.after_statement_check(3352);
+  math.after_statement_check(Place::field_uv_per_m);
   if (print) print_figure_line(run, "FIELD STRENGTH = ", round_to(math, v.field_uv_per_m, 100), "UV/M");
 
   v.field_dbu = math.store_single(
       math.multiply(math.multiply(log10_e, int16(20)), math.natural_log(v.field_uv_per_m)));
-  math.after_statement_check(3445);
+  math.after_statement_check(Place::field_dbu);
   if (print) print_figure_line(run, "FIELD STRENGTH = ", round_to(math, v.field_dbu, 100), "DBU");
 }
 
@@ -150,10 +150,10 @@ void power_density_phase(CalculatorRun& run, Lines lines) {
   const bool print = lines == Lines::print;
 
   v.power_density_w_m2 = math.store_single(math.divide(
-      math.power(v.field_v_per_m, int16(2), 3525), math.multiply(pi, int16(120))));
-  math.after_statement_check(3546);
+      math.power(v.field_v_per_m, int16(2), Place::field_squared), math.multiply(pi, int16(120))));
+  math.after_statement_check(Place::power_density_w_m2);
   v.power_density_mw_m2 = math.store_single(math.multiply(int16(1000), v.power_density_w_m2));
-  math.after_statement_check(3564);
+  math.after_statement_check(Place::power_density_mw_m2);
   if (print) {
     print_text(run.stream, "POWER DENSITY = ");
     print_single(run.stream, run.arith, v.power_density_mw_m2);
@@ -163,7 +163,7 @@ void power_density_phase(CalculatorRun& run, Lines lines) {
 
   v.power_density_dbm_m2 = math.store_single(
       math.multiply(math.multiply(log10_e, int16(10)), math.natural_log(v.power_density_mw_m2)));
-  math.after_statement_check(3629);
+  math.after_statement_check(Place::power_density_dbm_m2);
   if (print) {
     print_figure_line(run, "POWER DENSITY = ", round_to(math, v.power_density_dbm_m2, 10),
                       "DBM/M^2)");
@@ -185,10 +185,11 @@ Extended received_signal_microvolts(CalculatorRun& run) {
 
 void print_received_noise_report(CalculatorRun& run) {
   constexpr EntryOptions entry_options{.show_question = true, .end_line_after = true};
-  run.values.noise_dbw_hz = store_entry(
-      run, read_number_entry(run.stream, run.entry, "ENTER NOISE (-DBW/HZ)", entry_options), 2591);
+  const Extended noise = read_number_entry(run.stream, run.entry, "ENTER NOISE (-DBW/HZ)", entry_options);
+  run.typed_entries[2] = run.entry.text;
+  run.values.noise_dbw_hz = store_entry(run, noise, Place::noise_entry);
+  run.entered_noise_dbw_hz = run.values.noise_dbw_hz;
   run_received_noise_report(run, Lines::print);
-  end_of_program_check(run.arith);
   // The normal end returns: the cursor stays at the print position.
   show_cursor(run.stream);
 }

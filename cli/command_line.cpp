@@ -1,79 +1,151 @@
-// getopt_long over one table of options. Its own messages are off (opterr = 0)
-// so that every usage error is one line of ours naming the option and the
-// value; getopt's scan position is reset before each parse, so a process (or
-// a test) may parse more than once.
+// getopt_long over the option table. Its own messages are off (opterr = 0) so
+// that every usage error is one line of ours naming the option and the value;
+// getopt's scan position is reset before each parse, so a process (or a test)
+// may parse more than once. The scan stops at the first word that is not an
+// option ('+'): kelvo takes no operands, so that word is an error at once,
+// and the scan never moves words about.
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
+#include "calc/calculator.h"
+#include "calc/environment_names.h"
+#include "cli/option_table.h"
 #include "cli/run_request.h"
+#include "console/diagnostic.h"
 #include "console/number_syntax.h"
 #include "runtime/arithmetic.h"
 
 namespace kelvo::cli {
 namespace {
 
-enum OptionCode : int { format_code = 256, sweep_code, receiver_nf_code, snr_code, plot_code };
+enum OptionCode : int {
+  format_code = 256,
+  sweep_code,
+  environment_code,
+  receiver_nf_code,
+  snr_code,
+  plot_code,
+};
 
-constexpr std::array<option, 11> options = {{
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"frequency", required_argument, nullptr, 'f'},
-    {"bandwidth", required_argument, nullptr, 'b'},
-    {"noise", required_argument, nullptr, 'n'},
-    {"format", required_argument, nullptr, format_code},
-    {"sweep", required_argument, nullptr, sweep_code},
-    {"receiver-nf", required_argument, nullptr, receiver_nf_code},
-    {"snr", required_argument, nullptr, snr_code},
-    {"plot", required_argument, nullptr, plot_code},
-    {nullptr, 0, nullptr, 0},
-}};
-constexpr const char* short_options = ":hVf:b:n:";
+std::string format_list() {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(format_names); ++i) {
+    if (i > 0) list += i + 1 == std::size(format_names) ? " or " : ", ";
+    list += format_names[i].name;
+  }
+  return list;
+}
+
+std::string environment_list() {
+  std::string list;
+  for (std::size_t i = 0; i < environment_names.size(); ++i) {
+    if (i > 0) list += i + 1 == environment_names.size() ? " or " : ", ";
+    list += environment_names[i].option_word;
+  }
+  return list;
+}
+
+std::vector<OptionRow> make_option_rows() {
+  const std::string points = std::to_string(max_sweep_points);
+  const std::string plot_points = std::to_string(max_plot_points);
+  const std::string bound = message_number(max_receiver_db);
+  return {
+      {"frequency", 'f', "MHZ", "frequency in MHz; the model spans 0.3 to 1000", 'f'},
+      {"bandwidth", 'b', "KHZ", "receiver bandwidth in kHz", 'b'},
+      {"noise", 'n', "DBW_PER_HZ", "noise density for the report in dBW/Hz: negative, such as -170", 'n'},
+      {"format", 0, "FORMAT",
+       format_list() + "; the default is screen (the dialogue), or csv with --sweep", format_code},
+      {"sweep", 0, "FROM:TO:POINTS",
+       "POINTS frequencies (2 to " + points + "), log-spaced from FROM to TO MHz", sweep_code},
+      {"environment", 0, "NAME[,NAME]...",
+       "only these environments, comma-separated: " + environment_list() + " (all by default)",
+       environment_code},
+      {"receiver-nf", 0, "DB", "add the receiver's figures for this noise figure (0 to " + bound + " dB)",
+       receiver_nf_code},
+      {"snr", 0, "DB", "S/N for the receiver's signal columns (10 by default)", snr_code},
+      {"plot", 0, "FILE.svg",
+       "write a chart of the noise factors instead of rows (-b only sets its title); excludes "
+       "--format and -f; at most " + plot_points + " points",
+       plot_code},
+      {"help", 'h', "", "show this help and exit", 'h'},
+      {"version", 'V', "", "show the version and the arithmetic, and exit", 'V'},
+  };
+}
+
+// getopt_long's view of the table.
+struct GetoptTable {
+  std::vector<option> options;
+  std::string short_options;
+};
+
+GetoptTable make_getopt_table() {
+  GetoptTable table;
+  table.short_options = "+:";  // stop at an operand; report a missing value as ':'
+  for (const OptionRow& row : option_rows()) {
+    const int has_arg = row.value_name.empty() ? no_argument : required_argument;
+    table.options.push_back({row.long_name.data(), has_arg, nullptr, row.code});
+    if (row.short_name != 0) {
+      table.short_options += row.short_name;
+      if (has_arg == required_argument) table.short_options += ':';
+    }
+  }
+  table.options.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
+
+const OptionRow* row_of_code(int code) {
+  for (const OptionRow& row : option_rows())
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
+std::string quoted(std::string_view text) { return "'" + quoted_input(text) + "'"; }
 
 std::string usage_line(std::string_view what) {
-  return "kelvo: " + std::string(what) + " (try 'kelvo --help')";
+  return diagnostic_line(std::string(what) + " (try 'kelvo --help')");
 }
 
 std::string bad_value(std::string_view option_name, std::string_view value, std::string_view why) {
-  return usage_line("invalid value '" + std::string(value) + "' for " + std::string(option_name) +
-                    ": " + std::string(why));
+  return usage_line("invalid value " + quoted(value) + " for " + std::string(option_name) + ": " +
+                    std::string(why));
 }
 
 // The option as the user wrote it, for messages: "--frequency" or "-f".
-std::string option_name(int code, bool long_form) {
-  for (const option& o : options) {
-    if (o.name != nullptr && o.val == code)
-      return long_form || code >= format_code ? "--" + std::string(o.name)
-                                              : "-" + std::string(1, static_cast<char>(code));
+std::string option_name(const OptionRow& row, bool long_form) {
+  if (long_form || row.short_name == 0) return "--" + std::string(row.long_name);
+  return "-" + std::string(1, row.short_name);
+}
+
+// Why a value the number syntax refused is not a number, naming the usual
+// slips: a typographic minus and a decimal comma.
+std::string why_not_a_number(std::string_view text) {
+  constexpr std::string_view minus_sign = "\u2212";
+  if (text.find(minus_sign) != std::string_view::npos)
+    return "'\u2212' (U+2212) is not a minus sign here; use the ASCII '-'";
+  if (text.find(',') != std::string_view::npos) {
+    std::string pointed(text);
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    if (parse_whole_number(pointed)) return "use a decimal point, not a comma";
   }
-  return "?";
+  return "not a number";
 }
 
-// The option getopt stopped at: a long one as its word stood, a short one by
-// its letter (it may stand in a cluster).
-std::string written_option(char* const argv[]) {
-  const std::string word = argv[optind - 1];
-  if (word.rfind("--", 0) == 0) return word.substr(0, word.find('='));
-  if (optopt != 0) return "-" + std::string(1, static_cast<char>(optopt));
-  return word;
-}
-
-// A long option of the table: getopt refuses a value given to one that takes
-// none as it refuses an unknown word.
-bool is_known(std::string_view written) {
-  for (const option& o : options)
-    if (o.name != nullptr && written == "--" + std::string(o.name)) return true;
-  return false;
-}
-
-std::optional<OutputFormat> format_named(std::string_view name) {
-  if (name == "screen") return OutputFormat::screen;
-  if (name == "csv") return OutputFormat::csv;
-  if (name == "tsv") return OutputFormat::tsv;
-  if (name == "json") return OutputFormat::json;
-  return std::nullopt;
+// What is wrong with a frequency or bandwidth that a run which never prompts
+// could not name in its failure line: a value above 0 that is stored as 0
+// (it would fail as "not above 0"), or one beyond a double (it would show as
+// "inf"). A value merely too large for a Single fails at its store, and the
+// line names it.
+std::string unnameable_value(Extended value) {
+  if (value != 0 && static_cast<Single>(value) == 0)
+    return "too small for a single-precision number (it would be stored as 0)";
+  if (std::isinf(static_cast<double>(value))) return "too large (the largest single-precision number is about 3.4e38)";
+  return {};
 }
 
 // FROM:TO:POINTS; an empty text means the value is good.
@@ -82,27 +154,59 @@ std::string parse_sweep(std::string_view text, SweepRange& range) {
   const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
   if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
     return "expected FROM:TO:POINTS";
-  const auto from = parse_whole_number(text.substr(0, first));
-  const auto to = parse_whole_number(text.substr(first + 1, second - first - 1));
-  const auto points = parse_whole_number(text.substr(second + 1));
-  if (!from || !to || !points) return "FROM, TO and POINTS must be numbers";
-  if (!(*from > 0) || !(*to > 0)) return "FROM and TO must be above 0 MHz";
-  if (!(*points >= 2 && *points <= static_cast<Extended>(max_sweep_points)) ||
-      *points != static_cast<Extended>(static_cast<std::int64_t>(*points)))
-    return "POINTS must be a whole number from 2 to 10000000";
-  range = {*from, *to, static_cast<std::int64_t>(*points)};
+  const std::string_view parts[] = {text.substr(0, first), text.substr(first + 1, second - first - 1),
+                                    text.substr(second + 1)};
+  std::optional<Extended> values[3];
+  for (int i = 0; i < 3; ++i) {
+    values[i] = parse_whole_number(parts[i]);
+    if (!values[i]) {
+      const std::string why = why_not_a_number(parts[i]);
+      return why == "not a number" ? "FROM, TO and POINTS must be numbers" : why;
+    }
+  }
+  const Extended from = *values[0], to = *values[1], points = *values[2];
+  if (!(from > 0) || !(to > 0)) return "FROM and TO must be above 0 MHz";
+  for (const Extended end : {from, to})
+    if (const std::string why = unnameable_value(end); !why.empty()) return "FROM and TO: " + why;
+  if (!(points >= 2 && points <= static_cast<Extended>(max_sweep_points)) ||
+      points != static_cast<Extended>(static_cast<std::int64_t>(points)))
+    return "POINTS must be a whole number from 2 to " + std::to_string(max_sweep_points);
+  range = {from, to, static_cast<std::int64_t>(points)};
   return {};
 }
 
-// A chart: over a sweep (its own by default) and with a bandwidth; it draws
-// no signal power, so --snr has nothing to change there.
+// NAME[,NAME]...; an empty text means the value is good.
+std::string parse_environments(std::string_view text, EnvironmentChoice& chosen) {
+  chosen = EnvironmentChoice::none();
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view name = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    const auto found = std::find_if(environment_names.begin(), environment_names.end(),
+                                    [&](const EnvironmentName& e) { return e.option_word == name; });
+    if (found == environment_names.end()) return "expected " + environment_list() + ", comma-separated";
+    chosen.add(found->row);
+    if (comma == std::string_view::npos) return {};
+    start = comma + 1;
+  }
+}
+
+// A chart's file is SVG; "-" is standard output.
+bool is_chart_name(std::string_view name) {
+  if (name == "-") return true;
+  if (name.size() < 5) return false;
+  std::string end(name.substr(name.size() - 4));
+  std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+  return end == ".svg";
+}
+
+// A chart: over a sweep (its own by default); it draws no signal power, so
+// --snr has nothing to change there.
 std::string check_plot(const RunRequest& r, bool format_given, std::string_view sweep_text) {
   if (format_given) return usage_line("--plot and --format exclude each other");
   if (r.frequency) return usage_line("--plot and --frequency exclude each other");
-  if (!r.bandwidth) return usage_line("--plot needs --bandwidth");
   if (r.snr_db) return usage_line("--snr does not go with --plot");
   if (r.sweep && r.sweep->points > max_plot_points)
-    return bad_value("--sweep", sweep_text, "a chart takes at most 100000 POINTS");
+    return bad_value("--sweep", sweep_text, "a chart takes at most " + std::to_string(max_plot_points) + " POINTS");
   // The frequencies are stored as Singles: ends that store alike would put
   // every point of the chart on one frequency, with nothing to draw.
   if (r.sweep && static_cast<Single>(r.sweep->from_mhz) == static_cast<Single>(r.sweep->to_mhz))
@@ -116,9 +220,10 @@ std::string check_combination(const RunRequest& r, bool format_given, std::strin
   if (r.plot_file) return check_plot(r, format_given, sweep_text);
   if (r.snr_db && !r.receiver_nf_db) return usage_line("--snr needs --receiver-nf");
   if (r.format == OutputFormat::screen) {
-    // The dialogue's screen has no receiver figures.
+    // The dialogue's screen has no receiver figures, and shows every environment.
     if (r.receiver_nf_db) return usage_line("--receiver-nf needs a machine format or --plot");
-    if (r.sweep && format_given) return usage_line("--sweep needs a machine format (csv, tsv or json)");
+    if (r.environments != EnvironmentChoice()) return usage_line("--environment needs a machine format or --plot");
+    if (r.sweep && format_given) return usage_line("--sweep needs a machine format (csv, tsv, json or table)");
     return {};
   }
   if (!r.frequency && !r.sweep) return usage_line("a machine format needs --frequency or --sweep");
@@ -126,116 +231,247 @@ std::string check_combination(const RunRequest& r, bool format_given, std::strin
   return {};
 }
 
+// What the checks of the whole line need to know of how it was written.
+struct Written {
+  bool format_given = false;
+  std::string sweep_text;               // for a message about the points of a chart
+  std::string frequency = "-f", bandwidth = "-b";  // the options as written
+};
+
+// Runs that never prompt refuse before the run what their failure line could
+// not name, with the value as typed.
+std::string check_stored_values(const RunRequest& r, const Written& written) {
+  if (r.format == OutputFormat::screen && !r.plot_file) return {};
+  const std::pair<const std::optional<GivenValue>*, const std::string*> given[] = {
+      {&r.frequency, &written.frequency}, {&r.bandwidth, &written.bandwidth}};
+  for (const auto& [value, name] : given) {
+    if (!*value) continue;
+    if (const std::string why = unnameable_value((*value)->value); !why.empty())
+      return bad_value(*name, (*value)->text, why);
+  }
+  return {};
+}
+
+// The word getopt_long refused, for its message. A short option is named by
+// its letter, wherever it stands in a cluster; a long one as it was written,
+// up to any '='.
+std::string refused_word(char* const argv[], int code) {
+  if (code == ':') {  // a missing value ends its word, so argv[optind - 1] holds it
+    if (std::string_view(argv[optind - 1]).starts_with("--")) {
+      const std::string word = argv[optind - 1];
+      return word.substr(0, word.find('='));
+    }
+    return "-" + std::string(1, static_cast<char>(optopt));
+  }
+  // '?' with optopt 0 is a long word: unknown or ambiguous. With optopt set
+  // it is an unknown letter, or a long option that takes no value given one.
+  // Every option that takes no value has a short letter, which getopt_long
+  // takes without complaint: optopt naming one is its long form with a value.
+  const OptionRow* row = row_of_code(optopt);
+  if (optopt == 0 || (row != nullptr && row->value_name.empty())) {
+    const std::string word = argv[optind - 1];
+    return word.substr(0, word.find('='));
+  }
+  return "-" + std::string(1, static_cast<char>(optopt));
+}
+
+// The line for a word getopt_long refused with '?'.
+std::string refused_option_line(const std::string& word) {
+  if (!word.starts_with("--")) return usage_line("unknown option " + quoted(word));
+  const std::string_view written = std::string_view(word).substr(2);
+  std::vector<std::string_view> candidates;
+  for (const OptionRow& row : option_rows()) {
+    if (row.long_name == written) return usage_line("option " + quoted(word) + " takes no value");
+    if (row.long_name.starts_with(written)) candidates.push_back(row.long_name);
+  }
+  if (candidates.size() > 1 && !written.empty()) {
+    std::string line = "option " + quoted(word) + " is ambiguous; it may be";
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+      line += (i == 0 ? " '--" : i + 1 == candidates.size() ? "' or '--" : "', '--") + std::string(candidates[i]);
+    return usage_line(line + "'");
+  }
+  // A unique abbreviation refused: it was given a value it takes none of.
+  if (candidates.size() == 1 && !written.empty())
+    return usage_line("option '--" + std::string(candidates[0]) + "' takes no value");
+  return usage_line("unknown option " + quoted(word));
+}
+
+std::string positive_density_line(const GivenValue& noise) {
+  const auto stored = static_cast<Single>(noise.value);
+  return positive_density_warning(std::isinf(stored) ? quoted_input(noise.text) : message_number(stored));
+}
+
+// The value of one option into the request; the reason when it is refused.
+std::string take_value(const OptionRow& row, bool long_form, const std::string& value, RunRequest& r,
+                       Written& written) {
+  const std::string name = option_name(row, long_form);
+  auto number = [&](std::optional<GivenValue>& slot) -> std::string {
+    const auto read = parse_whole_number(value);
+    if (!read) return bad_value(name, value, why_not_a_number(value));
+    slot = GivenValue{value, *read};
+    return {};
+  };
+  switch (row.code) {
+    case 'f': written.frequency = name; return number(r.frequency);
+    case 'b': written.bandwidth = name; return number(r.bandwidth);
+    case 'n': return number(r.noise);
+    case receiver_nf_code: {
+      if (std::string line = number(r.receiver_nf_db); !line.empty()) return line;
+      const Extended nf = r.receiver_nf_db->value;
+      if (!(nf >= 0) || nf > max_receiver_db)
+        return bad_value(name, value, "the noise figure must be from 0 to " + message_number(max_receiver_db) + " dB");
+      r.receiver_nf_db->value = std::fabs(nf);  // -0 is 0 dB, not "-0"
+      return {};
+    }
+    case snr_code: {
+      if (std::string line = number(r.snr_db); !line.empty()) return line;
+      if (!(std::fabs(r.snr_db->value) <= max_receiver_db))
+        return bad_value(name, value, "the S/N must be from -" + message_number(max_receiver_db) + " to " +
+                                          message_number(max_receiver_db) + " dB");
+      return {};
+    }
+    case plot_code:
+      if (value.empty()) return bad_value(name, value, "expected a file name");
+      if (!is_chart_name(value))
+        return bad_value(name, value, "the chart is SVG: give a name ending in .svg, or - for standard output");
+      r.plot_file = value;
+      return {};
+    case format_code: {
+      const auto* found = std::find_if(std::begin(format_names), std::end(format_names),
+                                       [&](const FormatName& f) { return f.name == value; });
+      if (found == std::end(format_names)) return bad_value(name, value, "expected " + format_list());
+      r.format = found->format;
+      written.format_given = true;
+      return {};
+    }
+    case sweep_code: {
+      SweepRange range;
+      if (const std::string why = parse_sweep(value, range); !why.empty()) return bad_value(name, value, why);
+      r.sweep = range;
+      written.sweep_text = value;
+      return {};
+    }
+    case environment_code: {
+      EnvironmentChoice chosen;
+      if (const std::string why = parse_environments(value, chosen); !why.empty())
+        return bad_value(name, value, why);
+      r.environments = chosen;
+      return {};
+    }
+    default: return {};
+  }
+}
+
+// The option's --help lines: its forms in a column of their own, then its
+// text wrapped to the width, later lines indented a little more. Forms too
+// wide for the column put the text on the next line.
+std::string help_lines(const OptionRow& row) {
+  constexpr std::size_t column = 30, width = 80;
+  std::string line = row.short_name != 0 ? "  -" + std::string(1, row.short_name) + ", " : "      ";
+  line += "--" + std::string(row.long_name);
+  if (!row.value_name.empty()) line += "=" + std::string(row.value_name);
+  std::string lines;
+  std::size_t indent = column;
+  if (line.size() + 2 > column) {
+    lines = line + "\n";
+    line.assign(column + 2, ' ');
+    indent = column + 2;
+  } else {
+    line.resize(column, ' ');
+  }
+  bool first_word = true;
+  for (std::size_t start = 0; start < row.help.size();) {
+    std::size_t end = row.help.find(' ', start);
+    if (end == std::string::npos) end = row.help.size();
+    const std::string_view word = std::string_view(row.help).substr(start, end - start);
+    if (!first_word && line.size() + 1 + word.size() > width) {
+      lines += line + "\n";
+      indent = column + 2;
+      line.assign(indent, ' ');
+      first_word = true;
+    }
+    if (!first_word) line += ' ';
+    line += word;
+    first_word = false;
+    start = end + 1;
+  }
+  return lines + line + "\n";
+}
+
 }  // namespace
+
+std::span<const OptionRow> option_rows() {
+  static const std::vector<OptionRow> rows = make_option_rows();
+  return rows;
+}
 
 ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
   ParsedCommandLine parsed;
   // The dialogue alone, the most common run, needs no scan (getopt's own
   // start-up reads the environment).
   if (argc <= 1) return parsed;
+  static const GetoptTable table = make_getopt_table();
   RunRequest& r = parsed.request;
-  bool format_given = false;
-  std::string sweep_text;  // for a message about the points of a chart
+  Written written;
   opterr = 0;
   optind = 0;  // a full re-initialisation of the scan
   for (;;) {
     int long_index = -1;
-    const int code = getopt_long(argc, argv, short_options, options.data(), &long_index);
+    optopt = 0;
+    const int code = getopt_long(argc, argv, table.short_options.c_str(), table.options.data(), &long_index);
     if (code == -1) break;
-    const bool long_form = long_index >= 0;
-    const std::string value = optarg != nullptr ? optarg : "";
-    auto number = [&](std::optional<GivenValue>& slot) {
-      const auto read = parse_whole_number(value);
-      if (!read) {
-        parsed.usage_error = bad_value(option_name(code, long_form), value, "not a number");
-        return;
-      }
-      slot = GivenValue{value, *read};
-    };
-    switch (code) {
-      // As soon as they are met: what follows is not looked at.
-      case 'h': r.action = Action::help; return parsed;
-      case 'V': r.action = Action::version; return parsed;
-      case 'f': number(r.frequency); break;
-      case 'b': number(r.bandwidth); break;
-      case 'n': number(r.noise); break;
-      case receiver_nf_code:
-        number(r.receiver_nf_db);
-        if (parsed.usage_error.empty() && !(r.receiver_nf_db->value >= 0))
-          parsed.usage_error = bad_value("--receiver-nf", value, "the noise figure must be 0 dB or more");
-        else if (parsed.usage_error.empty())
-          r.receiver_nf_db->value = std::fabs(r.receiver_nf_db->value);  // -0 is 0 dB, not "-0"
-        break;
-      case snr_code: number(r.snr_db); break;
-      case plot_code:
-        if (value.empty()) {
-          parsed.usage_error = bad_value("--plot", value, "expected a file name");
-        } else {
-          r.plot_file = value;
-        }
-        break;
-      case format_code: {
-        const auto format = format_named(value);
-        if (!format) {
-          parsed.usage_error = bad_value("--format", value, "expected screen, csv, tsv or json");
-        } else {
-          r.format = *format;
-          format_given = true;
-        }
-        break;
-      }
-      case sweep_code: {
-        SweepRange range;
-        const std::string why = parse_sweep(value, range);
-        if (!why.empty()) {
-          parsed.usage_error = bad_value("--sweep", value, why);
-        } else {
-          r.sweep = range;
-          sweep_text = value;
-        }
-        break;
-      }
-      case ':':
-        parsed.usage_error = usage_line("option '" + written_option(argv) + "' needs a value");
-        break;
-      default: {
-        const std::string written = written_option(argv);
-        parsed.usage_error = usage_line((is_known(written) ? "option '" + written + "' takes no value"
-                                                           : "unknown option '" + written + "'"));
-        break;
-      }
+    if (code == 'h' || code == 'V') {  // as soon as met: what follows is not looked at
+      r.action = code == 'h' ? Action::help : Action::version;
+      return parsed;
     }
+    if (code == ':') {
+      parsed.usage_error = usage_line("option " + quoted(refused_word(argv, code)) + " needs a value");
+      return parsed;
+    }
+    const OptionRow* row = code == '?' ? nullptr : row_of_code(code);
+    if (row == nullptr) {
+      parsed.usage_error = refused_option_line(refused_word(argv, code));
+      return parsed;
+    }
+    parsed.usage_error = take_value(*row, long_index >= 0, optarg != nullptr ? optarg : "", r, written);
     if (!parsed.usage_error.empty()) return parsed;
   }
   if (optind < argc) {
-    parsed.usage_error = usage_line("unexpected argument '" + std::string(argv[optind]) + "'");
+    parsed.usage_error = usage_line("unexpected argument " + quoted(argv[optind]) + ": kelvo takes no operands");
     return parsed;
   }
-  if (r.action != Action::run) return parsed;
-  if (r.sweep && !format_given && !r.plot_file) r.format = OutputFormat::csv;
-  parsed.usage_error = check_combination(r, format_given, sweep_text);
+  if (r.sweep && !written.format_given && !r.plot_file) r.format = OutputFormat::csv;
+  if (r.plot_file && !r.bandwidth && !written.format_given)
+    r.bandwidth = GivenValue{message_number(static_cast<double>(default_plot_bandwidth_khz)), default_plot_bandwidth_khz};
+  parsed.usage_error = check_combination(r, written.format_given, written.sweep_text);
+  if (parsed.usage_error.empty()) parsed.usage_error = check_stored_values(r, written);
+  if (parsed.usage_error.empty() && r.noise && static_cast<Single>(r.noise->value) > 0)
+    parsed.warnings.push_back(positive_density_line(*r.noise));
   return parsed;
 }
 
 std::string usage_text() {
-  return "Usage: kelvo [OPTION]...\n"
-         "Man-made and galactic radio noise for a frequency and bandwidth.\n"
-         "Without options, asks for its entries; options give them in advance.\n"
-         "\n"
-         "  -f, --frequency=MHZ         frequency in MHz\n"
-         "  -b, --bandwidth=KHZ         receiver bandwidth in kHz\n"
-         "  -n, --noise=DBW_PER_HZ      noise density for the report, in dBW/Hz\n"
-         "      --format=FORMAT         screen (the default), csv, tsv or json\n"
-         "      --sweep=FROM:TO:POINTS  POINTS frequencies, log-spaced, FROM to TO MHz\n"
-         "      --receiver-nf=DB        add the receiver's figures for this noise figure\n"
-         "      --snr=DB                S/N for the receiver's signal columns (10)\n"
-         "      --plot=FILE.svg         write a chart of the noise factors (needs -b)\n"
-         "  -h, --help                  show this help and exit\n"
-         "  -V, --version               show the version and exit\n"
-         "\n"
-         "Exit status: 0 done, 1 run-time error or unreadable input or unwritable\n"
-         "output, 2 usage error, 130 interrupted by Ctrl+C.\n"
-         "See README.md, \"Scripted use\", for examples.\n";
+  std::string text =
+      "Usage: kelvo [OPTION]...\n"
+      "Man-made and galactic radio noise at a receiver, 0.3 to 1000 MHz.\n"
+      "Without options, kelvo asks for a frequency, a bandwidth and a noise density,\n"
+      "and prints the noise of five environments and a report for that density.\n"
+      "Options give those answers in advance, or write the figures as rows, as a\n"
+      "sweep of frequencies or as a chart.\n"
+      "\n";
+  for (const OptionRow& row : option_rows()) text += help_lines(row);
+  text +=
+      "\n"
+      "Examples:\n"
+      "  kelvo -f 100 -b 10 -n -170          the table and report for 100 MHz, 10 kHz\n"
+      "  kelvo --sweep 0.3:1000:50 -b 10     50 frequencies as CSV rows\n"
+      "  kelvo --plot noise.svg --receiver-nf 6\n"
+      "                                      a chart with a 6 dB receiver\n"
+      "\n"
+      "Exit status: 0 done; 1 run-time error, unreadable input or unwritable output;\n"
+      "2 usage error; a run ended by Ctrl+C ends by SIGINT.\n"
+      "Full documentation: man kelvo\n";
+  return text;
 }
 
 std::string version_text() {

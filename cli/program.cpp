@@ -1,10 +1,10 @@
 // Usage errors write nothing on standard output. The screen run is the
 // dialogue with the given answers typed; the error report keeps its screen
 // text, and a plain line on standard error says what stopped the run when
-// someone reads standard error apart from the screen.
+// someone reads standard error apart from the screen. Warnings about option
+// values go out before any run starts.
 #include "cli/program.h"
 
-#include <cstring>
 #include <string>
 
 #include "calc/calculator.h"
@@ -22,11 +22,18 @@ std::optional<std::string> typed(const std::optional<GivenValue>& given) {
   return given->text;
 }
 
-}  // namespace
-
-void write_error_line(const std::string& line) {
-  platform::write_fully(platform::standard_error, line + '\n');  // nowhere to report its failure
+// --help and --version: a reader that went away is an output that could not
+// be written, as in every run, not a death by SIGPIPE.
+ProgramResult write_text(const std::string& text) {
+  platform::ignore_broken_pipe();
+  if (const int error = platform::write_fully(platform::standard_output, text); error != 0) {
+    write_diagnostic_line(output_failure_line(error));
+    return {failure_status, false};
+  }
+  return {success_status, false};
 }
+
+}  // namespace
 
 ProgramResult run_screen(const RunRequest& request) {
   const StartSettings settings = read_start_settings();
@@ -34,9 +41,15 @@ ProgramResult run_screen(const RunRequest& request) {
   AnsweringKeyboard keyboard(console->keyboard(),
                              {typed(request.frequency), typed(request.bandwidth), typed(request.noise)});
   const RunOutcome outcome = run_calculator(console->display(), keyboard, settings);
-  // The screen already shows the report when standard error is its terminal.
-  if (outcome.error && !platform::same_terminal(1, 2))
-    console->write_diagnostic("kelvo: " + describe_run_error(*outcome.error));
+  // The screen already shows the report when standard error is its terminal;
+  // a noise given as an option was warned about before the run.
+  const bool error_apart = !platform::same_terminal(1, 2);
+  if (!outcome.warning.empty() && error_apart && !request.noise) console->write_diagnostic(outcome.warning);
+  if (outcome.error && error_apart) {
+    std::string line = describe_run_error(*outcome.error);
+    if (outcome.failed_entry) line += "; the entry was '" + quoted_input(*outcome.failed_entry) + "'";
+    console->write_diagnostic(diagnostic_line(line));
+  }
   if (!outcome.diagnostic.empty()) console->write_diagnostic(outcome.diagnostic);
   console.reset();
   return {outcome.exit_status, outcome.interrupted};
@@ -45,23 +58,27 @@ ProgramResult run_screen(const RunRequest& request) {
 ProgramResult run_program(int argc, char* const argv[]) {
   const ParsedCommandLine parsed = parse_command_line(argc, argv);
   if (!parsed.usage_error.empty()) {
-    write_error_line(parsed.usage_error);
+    write_diagnostic_line(parsed.usage_error);
     return {usage_error_status, false};
   }
   const RunRequest& request = parsed.request;
-  std::string text;
   switch (request.action) {
-    case Action::help: text = usage_text(); break;
-    case Action::version: text = version_text(); break;
-    case Action::run:
-      if (request.plot_file) return run_plot(request);
-      return request.format == OutputFormat::screen ? run_screen(request) : run_machine(request);
+    case Action::help: return write_text(usage_text());
+    case Action::version: return write_text(version_text());
+    case Action::run: break;
   }
-  if (const int error = platform::write_fully(platform::standard_output, text); error != 0) {
-    write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(error));
-    return {1, false};
+  for (const std::string& warning : parsed.warnings) write_diagnostic_line(warning);
+  if (request.plot_file) return run_plot(request);
+  switch (request.format) {
+    case OutputFormat::screen: return run_screen(request);
+    case OutputFormat::csv:
+    case OutputFormat::tsv:
+    case OutputFormat::json: return run_machine(request);
+    case OutputFormat::table:
+      // Its own layout is not written yet: the rows come as CSV meanwhile.
+      return run_machine(request);
   }
-  return {0, false};
+  return run_machine(request);
 }
 
 }  // namespace kelvo::cli

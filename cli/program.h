@@ -1,19 +1,19 @@
 // The whole program behind main: the command line, then the dialogue on this
 // process's console, a machine-format run on standard output or a chart
-// written to a file, and the exit status. Standard output carries nothing but the run's own output; every
-// failure adds one line on standard error.
+// written to a file, and the exit status. Standard output carries nothing but
+// the run's own output; every failure adds one line on standard error
+// (console/diagnostic.h forms it and names the statuses).
 #pragma once
 
 #include <string>
 
 #include "cli/run_request.h"
+#include "console/diagnostic.h"
 
 namespace kelvo::cli {
 
-inline constexpr int usage_error_status = 2;
-
 struct ProgramResult {
-  int exit_status = 0;
+  int exit_status = success_status;
   bool interrupted = false;  // a user break: main ends the process by SIGINT
 };
 
@@ -25,7 +25,7 @@ ProgramResult run_screen(const RunRequest& request);
 ProgramResult run_machine(const RunRequest& request);
 ProgramResult run_plot(const RunRequest& request);
 
-// One line on standard error, the line end added.
-void write_error_line(const std::string& line);
+// The name the machine and chart runs call write_diagnostic_line by.
+inline void write_error_line(const std::string& line) { write_diagnostic_line(line); }
 
 }  // namespace kelvo::cli

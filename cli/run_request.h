@@ -5,16 +5,20 @@
 // entry's number syntax before anything runs.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "calc/noise_model.h"
 #include "runtime/extended.h"
 
 namespace kelvo::cli {
 
 enum class Action { run, help, version };
-enum class OutputFormat { screen, csv, tsv, json };
+// table: aligned columns for people; the others carry exact values.
+enum class OutputFormat { screen, csv, tsv, json, table };
 
 // A value as typed on the command line and as the number syntax reads it.
 struct GivenValue {
@@ -37,6 +41,29 @@ inline constexpr std::int64_t max_sweep_points = 10'000'000;
 inline constexpr std::int64_t max_plot_points = 100'000;
 // Without --sweep a chart spans the model's frequencies at this many points.
 inline constexpr std::int64_t default_plot_points = 400;
+// The chart's curves do not depend on the bandwidth: without -b its title
+// gives this one.
+inline constexpr Extended default_plot_bandwidth_khz = 10;
+
+// A noise figure or S/N beyond this in magnitude is refused: the receiver
+// figures add a few such terms in double precision and must stay finite.
+inline constexpr double max_receiver_db = 1e300;
+
+// The environment rows (1..environment_rows) a run shows; all by default.
+class EnvironmentChoice {
+ public:
+  EnvironmentChoice() { rows_.set(); }
+  static EnvironmentChoice none() { return EnvironmentChoice(std::bitset<environment_rows>{}); }
+  bool contains(int row) const { return row >= 1 && row <= environment_rows && rows_.test(index(row)); }
+  void add(int row) { rows_.set(index(row)); }
+  bool empty() const { return rows_.none(); }
+  bool operator==(const EnvironmentChoice&) const = default;
+
+ private:
+  explicit EnvironmentChoice(std::bitset<environment_rows> rows) : rows_(rows) {}
+  static std::size_t index(int row) { return static_cast<std::size_t>(row - 1); }
+  std::bitset<environment_rows> rows_;
+};
 
 struct RunRequest {
   Action action = Action::run;
@@ -51,11 +78,15 @@ struct RunRequest {
   std::optional<GivenValue> snr_db;
   // Where the chart goes: with it the run writes the chart instead of rows.
   std::optional<std::string> plot_file;
+  EnvironmentChoice environments;
 };
 
 struct ParsedCommandLine {
   RunRequest request;
   std::string usage_error;  // one line for standard error; empty when the line is good
+  // Lines for standard error before the run: values that run as given but are
+  // not what their option means (a positive noise density).
+  std::vector<std::string> warnings;
 };
 
 ParsedCommandLine parse_command_line(int argc, char* const argv[]);

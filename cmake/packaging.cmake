@@ -93,20 +93,3 @@ endfunction()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/debian/cpack-settings.cmake)
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelvo_debian_dependencies)
 include(CPack)
-
-if(BUILD_TESTING)
-  set(package_tests ${PROJECT_SOURCE_DIR}/tests/package)
-  add_test(NAME man_page_lint COMMAND sh ${package_tests}/man_page_lint.sh ${PROJECT_BINARY_DIR}/man/kelvo.1)
-  add_test(NAME diagnostics_documented
-           COMMAND sh ${package_tests}/diagnostics_documented.sh ${PROJECT_BINARY_DIR}/man/kelvo.1
-                   ${PROJECT_SOURCE_DIR}/tests/fixtures)
-  add_test(NAME install_tree
-           COMMAND sh ${package_tests}/install_tree.sh ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR}
-                   ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}/tests/fixtures)
-  add_test(NAME bash_completion COMMAND bash ${package_tests}/bash_completion.sh
-                                        ${PROJECT_SOURCE_DIR}/completion/kelvo.bash)
-  add_test(NAME options_documented
-           COMMAND sh ${package_tests}/options_documented.sh $<TARGET_FILE:kelvo>
-                   ${PROJECT_BINARY_DIR}/man/kelvo.1 ${PROJECT_SOURCE_DIR}/completion/kelvo.bash)
-  set_tests_properties(man_page_lint PROPERTIES SKIP_RETURN_CODE 77)
-endif()

@@ -1,7 +1,7 @@
 # bash completion for kelvo
 #
 # Works on its own as well as under the bash-completion package: it reads
-# COMP_WORDS directly and handles both ways a "--opt=value" word arrives
+# COMP_WORDS directly and handles both ways a "--format=csv" word arrives
 # (split at '=' when COMP_WORDBREAKS holds it, whole otherwise).
 
 _kelvo()
@@ -29,7 +29,16 @@ _kelvo()
 
     case $prev in
         --format)
-            COMPREPLY=($(compgen -W 'screen csv tsv json' -- "$cur"))
+            COMPREPLY=($(compgen -W 'screen csv tsv json table' -- "$cur"))
+            return 0
+            ;;
+        --environment)
+            # A comma-separated list: complete the name after the last comma.
+            local names='business residential rural quiet-rural galactic'
+            local done=
+            [[ $cur == *,* ]] && done=${cur%,*},
+            COMPREPLY=($(compgen -W "$names" -P "$done" -- "${cur##*,}"))
+            compopt -o nospace 2>/dev/null
             return 0
             ;;
         --plot)
@@ -46,7 +55,7 @@ _kelvo()
 
     if [[ $cur == -* ]]; then
         local options='-h --help -V --version -f --frequency -b --bandwidth -n --noise
-            --format --sweep --receiver-nf --snr --plot'
+            --format --sweep --environment --receiver-nf --snr --plot'
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
     fi
     return 0

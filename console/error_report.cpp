@@ -21,7 +21,7 @@ void write_error_report(PrintStream& stream, const RunError& error) {
   write_chars(stream, "Error");
   const auto number = static_cast<std::uint16_t>(error.number);
   write_chars(stream, signed_decimal(number));
-  if (error_takes_place(error.number) && error.place != 0) {
+  if (error.place != 0) {
     write_chars(stream, " at pgm-ctr:");
     write_chars(stream, signed_decimal(error.place));
   }

@@ -39,7 +39,7 @@ struct InputEnded {
 
 // Prints the prompt (and "? " when show_question) where the last output
 // ended, then edits one line into `line` until Enter. A pending user break
-// ends the program (ProgramEnd, status 0); input that ends before anything
+// ends the program (UserBreak); input that ends before anything
 // was typed throws InputEnded.
 void read_entry_line(PrintStream& stream, EntryLine& line, std::optional<std::string_view> prompt,
                      bool show_question, bool end_line_after);

@@ -125,12 +125,8 @@ void show_cursor(PrintStream& stream) { place_cursor(stream); }
 
 void end_for_user_break(PrintStream& stream) {
   stream.keyboard->discard_typeahead();
-  end_program(stream);
-}
-
-void end_program(PrintStream& stream, int exit_status) {
   place_cursor(stream);
-  throw ProgramEnd{exit_status, {}};
+  throw UserBreak{};
 }
 
 }  // namespace kelvo

@@ -19,12 +19,9 @@ inline constexpr int output_window_rows = platform::window_rows;
 inline constexpr int print_zone_width = 14;
 inline constexpr std::uint8_t normal_attribute = platform::normal_attribute;
 
-// Thrown by end_program; the entry point catches it and ends the process with
-// this status.
-struct ProgramEnd {
-  int exit_status = 0;
-  std::string diagnostic;  // one line for standard error, or empty
-};
+// Thrown by end_for_user_break: the run unwinds to its start, which ends the
+// process by SIGINT once the console is given back.
+struct UserBreak {};
 
 struct PrintStream {
   platform::Display* display = nullptr;
@@ -79,9 +76,5 @@ inline void print_text(PrintStream& stream, std::string_view text) {
   check_user_break(stream);
   write_item(stream, text);
 }
-
-// The normal end: leaves the cursor at the print position and unwinds to the
-// entry point with this status.
-[[noreturn]] void end_program(PrintStream& stream, int exit_status = 0);
 
 }  // namespace kelvo

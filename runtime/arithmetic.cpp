@@ -2,7 +2,7 @@
 // operation runs one instruction of the unit (runtime/x87.h) and hands the
 // status word it read to record_unit_status, which keeps the first trapped
 // exception of the statement as the pending error. The primitives built on
-// these steps live in primitives.cpp; raising the error is run_error.cpp's.
+// these steps are primitives.h's; raising the error is run_error.cpp's.
 #include "runtime/arithmetic.h"
 #include "runtime/noted.h"
 #include "runtime/x87.h"

@@ -5,7 +5,8 @@
 // division by zero, overflow) into the pending error; underflow, inexact and
 // denormal operands are never errors. Loading a Single, a 16-bit or 32-bit
 // integer or a binary64 constant into Extended is exact and needs no function:
-// a plain conversion does it.
+// a plain conversion does it. The primitives built on these steps (logarithm,
+// powers, square root, floor) are primitives.h's.
 #pragma once
 
 #include <cstdint>
@@ -80,24 +81,5 @@ Single store_single(ArithmeticEnvironment& env, Extended x);
 
 // Rounds to nearest, ties to even; outside -32768..32767 records 6.
 std::int16_t to_int16(ArithmeticEnvironment& env, Extended x);
-
-// ln x as ln 2 * log2 x. 0, negative, infinite, NaN or below the Extended
-// normal range: NaN and error 5 held over (11 for a zero under emulation).
-Extended natural_log(ArithmeticEnvironment& env, Extended x);
-
-// e^x; used by power only.
-Extended exponential(ArithmeticEnvironment& env, Extended x);
-
-// base ^ exponent. A negative base with a non-whole exponent raises 5 on the
-// spot with place; other faults are held over.
-Extended power(ArithmeticEnvironment& env, Extended base, Extended exponent,
-               std::uint32_t place);
-
-// sqrt x. x < 0 or NaN raises 5 on the spot with place.
-Extended square_root(ArithmeticEnvironment& env, Extended x, std::uint32_t place);
-
-// The largest whole number not above x, by rounding toward minus infinity for
-// this one step.
-Extended floor_whole(ArithmeticEnvironment& env, Extended x);
 
 }  // namespace kelvo

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/arithmetic.h"
+#include "runtime/primitives.h"
 #include "runtime/noted.h"
 #include "runtime/x87.h"
 

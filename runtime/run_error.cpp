@@ -1,5 +1,5 @@
 // Raising run-time errors: the pending error taking precedence over the raised
-// number, the place rule, and the check that ends a statement. The one-line
+// number, and the check that ends a statement. The one-line
 // report and the end of the run belong to the entry point and console/.
 #include "runtime/run_error.h"
 
@@ -14,7 +14,6 @@ void raise_run_error(ArithmeticEnvironment& env, ErrorNumber number, std::uint32
     number = env.pending_error;
     env.pending_error = ErrorNumber::none;
   }
-  if (!error_takes_place(number)) place = 0;
   throw RunError{number, place};
 }
 
@@ -25,8 +24,5 @@ void after_statement_check(ArithmeticEnvironment& env, std::uint32_t place) {
   if (env.pending_error == ErrorNumber::none) return;
   raise_run_error(env, env.pending_error, place);
 }
-
-// Error 19 belongs to an active error handler; the calculator installs none.
-void end_of_program_check(ArithmeticEnvironment& /*env*/) {}
 
 }  // namespace kelvo

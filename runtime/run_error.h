@@ -11,18 +11,10 @@ namespace kelvo {
 
 enum class ErrorNumber : std::uint16_t {
   none = 0,
-  bad_argument = 5,             // outside a function's domain, or an invalid operation
-  overflow = 6,                 // beyond the Extended or Single range, bad integer conversion
-  subscript_out_of_range = 9,
+  bad_argument = 5,   // outside a function's domain, or an invalid operation
+  overflow = 6,       // beyond the Extended or Single range, bad integer conversion
   division_by_zero = 11,
-  end_with_handler_active = 19,
-  missing_facility = 244,       // reported without a place
 };
-
-// The one place rule: errors from 241 upwards are reported without a place.
-constexpr bool error_takes_place(ErrorNumber number) {
-  return static_cast<std::uint16_t>(number) < 241;
-}
 
 // The arithmetic state of one run: the error recorded by the first trapped
 // exception of the statement under way, and whether the software emulation of
@@ -35,7 +27,7 @@ struct ArithmeticEnvironment {
 // What unwinds to the entry point when an error is raised.
 struct RunError {
   ErrorNumber number;
-  std::uint32_t place;  // 0 when the report shows none, always for !error_takes_place
+  std::uint32_t place;  // 0 when the report shows none
 };
 
 // Resets the arithmetic unit, takes the pending error over the raised number
@@ -47,9 +39,5 @@ struct RunError {
 // may stand between a comparison and the branch that uses it; otherwise raises
 // the pending error with this place.
 void after_statement_check(ArithmeticEnvironment& env, std::uint32_t place);
-
-// Made once after the last statement. No error handler is ever installed, so
-// it always returns.
-void end_of_program_check(ArithmeticEnvironment& env);
 
 }  // namespace kelvo

@@ -2,7 +2,7 @@
 // error each leaves pending, stores and conversions at their limits, and the
 // primitives' special cases, plus seeded sweeps of the logarithm and the
 // exponential against the C library.
-#include "runtime/arithmetic.h"
+#include "runtime/primitives.h"
 #include "tests/extended_grid.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "calc/environment_names.h"
+#include "cli/option_table.h"
 #include "cli/run_request.h"
 #include "program_runner.h"
 
@@ -37,17 +41,35 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
   const std::string hint = " (try 'kelvo --help')\n";
   const Row rows[] = {
       {{"-f", "abc"}, "kelvo: invalid value 'abc' for -f: not a number"},
-      {{"--frequency=1,5"}, "kelvo: invalid value '1,5' for --frequency: not a number"},
+      {{"--frequency=1,5"}, "kelvo: invalid value '1,5' for --frequency: use a decimal point, not a comma"},
+      {{"-n", "\u2212170"},
+       "kelvo: invalid value '\u2212170' for -n: '\u2212' (U+2212) is not a minus sign here; use the ASCII '-'"},
+      {{"--sweep", "1:1000:1,5"}, "kelvo: invalid value '1:1000:1,5' for --sweep: use a decimal point, not a comma"},
       {{"--bandwidth", "10k"}, "kelvo: invalid value '10k' for --bandwidth: not a number"},
       {{"-n", ""}, "kelvo: invalid value '' for -n: not a number"},
       {{"-f", " 100"}, "kelvo: invalid value ' 100' for -f: not a number"},
       {{"-f"}, "kelvo: option '-f' needs a value"},
       {{"--noise"}, "kelvo: option '--noise' needs a value"},
       {{"-x"}, "kelvo: unknown option '-x'"},
+      // The option refused is named, wherever getopt stopped.
+      {{"--format=csv", "-Zb", "1"}, "kelvo: unknown option '-Z'"},
+      {{"-b1", "-fZ"}, "kelvo: invalid value 'Z' for -f: not a number"},
+      {{"--s=3"}, "kelvo: option '--s' is ambiguous; it may be '--sweep' or '--snr'"},
+      {{"--vers=3"}, "kelvo: option '--version' takes no value"},
+      // Input in a message is quoted and cut: one line, no escape sequence.
+      {{"-f", "1\n2\033[2J\x9b\xff\\"}, "kelvo: invalid value '1\\n2\\033[2J\\x9B\\xFF\\\\' for -f: not a number"},
+      {{"--frequence\t"}, "kelvo: unknown option '--frequence\\t'"},
+      {{"-f", std::string(100, 'x')}, "kelvo: invalid value '" + std::string(64, 'x') + "...' for -f: not a number"},
+      // No operands: the first ends the scan, before the options after it.
+      {{"x", "-f", "abc"}, "kelvo: unexpected argument 'x': kelvo takes no operands"},
       {{"--frequence=3"}, "kelvo: unknown option '--frequence'"},
       {{"--version=2"}, "kelvo: option '--version' takes no value"},
-      {{"--", "-f", "100"}, "kelvo: unexpected argument '-f'"},
-      {{"--format=xml"}, "kelvo: invalid value 'xml' for --format: expected screen, csv, tsv or json"},
+      {{"--", "-f", "100"}, "kelvo: unexpected argument '-f': kelvo takes no operands"},
+      {{"--format=xml"}, "kelvo: invalid value 'xml' for --format: expected screen, csv, tsv, json or table"},
+      {{"--environment", "rural,"},
+       "kelvo: invalid value 'rural,' for --environment: expected business, residential, rural, quiet-rural or "
+       "galactic, comma-separated"},
+      {{"--environment=galactic", "-f", "100", "-b", "10"}, "kelvo: --environment needs a machine format or --plot"},
       {{"--sweep", "0:10:3"}, "kelvo: invalid value '0:10:3' for --sweep: FROM and TO must be above 0 MHz"},
       {{"--sweep", "1:-10:3"}, "kelvo: invalid value '1:-10:3' for --sweep: FROM and TO must be above 0 MHz"},
       {{"--sweep", "1:10:1"},
@@ -63,16 +85,32 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--format", "json", "-f", "100"}, "kelvo: a machine format needs --bandwidth"},
       {{"--sweep", "1:10:3", "-f", "5", "-b", "10"}, "kelvo: --sweep and --frequency exclude each other"},
       {{"--sweep", "1:10:3", "-b", "10", "--format", "screen"},
-       "kelvo: --sweep needs a machine format (csv, tsv or json)"},
+       "kelvo: --sweep needs a machine format (csv, tsv, json or table)"},
       {{"--receiver-nf", "-0.5"},
-       "kelvo: invalid value '-0.5' for --receiver-nf: the noise figure must be 0 dB or more"},
+       "kelvo: invalid value '-0.5' for --receiver-nf: the noise figure must be from 0 to 1e300 dB"},
+      // Figures that cannot stay finite are refused, and nothing that the
+      // failure line could not name reaches a run that never prompts.
+      {{"--format=csv", "-f", "1", "-b", "1", "--receiver-nf", "1e301"},
+       "kelvo: invalid value '1e301' for --receiver-nf: the noise figure must be from 0 to 1e300 dB"},
+      {{"--format=csv", "-f", "1", "-b", "1", "--receiver-nf", "6", "--snr", "-1e301"},
+       "kelvo: invalid value '-1e301' for --snr: the S/N must be from -1e300 to 1e300 dB"},
+      {{"--format=csv", "-f", "1e400", "-b", "1"},
+       "kelvo: invalid value '1e400' for -f: too large (the largest single-precision number is about 3.4e38)"},
+      {{"--format=json", "-f", "1", "--bandwidth", "1e-50"},
+       "kelvo: invalid value '1e-50' for --bandwidth: too small for a single-precision number (it would be stored "
+       "as 0)"},
+      {{"--sweep", "1e-46:1:3", "-b", "1"},
+       "kelvo: invalid value '1e-46:1:3' for --sweep: FROM and TO: too small for a single-precision number (it "
+       "would be stored as 0)"},
       {{"--receiver-nf=6dB"}, "kelvo: invalid value '6dB' for --receiver-nf: not a number"},
       {{"--snr", "ten"}, "kelvo: invalid value 'ten' for --snr: not a number"},
       {{"--plot="}, "kelvo: invalid value '' for --plot: expected a file name"},
       {{"--plot"}, "kelvo: option '--plot' needs a value"},
+      {{"--plot", "x.png"},
+       "kelvo: invalid value 'x.png' for --plot: the chart is SVG: give a name ending in .svg, or - for standard "
+       "output"},
       {{"-f", "100", "-b", "10", "--receiver-nf", "6"}, "kelvo: --receiver-nf needs a machine format or --plot"},
       {{"--format", "csv", "-f", "100", "-b", "10", "--snr", "3"}, "kelvo: --snr needs --receiver-nf"},
-      {{"--plot", "x.svg", "-n", "-170"}, "kelvo: --plot needs --bandwidth"},
       {{"--plot", "x.svg", "-b", "10", "-f", "100"}, "kelvo: --plot and --frequency exclude each other"},
       {{"--plot", "x.svg", "-b", "10", "--format", "csv"}, "kelvo: --plot and --format exclude each other"},
       {{"--plot", "x.svg", "-b", "10", "--receiver-nf", "6", "--snr", "3"}, "kelvo: --snr does not go with --plot"},
@@ -96,7 +134,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     const Outcome outcome = run_kelvo({option, "-f", "abc"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output.rfind("Usage: kelvo [OPTION]...\n", 0), 0u) << outcome.output;
-    EXPECT_NE(outcome.output.find("README"), std::string::npos);
+    EXPECT_NE(outcome.output.find("man kelvo"), std::string::npos);
     EXPECT_EQ(outcome.error, "");
   }
   for (const char* option : {"-V", "--version"}) {
@@ -133,11 +171,21 @@ TEST(CommandLine, ErrorRowsKeepTheScreenAndAddOneLine) {
   const Outcome outcome = run_kelvo({"-f", "0", "-b", "10"});
   EXPECT_EQ(outcome.output, fixture("frequency_zero.out"));
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.error, "kelvo: error 5 at 2186: the frequency must be above 0 MHz\n");
+  EXPECT_EQ(outcome.error,
+            "kelvo: error 5 at 2186: the frequency must be above 0 MHz (a value below about 7e-46 is stored as 0); "
+            "the entry was '0'\n");
 
   const Outcome piped = run_kelvo({}, fixture("frequency_1e39.in"));
   EXPECT_EQ(piped.output, fixture("frequency_1e39.out"));
-  EXPECT_EQ(piped.error, "kelvo: error 6 at 1074: the frequency is too large\n");
+  EXPECT_EQ(piped.error, "kelvo: error 6 at 1074: the frequency is too large; the entry was '1E39'\n");
+
+  // The entry is quoted as any input in a message; a place that two entries
+  // make fail together names neither.
+  EXPECT_EQ(run_kelvo({}, "\x01\xFA\n10\n").error,
+            "kelvo: error 5 at 2186: the frequency must be above 0 MHz (a value below about 7e-46 is stored as 0); "
+            "the entry was '\\x01\\xFA'\n");
+  EXPECT_EQ(run_kelvo({"-f", "1E30", "-b", "10", "-n", "-100"}).error,
+            "kelvo: error 6 at 3546: the power density is out of range\n");
 }
 
 TEST(CommandLine, InputEndingBeforeAnEntryIsStatusOne) {
@@ -206,6 +254,176 @@ TEST(CommandLine, ParsesIntoTheRequest) {
   EXPECT_EQ(plotted.request.format, kelvo::cli::OutputFormat::screen);  // no rows: no machine format
   ASSERT_TRUE(plotted.request.sweep);
   EXPECT_EQ(plotted.request.sweep->points, 5);
+}
+
+// The option table in both directions: every row is in --help, in the man
+// page's OPTIONS and in the completion's list, and every option that any of
+// them names is a row. The value names of --format and --environment
+// likewise in the completion.
+TEST(CommandLine, OptionTableMatchesHelpManPageAndCompletion) {
+  const std::filesystem::path source = KELVO_SOURCE_DIR;
+  const std::string help = kelvo::cli::usage_text();
+  const std::string page = read_file(source / "man" / "kelvo.1.in");
+  const std::string completion = read_file(source / "completion" / "kelvo.bash");
+  ASSERT_FALSE(page.empty() || completion.empty());
+  const std::size_t options_at = page.find("\n.SH OPTIONS\n");
+  ASSERT_NE(options_at, std::string::npos);
+  const std::string options_section = page.substr(options_at, page.find("\n.SH ", options_at + 1) - options_at);
+  // The completion's list of options, between "local options='" and "'".
+  const std::size_t list_at = completion.find("local options='");
+  ASSERT_NE(list_at, std::string::npos);
+  std::string completion_list =
+      completion.substr(list_at + 15, completion.find('\'', list_at + 15) - list_at - 15) + " ";
+  std::replace(completion_list.begin(), completion_list.end(), '\n', ' ');
+  auto roff = [](std::string text) {  // man(7) writes each hyphen as \-
+    std::string out;
+    for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+  };
+
+  // The words of the lines that head each option's paragraph (after .TP).
+  std::set<std::string> headings;
+  for (std::size_t at = options_section.find("\n.TP\n"); at != std::string::npos;
+       at = options_section.find("\n.TP\n", at + 1)) {
+    const std::size_t start = at + 5;
+    std::istringstream line(options_section.substr(start, options_section.find('\n', start) - start));
+    for (std::string word; line >> word;) headings.insert(word);
+  }
+  std::set<std::string> table;
+  for (const kelvo::cli::OptionRow& row : kelvo::cli::option_rows()) {
+    std::vector<std::string> forms = {"--" + std::string(row.long_name)};
+    if (row.short_name != 0) forms.push_back("-" + std::string(1, row.short_name));
+    for (const std::string& form : forms) {
+      table.insert(form);
+      EXPECT_TRUE(std::regex_search(help, std::regex("[ ,]" + form + "[ =,\n]"))) << form << " in --help";
+      EXPECT_TRUE(headings.contains(roff(form))) << form << " in OPTIONS";
+      EXPECT_NE(completion_list.find(form + " "), std::string::npos) << form << " in the completion";
+    }
+  }
+  auto expect_known = [&](const std::string& text, const std::regex& pattern, const char* where) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+      EXPECT_TRUE(table.contains((*it)[1].str())) << (*it)[1].str() << " in " << where << " is no option";
+  };
+  expect_known(help, std::regex("(--[a-z][a-z-]*)"), "--help");
+  expect_known(help, std::regex("[ ,](-[A-Za-z])[ ,]"), "--help");
+  std::string unroffed = std::regex_replace(page, std::regex("\\\\-"), "-");
+  expect_known(unroffed, std::regex("(--[a-z][a-z-]*)"), "the man page");
+  expect_known(completion, std::regex("(--[a-z][a-z-]*)"), "the completion");
+  expect_known(completion_list, std::regex("(-[A-Za-z])\\b"), "the completion's list");
+
+  // --help fits an 80-column terminal.
+  for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+
+  auto completion_words = [&](const std::string& option) {
+    const std::size_t at = completion.find("        " + option + ")");
+    const std::size_t words = completion.find('\'', completion.find("compgen -W", at)) + 1;
+    std::set<std::string> found;
+    if (at == std::string::npos) return found;
+    std::istringstream in(completion.substr(words, completion.find('\'', words) - words));
+    for (std::string word; in >> word;) found.insert(word);
+    return found;
+  };
+  std::set<std::string> formats, environments;
+  for (const auto& f : kelvo::cli::format_names) formats.insert(std::string(f.name));
+  for (const auto& e : kelvo::environment_names) environments.insert(std::string(e.option_word));
+  EXPECT_EQ(completion_words("--format"), formats);
+  // The environments' completion lists its names in a variable of its own.
+  const std::size_t names_at = completion.find("local names='");
+  ASSERT_NE(names_at, std::string::npos);
+  std::istringstream names(completion.substr(names_at + 13, completion.find('\'', names_at + 13) - names_at - 13));
+  std::set<std::string> completed;
+  for (std::string word; names >> word;) completed.insert(word);
+  EXPECT_EQ(completed, environments);
+}
+
+// --help and --version into a reader that is gone: status 1 and one line,
+// as every run mode reports it, not a death by SIGPIPE.
+TEST(CommandLine, HelpIntoAClosedPipeIsStatusOne) {
+  for (const char* option : {"--help", "--version"}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    int errors[2];
+    ASSERT_EQ(::pipe(errors), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ends[0]);  // no reader: the write fails with EPIPE
+      ::dup2(ends[1], 1);
+      ::dup2(errors[1], 2);
+      const std::string command = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "' " + option;
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ::close(errors[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<std::size_t>(n));
+    ::close(errors[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << " " << status;
+    EXPECT_EQ(error, "kelvo: cannot write the output: Broken pipe\n") << option;
+  }
+}
+
+// A positive density runs as given, with one warning: for an option before
+// the run, for a typed entry when standard error is apart from the screen.
+// The screen's bytes stay those of the same entries without the warning.
+TEST(CommandLine, PositiveNoiseDensityWarnsOnceAndRunsAsGiven) {
+  const std::string warning =
+      "kelvo: warning: a noise density of 170 dBW/Hz is positive; densities are negative, such as -170\n";
+  const Outcome given = run_kelvo({"-f", "100", "-b", "10", "-n", "170"});
+  const Outcome typed = run_kelvo({}, "100\n10\n170\n");
+  EXPECT_EQ(given.status, 0);
+  EXPECT_EQ(given.error, warning);
+  EXPECT_EQ(typed.error, warning);
+  EXPECT_EQ(typed.output, given.output);
+  EXPECT_NE(typed.output.find("FA =  374 DB>TKO"), std::string::npos);
+
+  const Outcome machine = run_kelvo({"--format=json", "-f", "100", "-b", "10", "-n", "+1.7e2"});
+  EXPECT_EQ(machine.status, 0);
+  EXPECT_EQ(machine.error, warning);
+  // Negative, zero and a noise not given are no warning.
+  for (const char* density : {"-170", "0", "-0"})
+    EXPECT_EQ(run_kelvo({"-f", "100", "-b", "10", "-n", density}).error, "") << density;
+  EXPECT_EQ(run_kelvo({"--format=csv", "-f", "100", "-b", "10"}).error, "");
+  // Given or typed, a density shows as the Single the run stores; the
+  // warning comes before the error this one then raises.
+  const std::string large =
+      "kelvo: warning: a noise density of 1e30 dBW/Hz is positive; densities are negative, such as -170\n";
+  EXPECT_EQ(run_kelvo({"--format=csv", "-f", "100", "-b", "10", "-n", "1E30"}).error.substr(0, large.size()), large);
+  EXPECT_EQ(run_kelvo({"-f", "100", "-b", "10"}, "1E30\n").error.substr(0, large.size()), large);
+}
+
+// What the record holds for the new options: the environments chosen, the
+// table format, a chart's bandwidth by default.
+TEST(CommandLine, EnvironmentsFormatsAndChartDefaults) {
+  auto parse = [](std::vector<std::string> words) {
+    words.insert(words.begin(), "kelvo");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return kelvo::cli::parse_command_line(static_cast<int>(words.size()), argv.data());
+  };
+  const auto chosen = parse({"--environment=quiet-rural,business,quiet-rural", "--format=table", "-f1", "-b1"});
+  ASSERT_EQ(chosen.usage_error, "");
+  EXPECT_EQ(chosen.request.format, kelvo::cli::OutputFormat::table);
+  for (int row = 1; row <= kelvo::environment_rows; ++row)
+    EXPECT_EQ(chosen.request.environments.contains(row), row == 1 || row == 4) << row;
+
+  const auto all = parse({"--sweep=1:10:3", "-b1"});
+  ASSERT_EQ(all.usage_error, "");
+  for (int row = 1; row <= kelvo::environment_rows; ++row) EXPECT_TRUE(all.request.environments.contains(row));
+
+  const auto chart = parse({"--plot", "-", "--environment", "galactic"});
+  ASSERT_EQ(chart.usage_error, "");
+  ASSERT_TRUE(chart.request.bandwidth);
+  EXPECT_EQ(chart.request.bandwidth->value, kelvo::cli::default_plot_bandwidth_khz);
+  EXPECT_EQ(chart.request.plot_file, "-");
+  EXPECT_TRUE(parse({"--plot", "Chart.SVG", "-b", "3"}).usage_error.empty());
 }
 
 }  // namespace

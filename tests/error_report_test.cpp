@@ -21,7 +21,6 @@ TEST(ErrorReport, AlwaysOnAFreshLineBelowThePrintPosition) {
       {"", {ErrorNumber::bad_argument, 2186}, "Error 5 at pgm-ctr: 2186"},
       {"ENTER NOISE (-DBW/HZ)? -500", {ErrorNumber::overflow, 3026}, "Error 6 at pgm-ctr: 3026"},
       {"x", {ErrorNumber::division_by_zero, 0}, "Error 11"},
-      {"x", {ErrorNumber::missing_facility, 0}, "Error 244"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);

@@ -106,7 +106,7 @@ TEST(NumberItems, NotFiniteRaisesOverflowAndPrintsNothing) {
 TEST(NumberItems, PendingBreakEndsTheProgramBeforeAnyCheck) {
   Bench b;
   b.keys.set_break();
-  EXPECT_THROW(print_double(b.stream, b.env, std::numeric_limits<Extended>::quiet_NaN(), 1), ProgramEnd);
+  EXPECT_THROW(print_double(b.stream, b.env, std::numeric_limits<Extended>::quiet_NaN(), 1), UserBreak);
   EXPECT_EQ(b.screen.text(), "");
 }
 

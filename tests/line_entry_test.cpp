@@ -187,9 +187,7 @@ TEST(ReadEntryLine, UserBreakEndsTheRunAndDiscardsTypeahead) {
     try {
       read_entry_line(console.stream, console.line, "N", true, true);
       ADD_FAILURE() << "the entry returned after a break";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(0, end.exit_status);
-      EXPECT_EQ("", end.diagnostic);
+    } catch (const UserBreak&) {
     }
     EXPECT_EQ(0u, console.keyboard.keys_left());
     EXPECT_EQ(1, console.keyboard.discards());

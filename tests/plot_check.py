@@ -109,12 +109,16 @@ missing = os.path.join(work, "no-such-dir", "chart.svg")
 status, out, err = run("--plot", missing, "-b", "10")
 check((status, out) == (1, "") and err.startswith(f"kelvo: {missing}: ") and err.count("\n") == 1,
       f"missing directory: {status} {err!r}")
-status, out, err = run("--plot", work, "-b", "10")
-check((status, out) == (1, "") and err.startswith(f"kelvo: {work}: ") and err.count("\n") == 1,
+folder = os.path.join(work, "folder.svg")
+os.mkdir(folder)
+status, out, err = run("--plot", folder, "-b", "10")
+check((status, out) == (1, "") and err.startswith(f"kelvo: {folder}: ") and err.count("\n") == 1,
       f"directory as target: {status} {err!r}")
-check(sorted(os.listdir(work)) == ["chart.svg"] and open(path).read() == "kept", "no file left behind")
+check(sorted(os.listdir(work)) == ["chart.svg", "folder.svg"] and open(path).read() == "kept",
+      "no file left behind")
 
 os.remove(path)
+os.rmdir(folder)
 os.rmdir(work)
 for failure in failures:
     print("FAIL:", failure)

@@ -84,9 +84,9 @@ TEST(PointFigures, TheWorkedExampleAndTheBandsRanges) {
 
 TEST(PointFigures, DescribesAnErrorInPlainWords) {
   EXPECT_EQ(describe_run_error({ErrorNumber::bad_argument, 2186}),
-            "error 5 at 2186: the frequency must be above 0 MHz");
-  EXPECT_EQ(describe_run_error({ErrorNumber::subscript_out_of_range, 1234}), "error 9 at 1234");
-  EXPECT_EQ(describe_run_error({ErrorNumber::missing_facility, 0}), "error 244");
+            "error 5 at 2186: the frequency must be above 0 MHz (a value below about 7e-46 is stored as 0)");
+  EXPECT_EQ(describe_run_error({ErrorNumber::overflow, 1234}), "error 6 at 1234");
+  EXPECT_EQ(describe_run_error({ErrorNumber::division_by_zero, 0}), "error 11");
 }
 
 }  // namespace

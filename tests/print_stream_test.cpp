@@ -148,8 +148,7 @@ TEST(PrintStream, BreakBeforeTextEndsTheProgramWithNothingShown) {
   try {
     print_text(b.stream, "never shown");
     FAIL() << "print_text returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exit_status, 0);
+  } catch (const UserBreak&) {
   }
   EXPECT_EQ(b.screen.text(), "");
   EXPECT_EQ(b.keys.keys_left(), 0u);
@@ -162,7 +161,7 @@ TEST(PrintStream, MovesDoNotNoticeABreak) {
   tab_to(b.stream, 40);
   end_line(b.stream);
   EXPECT_EQ(b.stream.row, 2);
-  EXPECT_THROW(print_text(b.stream, "x"), ProgramEnd);
+  EXPECT_THROW(print_text(b.stream, "x"), UserBreak);
 }
 
 }  // namespace

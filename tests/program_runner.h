@@ -13,14 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace kelvo::testing_support {
+#include "tests/read_file.h"
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace kelvo::testing_support {
 
 struct ProgramOutcome {
   std::string output;

@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "runtime/arithmetic.h"
+#include "runtime/primitives.h"
 
 namespace kelvo {
 namespace {
@@ -61,28 +61,6 @@ TEST_F(RunErrors, CheckWithNothingPendingChangesNothing) {
   EXPECT_EQ(before, Comparison::less);
   EXPECT_EQ(env.pending_error, ErrorNumber::none);
   EXPECT_TRUE(env.emulated);
-  // The end of the program has no handler to report to: it raises nothing.
-  EXPECT_NO_THROW(end_of_program_check(env));
-  EXPECT_EQ(env.pending_error, ErrorNumber::none);
-}
-
-TEST_F(RunErrors, NumbersFrom241TakeNoPlace) {
-  struct Case {
-    ErrorNumber number;
-    std::uint32_t place, reported_place;
-  };
-  const Case cases[] = {
-      {ErrorNumber::subscript_out_of_range, 2068, 2068},
-      {static_cast<ErrorNumber>(240), 17, 17},
-      {static_cast<ErrorNumber>(241), 17, 0},
-      {ErrorNumber::missing_facility, 3629, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.number));
-    const RunError error = raised_by([&] { raise_run_error(env, c.number, c.place); });
-    EXPECT_EQ(error.number, c.number);
-    EXPECT_EQ(error.place, c.reported_place);
-  }
 }
 
 }  // namespace

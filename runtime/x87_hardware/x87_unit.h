@@ -196,12 +196,6 @@ inline void set_control_word(std::uint16_t word) {
   asm volatile("fldcw %0" : : "m"(word) : "memory");
 }
 
-inline std::uint16_t control_word() {
-  std::uint16_t word;
-  asm volatile("fnstcw %0" : "=m"(word) : : "memory");
-  return word;
-}
-
 // Empties the register stack too. Only for a frame in which no Extended value
 // lives in a register: the caller of an out-of-line function holds none there.
 inline void initialise() { asm volatile("fninit" : : : "memory"); }

@@ -56,7 +56,6 @@ UnitResult<Extended> scale(Extended x, Extended n);      // x * 2^trunc(n)
 inline std::uint16_t status_word() { return 0; }
 inline void clear_flags() {}
 inline void set_control_word(std::uint16_t /*word*/) {}
-inline std::uint16_t control_word() { return control_nearest; }
 inline void initialise() {}
 inline void wait() {}
 
