@@ -11,13 +11,14 @@
 #include "cli/run_request.h"
 #include "console/number_syntax.h"
 #include "runtime/arithmetic.h"
+#include "sweep/environments.h"
 
 namespace kelvo::cli {
 namespace {
 
-enum OptionCode : int { format_code = 256, sweep_code, receiver_nf_code, snr_code, plot_code };
+enum OptionCode : int { format_code = 256, sweep_code, receiver_nf_code, snr_code, plot_code, environment_code };
 
-constexpr std::array<option, 11> options = {{
+constexpr std::array<option, 12> options = {{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"frequency", required_argument, nullptr, 'f'},
@@ -28,6 +29,7 @@ constexpr std::array<option, 11> options = {{
     {"receiver-nf", required_argument, nullptr, receiver_nf_code},
     {"snr", required_argument, nullptr, snr_code},
     {"plot", required_argument, nullptr, plot_code},
+    {"environment", required_argument, nullptr, environment_code},
     {nullptr, 0, nullptr, 0},
 }};
 constexpr const char* short_options = ":hVf:b:n:";
@@ -70,6 +72,7 @@ bool is_known(std::string_view written) {
 
 std::optional<OutputFormat> format_named(std::string_view name) {
   if (name == "screen") return OutputFormat::screen;
+  if (name == "table") return OutputFormat::table;
   if (name == "csv") return OutputFormat::csv;
   if (name == "tsv") return OutputFormat::tsv;
   if (name == "json") return OutputFormat::json;
@@ -118,6 +121,7 @@ std::string check_combination(const RunRequest& r, bool format_given, std::strin
   if (r.format == OutputFormat::screen) {
     // The dialogue's screen has no receiver figures.
     if (r.receiver_nf_db) return usage_line("--receiver-nf needs a machine format or --plot");
+    if (r.environment_rows) return usage_line("--environment needs a machine format or --plot");
     if (r.sweep && format_given) return usage_line("--sweep needs a machine format (csv, tsv or json)");
     return {};
   }
@@ -177,11 +181,17 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
       case format_code: {
         const auto format = format_named(value);
         if (!format) {
-          parsed.usage_error = bad_value("--format", value, "expected screen, csv, tsv or json");
+          parsed.usage_error = bad_value("--format", value, "expected screen, table, csv, tsv or json");
         } else {
           r.format = *format;
           format_given = true;
         }
+        break;
+      }
+      case environment_code: {
+        sweep::EnvironmentNames names = sweep::parse_environment_names(value);
+        if (!names.error.empty()) parsed.usage_error = bad_value("--environment", value, names.error);
+        else r.environment_rows = std::move(names.rows);
         break;
       }
       case sweep_code: {
@@ -225,11 +235,14 @@ std::string usage_text() {
          "  -f, --frequency=MHZ         frequency in MHz\n"
          "  -b, --bandwidth=KHZ         receiver bandwidth in kHz\n"
          "  -n, --noise=DBW_PER_HZ      noise density for the report, in dBW/Hz\n"
-         "      --format=FORMAT         screen (the default), csv, tsv or json\n"
+         "      --format=FORMAT         screen (the default), table, csv, tsv or json\n"
          "      --sweep=FROM:TO:POINTS  POINTS frequencies, log-spaced, FROM to TO MHz\n"
          "      --receiver-nf=DB        add the receiver's figures for this noise figure\n"
          "      --snr=DB                S/N for the receiver's signal columns (10)\n"
-         "      --plot=FILE.svg         write a chart of the noise factors (needs -b)\n"
+         "      --environment=NAME,...  only these of business, residential, rural,\n"
+         "                              quiet-rural, galactic (rows, table, chart)\n"
+         "      --plot=FILE.svg         write a chart of the noise factors (needs -b);\n"
+         "                              '-' writes it to standard output\n"
          "  -h, --help                  show this help and exit\n"
          "  -V, --version               show the version and exit\n"
          "\n"

@@ -24,14 +24,6 @@ namespace {
 constexpr std::int64_t chunk_points = 2048;
 constexpr unsigned max_workers = 8;
 
-machine::Format machine_format(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::tsv: return machine::Format::tsv;
-    case OutputFormat::json: return machine::Format::json;
-    default: return machine::Format::csv;
-  }
-}
-
 // The records of points [first, last), up to the first that fails.
 struct Chunk {
   std::int64_t first = 0;
@@ -65,9 +57,7 @@ ProgramResult output_failed(int error) {
 ProgramResult run_machine(const RunRequest& request) {
   const MachineJob job{.grid = sweep::frequency_grid(sweep_range(request)),
                        .entries = sweep_entries(request),
-                       .layout = {.format = machine_format(request.format),
-                                  .with_report = request.noise.has_value(),
-                                  .with_receiver = request.receiver_nf_db.has_value()},
+                       .layout = machine_layout(request),
                        .settings = read_start_settings()};
   const std::int64_t points = job.grid.range.points;
   const std::int64_t chunks_needed = (points + chunk_points - 1) / chunk_points;

@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/extended.h"
 
 namespace kelvo::cli {
 
 enum class Action { run, help, version };
-enum class OutputFormat { screen, csv, tsv, json };
+enum class OutputFormat { screen, table, csv, tsv, json };
 
 // A value as typed on the command line and as the number syntax reads it.
 struct GivenValue {
@@ -49,7 +50,11 @@ struct RunRequest {
   // S/N (default 10 dB) sets their signal power. Neither is on the screen.
   std::optional<GivenValue> receiver_nf_db;
   std::optional<GivenValue> snr_db;
-  // Where the chart goes: with it the run writes the chart instead of rows.
+  // The environments chosen (rows 1..5, ascending, each once) for the rows,
+  // the table and the chart; without it, all five.
+  std::optional<std::vector<int>> environment_rows;
+  // Where the chart goes ("-": standard output): with it the run writes the
+  // chart instead of rows.
   std::optional<std::string> plot_file;
 };
 

@@ -29,7 +29,16 @@ _kelvo()
 
     case $prev in
         --format)
-            COMPREPLY=($(compgen -W 'screen csv tsv json' -- "$cur"))
+            COMPREPLY=($(compgen -W 'screen table csv tsv json' -- "$cur"))
+            return 0
+            ;;
+        --environment)
+            # A comma-separated list: complete the name after the last comma.
+            local done_names=
+            [[ $cur == *,* ]] && done_names=${cur%,*},
+            COMPREPLY=($(compgen -P "$done_names" -W 'business residential rural quiet-rural galactic' \
+                -- "${cur##*,}"))
+            compopt -o nospace 2>/dev/null
             return 0
             ;;
         --plot)
@@ -46,7 +55,7 @@ _kelvo()
 
     if [[ $cur == -* ]]; then
         local options='-h --help -V --version -f --frequency -b --bandwidth -n --noise
-            --format --sweep --receiver-nf --snr --plot'
+            --format --sweep --receiver-nf --snr --environment --plot'
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
     fi
     return 0

@@ -47,7 +47,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--frequence=3"}, "kelvo: unknown option '--frequence'"},
       {{"--version=2"}, "kelvo: option '--version' takes no value"},
       {{"--", "-f", "100"}, "kelvo: unexpected argument '-f'"},
-      {{"--format=xml"}, "kelvo: invalid value 'xml' for --format: expected screen, csv, tsv or json"},
+      {{"--format=xml"}, "kelvo: invalid value 'xml' for --format: expected screen, table, csv, tsv or json"},
       {{"--sweep", "0:10:3"}, "kelvo: invalid value '0:10:3' for --sweep: FROM and TO must be above 0 MHz"},
       {{"--sweep", "1:-10:3"}, "kelvo: invalid value '1:-10:3' for --sweep: FROM and TO must be above 0 MHz"},
       {{"--sweep", "1:10:1"},
@@ -69,6 +69,10 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--receiver-nf=6dB"}, "kelvo: invalid value '6dB' for --receiver-nf: not a number"},
       {{"--snr", "ten"}, "kelvo: invalid value 'ten' for --snr: not a number"},
       {{"--plot="}, "kelvo: invalid value '' for --plot: expected a file name"},
+      {{"--environment", "rural,urban"},
+       "kelvo: invalid value 'rural,urban' for --environment: unknown environment 'urban'; expected business, "
+       "residential, rural, quiet-rural or galactic"},
+      {{"-f", "100", "-b", "10", "--environment", "rural"}, "kelvo: --environment needs a machine format or --plot"},
       {{"--plot"}, "kelvo: option '--plot' needs a value"},
       {{"-f", "100", "-b", "10", "--receiver-nf", "6"}, "kelvo: --receiver-nf needs a machine format or --plot"},
       {{"--format", "csv", "-f", "100", "-b", "10", "--snr", "3"}, "kelvo: --snr needs --receiver-nf"},
@@ -196,6 +200,14 @@ TEST(CommandLine, ParsesIntoTheRequest) {
   ASSERT_TRUE(with_receiver.request.receiver_nf_db && with_receiver.request.snr_db);
   EXPECT_EQ(with_receiver.request.receiver_nf_db->value, 6);
   EXPECT_EQ(with_receiver.request.snr_db->value, -3);
+
+  char table[] = "--format=table";
+  char environment[] = "--environment=quiet-rural,business,rural,business";
+  char* table_argv[] = {program, table, environment, frequency, bandwidth, bandwidth_value, nullptr};
+  const kelvo::cli::ParsedCommandLine tabled = kelvo::cli::parse_command_line(6, table_argv);
+  ASSERT_EQ(tabled.usage_error, "");
+  EXPECT_EQ(tabled.request.format, kelvo::cli::OutputFormat::table);
+  EXPECT_EQ(tabled.request.environment_rows, (std::vector<int>{1, 3, 4}));
 
   char plot[] = "--plot";
   char plot_file[] = "-.svg";  // a value, though it starts with a dash

@@ -33,10 +33,13 @@ expect "-V" -V
 expect "--snr --sweep" --s
 # Values of --format, given apart or after '=' (split by COMP_WORDBREAKS or not).
 expect "csv" --format c
-expect "csv json screen tsv" --format ""
-expect "tsv" --format = t
-expect "csv json screen tsv" --format =
+expect "csv json screen table tsv" --format ""
+expect "table tsv" --format = t
+expect "csv json screen table tsv" --format =
 expect "json" --format=j
+# --environment completes the name after the last comma.
+expect "galactic" --environment g
+expect "rural,quiet-rural" --environment rural,q
 # --plot offers directories and SVG files, names with blanks kept whole.
 expect "chart.svg other.SVG plots two words.svg" --plot ""
 expect "chart.svg" --plot ch
