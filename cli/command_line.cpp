@@ -122,7 +122,7 @@ std::string check_combination(const RunRequest& r, bool format_given, std::strin
     // The dialogue's screen has no receiver figures.
     if (r.receiver_nf_db) return usage_line("--receiver-nf needs a machine format or --plot");
     if (r.environment_rows) return usage_line("--environment needs a machine format or --plot");
-    if (r.sweep && format_given) return usage_line("--sweep needs a machine format (csv, tsv or json)");
+    if (r.sweep && format_given) return usage_line("--sweep needs the table or a machine format (csv, tsv or json)");
     return {};
   }
   if (!r.frequency && !r.sweep) return usage_line("a machine format needs --frequency or --sweep");

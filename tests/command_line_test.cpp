@@ -63,7 +63,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--format", "json", "-f", "100"}, "kelvo: a machine format needs --bandwidth"},
       {{"--sweep", "1:10:3", "-f", "5", "-b", "10"}, "kelvo: --sweep and --frequency exclude each other"},
       {{"--sweep", "1:10:3", "-b", "10", "--format", "screen"},
-       "kelvo: --sweep needs a machine format (csv, tsv or json)"},
+       "kelvo: --sweep needs the table or a machine format (csv, tsv or json)"},
       {{"--receiver-nf", "-0.5"},
        "kelvo: invalid value '-0.5' for --receiver-nf: the noise figure must be 0 dB or more"},
       {{"--receiver-nf=6dB"}, "kelvo: invalid value '6dB' for --receiver-nf: not a number"},
