@@ -26,9 +26,8 @@ sweep::Range plotted_range(const RunRequest& request) {
   return {.from_mhz = 0.3L, .to_mhz = 1000, .points = default_plot_points};
 }
 
-// One curve per chosen environment, empty, with its stated
-// range over both bands and, for a man-made environment with a decile spread,
-// its band.
+// One curve per chosen environment, empty, with its stated range over both
+// bands and, for a man-made environment with a decile spread, its band.
 std::vector<ChartCurve> empty_curves(std::size_t points, const sweep::EnvironmentSet& chosen) {
   std::vector<ChartCurve> curves;
   for (int row = 1; row <= environment_rows; ++row) {
