@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "calc/calculator.h"
-#include "calc/environment_names.h"
 #include "cli/option_table.h"
 #include "cli/run_request.h"
 #include "console/diagnostic.h"
 #include "console/number_syntax.h"
 #include "runtime/arithmetic.h"
+#include "sweep/environments.h"
 
 namespace kelvo::cli {
 namespace {
@@ -42,11 +42,12 @@ std::string format_list() {
   return list;
 }
 
+// The names --environment takes, as a user types them.
 std::string environment_list() {
   std::string list;
-  for (std::size_t i = 0; i < environment_names.size(); ++i) {
-    if (i > 0) list += i + 1 == environment_names.size() ? " or " : ", ";
-    list += environment_names[i].option_word;
+  for (std::size_t i = 0; i < sweep::environments.size(); ++i) {
+    if (i > 0) list += i + 1 == sweep::environments.size() ? " or " : ", ";
+    for (const char c : sweep::environments[i].key) list += c == '_' ? '-' : c;
   }
   return list;
 }
@@ -175,21 +176,6 @@ std::string parse_sweep(std::string_view text, SweepRange& range) {
   return {};
 }
 
-// NAME[,NAME]...; an empty text means the value is good.
-std::string parse_environments(std::string_view text, EnvironmentChoice& chosen) {
-  chosen = EnvironmentChoice::none();
-  for (std::size_t start = 0;;) {
-    const std::size_t comma = text.find(',', start);
-    const std::string_view name = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    const auto found = std::find_if(environment_names.begin(), environment_names.end(),
-                                    [&](const EnvironmentName& e) { return e.option_word == name; });
-    if (found == environment_names.end()) return "expected " + environment_list() + ", comma-separated";
-    chosen.add(found->row);
-    if (comma == std::string_view::npos) return {};
-    start = comma + 1;
-  }
-}
-
 // A chart's file is SVG; "-" is standard output.
 bool is_chart_name(std::string_view name) {
   if (name == "-") return true;
@@ -222,7 +208,7 @@ std::string check_combination(const RunRequest& r, bool format_given, std::strin
   if (r.format == OutputFormat::screen) {
     // The dialogue's screen has no receiver figures, and shows every environment.
     if (r.receiver_nf_db) return usage_line("--receiver-nf needs a machine format or --plot");
-    if (r.environments != EnvironmentChoice()) return usage_line("--environment needs a machine format or --plot");
+    if (r.environment_rows) return usage_line("--environment needs a machine format or --plot");
     if (r.sweep && format_given) return usage_line("--sweep needs a machine format (csv, tsv, json or table)");
     return {};
   }
@@ -352,10 +338,9 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
       return {};
     }
     case environment_code: {
-      EnvironmentChoice chosen;
-      if (const std::string why = parse_environments(value, chosen); !why.empty())
-        return bad_value(name, value, why);
-      r.environments = chosen;
+      sweep::EnvironmentNames names = sweep::parse_environment_names(value);
+      if (!names.error.empty()) return bad_value(name, value, names.error);
+      r.environment_rows = std::move(names.rows);
       return {};
     }
     default: return {};

@@ -32,14 +32,6 @@ namespace {
 constexpr std::size_t chunk_bytes = 128 * 1024;
 constexpr unsigned max_workers = 8;
 
-machine::Format machine_format(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::tsv: return machine::Format::tsv;
-    case OutputFormat::json: return machine::Format::json;
-    default: return machine::Format::csv;
-  }
-}
-
 struct MachineJob {
   sweep::FrequencyGrid grid;
   sweep::Entries entries;
@@ -172,9 +164,7 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
 ProgramResult run_machine(const RunRequest& request) try {
   MachineJob job{.grid = sweep::frequency_grid(sweep_range(request)),
                  .entries = sweep_entries(request),
-                 .layout = {.format = machine_format(request.format),
-                            .with_report = request.noise.has_value(),
-                            .with_receiver = request.receiver_nf_db.has_value()},
+                 .layout = machine_layout(request),
                  .settings = read_start_settings()};
   const std::size_t record_room = machine::record_capacity(job.layout);
   const std::int64_t points = job.grid.range.points;

@@ -1,14 +1,18 @@
 // The chart run: the request's sweep (by default the model's 0.3-1000 MHz)
 // computed through the same records as the machine formats, so that each
 // curve holds the very values the CSV writes, then drawn and written to its
-// file in one piece. Nothing goes to standard output; a point that raises an
-// error or a file that cannot be written is one line on standard error and
-// status 1, and no file is written or replaced.
+// file in one piece, or with "-" to standard output in one write. Nothing
+// else goes to standard output; a point that raises an error or a file that
+// cannot be written is one line on standard error and status 1, and no file
+// is written or replaced.
+#include <cstring>
 #include <string>
 
 #include "cli/program.h"
 #include "cli/sweep.h"
+#include "platform/descriptor_write.h"
 #include "platform/file_output.h"
+#include "platform/terminal.h"
 #include "plot/noise_chart.h"
 #include "plot/svg_text.h"
 #include "sweep/environments.h"
@@ -22,12 +26,14 @@ sweep::Range plotted_range(const RunRequest& request) {
   return {.from_mhz = 0.3L, .to_mhz = 1000, .points = default_plot_points};
 }
 
-// One curve per environment, empty, with its stated range over both bands
-// and, for a man-made environment with a decile spread, its band.
-std::vector<ChartCurve> empty_curves(std::size_t points) {
+// One curve per chosen environment, empty, with its stated range over both
+// bands and, for a man-made environment with a decile spread, its band.
+std::vector<ChartCurve> empty_curves(std::size_t points, const sweep::EnvironmentSet& chosen) {
   std::vector<ChartCurve> curves;
   for (int row = 1; row <= environment_rows; ++row) {
-    const sweep::Environment& environment = sweep::environments[static_cast<std::size_t>(row - 1)];
+    const auto index = static_cast<std::size_t>(row - 1);
+    if (!chosen[index]) continue;
+    const sweep::Environment& environment = sweep::environments[index];
     const sweep::StatedRange inside = sweep::stated_range_over_bands(row);
     ChartCurve curve{.name = std::string(environment.title),
                      .noise_factor_db = {},
@@ -44,6 +50,26 @@ std::vector<ChartCurve> empty_curves(std::size_t points) {
   return curves;
 }
 
+// The chart's text to its file, or to standard output for "-".
+ProgramResult write_chart(const std::string& target, const std::string& svg) {
+  if (target == "-") {
+    // A reader that went away is an output that could not be written, as on
+    // the machine formats' run.
+    platform::ignore_broken_pipe();
+    if (const int error = platform::write_fully(platform::standard_output, svg); error != 0) {
+      write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(error));
+      return {1, false};
+    }
+    return {0, false};
+  }
+  const platform::FileOutputStatus status = platform::write_file_atomically(target, svg);
+  if (!status.ok()) {
+    write_error_line("kelvo: " + platform::file_output_message(target, status));
+    return {1, false};
+  }
+  return {0, false};
+}
+
 }  // namespace
 
 ProgramResult run_plot(const RunRequest& request) {
@@ -53,7 +79,11 @@ ProgramResult run_plot(const RunRequest& request) {
 
   NoiseChart chart;
   chart.frequencies_mhz.reserve(points);
-  chart.curves = empty_curves(points);
+  const sweep::EnvironmentSet chosen = sweep::environment_set(request.environment_rows);
+  chart.curves = empty_curves(points, chosen);
+  std::vector<std::size_t> shown;  // the environment of each curve
+  for (std::size_t e = 0; e < chosen.size(); ++e)
+    if (chosen[e]) shown.push_back(e);
   std::optional<ReportFigures> report;
   const std::optional<sweep::PointFailure> failure = sweep::compute_records(
       grid, entries, read_start_settings(), 0, grid.range.points, [&](const sweep::PointRecord& record) {
@@ -62,7 +92,7 @@ ProgramResult run_plot(const RunRequest& request) {
         // As the machine formats write the noise factor: rounded to a double.
         for (std::size_t k = 0; k < chart.curves.size(); ++k)
           chart.curves[k].noise_factor_db.push_back(
-              static_cast<double>(record.figures.environments[k].noise_factor_db));
+              static_cast<double>(record.figures.environments[shown[k]].noise_factor_db));
         if (!report) report = record.figures.report;
       });
   if (failure) {
@@ -81,13 +111,7 @@ ProgramResult run_plot(const RunRequest& request) {
     chart.receiver_line = ChartLine{nf_db, "Receiver noise figure " + label_number(nf_db) + " dB"};
   }
 
-  const platform::FileOutputStatus status =
-      platform::write_file_atomically(*request.plot_file, noise_chart_svg(chart));
-  if (!status.ok()) {
-    write_error_line("kelvo: " + platform::file_output_message(*request.plot_file, status));
-    return {1, false};
-  }
-  return {0, false};
+  return write_chart(*request.plot_file, noise_chart_svg(chart));
 }
 
 }  // namespace kelvo::cli

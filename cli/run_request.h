@@ -5,7 +5,6 @@
 // entry's number syntax before anything runs.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,22 +48,6 @@ inline constexpr Extended default_plot_bandwidth_khz = 10;
 // figures add a few such terms in double precision and must stay finite.
 inline constexpr double max_receiver_db = 1e300;
 
-// The environment rows (1..environment_rows) a run shows; all by default.
-class EnvironmentChoice {
- public:
-  EnvironmentChoice() { rows_.set(); }
-  static EnvironmentChoice none() { return EnvironmentChoice(std::bitset<environment_rows>{}); }
-  bool contains(int row) const { return row >= 1 && row <= environment_rows && rows_.test(index(row)); }
-  void add(int row) { rows_.set(index(row)); }
-  bool empty() const { return rows_.none(); }
-  bool operator==(const EnvironmentChoice&) const = default;
-
- private:
-  explicit EnvironmentChoice(std::bitset<environment_rows> rows) : rows_(rows) {}
-  static std::size_t index(int row) { return static_cast<std::size_t>(row - 1); }
-  std::bitset<environment_rows> rows_;
-};
-
 struct RunRequest {
   Action action = Action::run;
   OutputFormat format = OutputFormat::screen;
@@ -78,7 +61,9 @@ struct RunRequest {
   std::optional<GivenValue> snr_db;
   // Where the chart goes: with it the run writes the chart instead of rows.
   std::optional<std::string> plot_file;
-  EnvironmentChoice environments;
+  // The environments chosen (rows 1..5, ascending, each once) for the rows,
+  // the table and the chart; without it, all five.
+  std::optional<std::vector<int>> environment_rows;
 };
 
 struct ParsedCommandLine {

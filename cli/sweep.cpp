@@ -1,5 +1,7 @@
 #include "cli/sweep.h"
 
+#include "sweep/environments.h"
+
 namespace kelvo::cli {
 
 sweep::Range sweep_range(const RunRequest& request) {
@@ -16,6 +18,28 @@ sweep::Entries sweep_entries(const RunRequest& request) {
         .snr_db = request.snr_db ? static_cast<double>(request.snr_db->value) : default_snr_db};
   }
   return entries;
+}
+
+namespace {
+
+machine::Format machine_format(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::table: return machine::Format::table;
+    case OutputFormat::tsv: return machine::Format::tsv;
+    case OutputFormat::json: return machine::Format::json;
+    default: return machine::Format::csv;
+  }
+}
+
+}  // namespace
+
+machine::Layout machine_layout(const RunRequest& request) {
+  const sweep::Entries entries = sweep_entries(request);
+  return {.format = machine_format(request.format),
+          .with_report = entries.noise_dbw_hz.has_value(),
+          .with_receiver = entries.receiver.has_value(),
+          .environments = sweep::environment_set(request.environment_rows),
+          .receiver = entries.receiver.value_or(sweep::Receiver{})};
 }
 
 }  // namespace kelvo::cli

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <charconv>
 
+#include "machine/table_format.h"
 #include "sweep/environments.h"
 
 namespace kelvo::machine {
@@ -64,6 +65,7 @@ constexpr Column table[] = {
 
     {receiver, "operating_noise_factor_db", "dB", receiver_value<&R::operating_noise_factor_db>},
     {receiver, "margin_db", "dB", receiver_value<&R::margin_db>},
+    {receiver, "receiver_degradation_db", "dB", receiver_value<&R::receiver_degradation_db>},
     {receiver, "upper_decile_margin_db", "dB", decile_value<&D::upper_margin_db>},
     {receiver, "lower_decile_margin_db", "dB", decile_value<&D::lower_margin_db>},
     {receiver, "noise_floor_dbw", "dBW", receiver_value<&R::noise_floor_dbw>},
@@ -170,6 +172,7 @@ template <typename Visit>
 void for_each_column(const Layout& layout, Visit visit) {
   for (const Column& column : group_columns(point)) visit(std::string_view(), column, 0);
   for (std::size_t e = 0; e < sweep::environments.size(); ++e) {
+    if (!layout.environments[e]) continue;
     const std::string_view key = sweep::environments[e].key;
     for (const Column& column : group_columns(environment)) visit(key, column, e);
     if (layout.with_receiver)
@@ -184,6 +187,7 @@ void for_each_column(const Layout& layout, Visit visit) {
 std::span<const Column> columns() { return table; }
 
 std::size_t record_capacity(const Layout& layout) {
+  if (layout.format == Format::table) return table_record_capacity(layout);
   // Per field: the name, an environment's key and "_", JSON's quotes and
   // colon, a separator, and the longest shortest-decimal double
   // ("-2.2250738585072014e-308", 24 characters; true, false and null are
@@ -197,7 +201,7 @@ std::size_t record_capacity(const Layout& layout) {
 }
 
 void append_header(std::string& out, const Layout& layout) {
-  if (layout.format == Format::json) return;
+  if (layout.format == Format::json || layout.format == Format::table) return;
   RecordWriter row(out, layout.format);
   for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t) {
     row.heading(prefix, column);
@@ -206,6 +210,7 @@ void append_header(std::string& out, const Layout& layout) {
 }
 
 void append_record(std::string& out, const Layout& layout, const PointRecord& record) {
+  if (layout.format == Format::table) return append_table_record(out, layout, record);
   RecordWriter row(out, layout.format);
   for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
     row.value(prefix, column, column.value(record, environment));

@@ -10,8 +10,13 @@
 // JSON. Pure functions that append text; writing it out is the caller's.
 //
 // Columns, in the order of the column table (columns()): the point's; for
-// each environment (sweep::environments) its own, prefixed with its key, and
-// with a receiver its receiver columns; with the report the report's.
+// each environment chosen (sweep::environments) its own, prefixed with its
+// key, and with a receiver its receiver columns; with the report the
+// report's. The margins have no finite value at NF 0 dB and are then empty
+// or null.
+//
+// The table format (machine/table_format.h) takes the same layout and the
+// same records, laid out for a person to read; these functions hand it on.
 #pragma once
 
 #include <cstddef>
@@ -19,16 +24,19 @@
 #include <string>
 #include <string_view>
 
+#include "sweep/environments.h"
 #include "sweep/point_record.h"
 
 namespace kelvo::machine {
 
-enum class Format { csv, tsv, json };
+enum class Format { csv, tsv, json, table };
 
 struct Layout {
   Format format = Format::csv;
   bool with_report = false;    // the report's columns follow the environments'
   bool with_receiver = false;  // each environment's receiver columns
+  sweep::EnvironmentSet environments = sweep::all_environments;  // those written
+  sweep::Receiver receiver{};  // with_receiver: its entries, for the table's headings
 };
 
 // One field's value as a column reads it from a record.
@@ -59,7 +67,7 @@ std::span<const Column> columns();
 // n records never grows while they are appended.
 std::size_t record_capacity(const Layout& layout);
 
-// The header row; JSON Lines has none and appends nothing.
+// The header row; JSON Lines and the table have none and append nothing.
 void append_header(std::string& out, const Layout& layout);
 
 // One record. Appends without allocating once out has room for a record

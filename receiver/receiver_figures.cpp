@@ -42,6 +42,20 @@ double operating_noise_factor_db(double fa_db, double nf_db) {
   return hi + std::log1p(term) / nepers_per_db;
 }
 
+std::optional<double> receiver_own_noise_db(double nf_db) {
+  if (!(nf_db > 0)) return std::nullopt;
+  // fr - 1 = fr * (1 - 1/fr): NF plus a correction that expm1 keeps exact for
+  // a small NF and that vanishes for a large one, where fr would overflow.
+  const double x = nf_db * nepers_per_db;
+  return nf_db + 10.0 * std::log10(-std::expm1(-x));
+}
+
+std::optional<double> external_noise_margin_db(double fa_db, double nf_db) {
+  const std::optional<double> own = receiver_own_noise_db(nf_db);
+  if (!own) return std::nullopt;
+  return fa_db - *own;
+}
+
 double noise_floor_dbw(double noise_factor_db, double bandwidth_khz) {
   return noise_factor_db + 10.0 * std::log10(bandwidth_khz * 1000.0) + kt0_dbw_per_hz;
 }
@@ -51,6 +65,7 @@ ReceiverFigures receiver_figures(double fa_db, double nf_db, double bandwidth_kh
   ReceiverFigures r;
   r.operating_noise_factor_db = operating_noise_factor_db(fa_db, nf_db);
   r.margin_db = external_noise_margin_db(fa_db, nf_db);
+  r.receiver_degradation_db = r.operating_noise_factor_db - fa_db;
   r.noise_floor_dbw = noise_floor_dbw(r.operating_noise_factor_db, bandwidth_khz);
   r.noise_floor_dbm = dbw_to_dbm(r.noise_floor_dbw);
   r.signal_dbw = r.noise_floor_dbw + snr_db;

@@ -1,6 +1,7 @@
 // The receiving system's figures for one environment's median noise factor:
 // the operating noise factor with the receiver's own noise figure, the margin
-// by which the site's noise exceeds the receiver's, the system's noise floor
+// by which the site's noise exceeds the receiver's own noise, how much the
+// receiver raises the floor above the site's noise, the system's noise floor
 // in a bandwidth and the signal that a wanted S/N needs at that floor; and the
 // decile spreads of man-made and galactic noise with the same figures at the
 // deciles. The antenna circuit and the line are taken as lossless at
@@ -28,9 +29,16 @@ inline constexpr double default_snr_db = 10.0;
 // finite and accurate where 10^(F/10) would overflow or lose the small term.
 double operating_noise_factor_db(double fa_db, double nf_db);
 
-// Fa - NF: positive when the site's noise dominates the receiver's, that is
-// when the system is externally noise-limited.
-inline double external_noise_margin_db(double fa_db, double nf_db) { return fa_db - nf_db; }
+// The receiver's own noise above kT0, 10*log10(fr - 1) in dB: where fa equals
+// it, the site and the receiver add the same noise. 4.7 dB for NF 6 dB, 0 dB
+// for NF 3.01 dB; empty at NF 0 dB, where the receiver adds nothing.
+// Precondition: nf_db >= 0.
+std::optional<double> receiver_own_noise_db(double nf_db);
+
+// Fa - 10*log10(fr - 1): the site's noise over the receiver's own noise,
+// positive when the site's dominates (the system is externally
+// noise-limited). Empty at NF 0 dB, where the receiver's own noise is none.
+std::optional<double> external_noise_margin_db(double fa_db, double nf_db);
 
 // The noise floor F + 10*log10(b) - 204 in dBW, b in Hz; the bandwidth is
 // taken in kHz as the calculator enters it. Precondition: bandwidth_khz > 0.
@@ -41,7 +49,8 @@ inline double dbw_to_dbm(double dbw) { return dbw + 30.0; }
 // All of one environment's receiver figures for one frequency.
 struct ReceiverFigures {
   double operating_noise_factor_db = 0;  // F
-  double margin_db = 0;                  // Fa - NF
+  std::optional<double> margin_db;       // Fa - 10*log10(fr - 1), empty at NF 0
+  double receiver_degradation_db = 0;    // F - Fa, 0 or more
   double noise_floor_dbw = 0;
   double noise_floor_dbm = 0;
   double signal_dbw = 0;  // the signal for snr_db at the noise floor
@@ -67,12 +76,12 @@ std::optional<DecileSpread> decile_spread(int environment_row);
 
 // One environment's figures at its deciles. The noise factors are empty where
 // the environment has no spread; the margins are empty also when no receiver
-// noise figure is given.
+// noise figure is given or it is 0 dB.
 struct DecileFigures {
   std::optional<double> upper_noise_factor_db;  // exceeded 10 % of the time
   std::optional<double> lower_noise_factor_db;  // exceeded 90 % of the time
-  std::optional<double> upper_margin_db;        // upper decile - NF
-  std::optional<double> lower_margin_db;        // lower decile - NF
+  std::optional<double> upper_margin_db;        // upper decile - 10*log10(fr - 1)
+  std::optional<double> lower_margin_db;        // lower decile - 10*log10(fr - 1)
 };
 
 DecileFigures decile_figures(int environment_row, double fa_db,

@@ -1,10 +1,14 @@
 // The environments of the noise model under the names the program uses
 // outside the dialogue, and the facts of each that hold over the whole
-// frequency range rather than one coefficient set.
+// frequency range rather than one coefficient set; and the choice of
+// environments a user names.
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/noise_model.h"
 
@@ -24,6 +28,25 @@ inline constexpr std::array<Environment, environment_rows> environments = {{
     {"quiet_rural", "Quiet rural", true},
     {"galactic", "Galactic", false},
 }};
+
+// A choice of environments, by index (row - 1): true for each one shown.
+using EnvironmentSet = std::array<bool, environment_rows>;
+inline constexpr EnvironmentSet all_environments = {true, true, true, true, true};
+
+// A list of environment names separated by commas, as a user types it: each
+// a key above or the key with '-' for '_' ("quiet-rural"). The rows (1..5)
+// come out ascending, each once, whatever the order and repeats of the list;
+// a name that is no environment, or an empty one, leaves rows empty and says
+// why in error.
+struct EnvironmentNames {
+  std::vector<int> rows;
+  std::string error;  // empty when the list is good
+};
+
+EnvironmentNames parse_environment_names(std::string_view list);
+
+// The rows as a set; no rows given means every environment.
+EnvironmentSet environment_set(const std::optional<std::vector<int>>& rows);
 
 // The row's stated range over both coefficient sets (the union of the two),
 // both ends included.

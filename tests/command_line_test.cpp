@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/environment_names.h"
 #include "cli/option_table.h"
 #include "cli/run_request.h"
+#include "sweep/environments.h"
 #include "program_runner.h"
 
 namespace {
@@ -67,8 +67,8 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--", "-f", "100"}, "kelvo: unexpected argument '-f': kelvo takes no operands"},
       {{"--format=xml"}, "kelvo: invalid value 'xml' for --format: expected screen, csv, tsv, json or table"},
       {{"--environment", "rural,"},
-       "kelvo: invalid value 'rural,' for --environment: expected business, residential, rural, quiet-rural or "
-       "galactic, comma-separated"},
+       "kelvo: invalid value 'rural,' for --environment: an empty name; expected business, residential, rural, "
+       "quiet-rural or galactic"},
       {{"--environment=galactic", "-f", "100", "-b", "10"}, "kelvo: --environment needs a machine format or --plot"},
       {{"--sweep", "0:10:3"}, "kelvo: invalid value '0:10:3' for --sweep: FROM and TO must be above 0 MHz"},
       {{"--sweep", "1:-10:3"}, "kelvo: invalid value '1:-10:3' for --sweep: FROM and TO must be above 0 MHz"},
@@ -326,7 +326,11 @@ TEST(CommandLine, OptionTableMatchesHelpManPageAndCompletion) {
   };
   std::set<std::string> formats, environments;
   for (const auto& f : kelvo::cli::format_names) formats.insert(std::string(f.name));
-  for (const auto& e : kelvo::environment_names) environments.insert(std::string(e.option_word));
+  for (const auto& e : kelvo::sweep::environments) {
+    std::string word(e.key);
+    std::replace(word.begin(), word.end(), '_', '-');
+    environments.insert(word);
+  }
   EXPECT_EQ(completion_words("--format"), formats);
   // The environments' completion lists its names in a variable of its own.
   const std::size_t names_at = completion.find("local names='");
@@ -411,12 +415,11 @@ TEST(CommandLine, EnvironmentsFormatsAndChartDefaults) {
   const auto chosen = parse({"--environment=quiet-rural,business,quiet-rural", "--format=table", "-f1", "-b1"});
   ASSERT_EQ(chosen.usage_error, "");
   EXPECT_EQ(chosen.request.format, kelvo::cli::OutputFormat::table);
-  for (int row = 1; row <= kelvo::environment_rows; ++row)
-    EXPECT_EQ(chosen.request.environments.contains(row), row == 1 || row == 4) << row;
+  EXPECT_EQ(chosen.request.environment_rows, (std::vector<int>{1, 4}));
 
   const auto all = parse({"--sweep=1:10:3", "-b1"});
   ASSERT_EQ(all.usage_error, "");
-  for (int row = 1; row <= kelvo::environment_rows; ++row) EXPECT_TRUE(all.request.environments.contains(row));
+  EXPECT_FALSE(all.request.environment_rows);
 
   const auto chart = parse({"--plot", "-", "--environment", "galactic"});
   ASSERT_EQ(chart.usage_error, "");

@@ -79,9 +79,10 @@ TEST(MachineFormat, RecordsInEachFormat) {
       << json;
 }
 
-// With a receiver each environment adds its eight figures, worked from the
+// With a receiver each environment adds its nine figures, worked from the
 // noise factor as written and the bandwidth as stored; quiet rural's decile
-// margins stay empty like its deciles.
+// margins stay empty like its deciles, and at NF 0 dB every margin is empty
+// (null in JSON): the receiver has no noise of its own to compare with.
 TEST(MachineFormat, ReceiverColumns) {
   const Layout layout{Format::csv, false, true};
   std::string header;
@@ -91,11 +92,13 @@ TEST(MachineFormat, ReceiverColumns) {
   const std::map<std::string, std::string> field = fields_by_name(header, record);
   const double fa = 21.399993896484375;
   const ReceiverFigures r = receiver_figures(fa, 6, 10, 3);
+  const double own = 4.743724225081849;  // 10*log10(fr - 1) for NF 6 dB
   const std::pair<const char*, double> expected[] = {
       {"business_operating_noise_factor_db", r.operating_noise_factor_db},
-      {"business_margin_db", fa - 6},
-      {"business_upper_decile_margin_db", fa + 11 - 6},
-      {"business_lower_decile_margin_db", fa - 6.7 - 6},
+      {"business_margin_db", fa - own},
+      {"business_receiver_degradation_db", r.operating_noise_factor_db - fa},
+      {"business_upper_decile_margin_db", fa + 11 - own},
+      {"business_lower_decile_margin_db", fa - 6.7 - own},
       {"business_noise_floor_dbw", r.noise_floor_dbw},
       {"business_noise_floor_dbm", r.noise_floor_dbw + 30},
       {"business_signal_dbw", r.noise_floor_dbw + 3},
@@ -103,12 +106,50 @@ TEST(MachineFormat, ReceiverColumns) {
   };
   for (const auto& [name, value] : expected) {
     ASSERT_TRUE(field.contains(name)) << name;
-    EXPECT_EQ(std::stod(field.at(name)), value) << name;
+    EXPECT_NEAR(std::stod(field.at(name)), value, 1e-13) << name;
   }
   EXPECT_EQ(field.at("quiet_rural_upper_decile_margin_db"), "");
   EXPECT_EQ(field.at("quiet_rural_lower_decile_margin_db"), "");
   EXPECT_NE(field.at("quiet_rural_margin_db"), "");
   EXPECT_EQ(fields(header, ','), fields(record, ','));
+
+  std::string noiseless;
+  append_record(noiseless, layout, record_of(sample_point(), sweep::Receiver{0, 10}));
+  const std::map<std::string, std::string> at_zero = fields_by_name(header, noiseless);
+  for (const char* name : {"business_margin_db", "business_upper_decile_margin_db", "galactic_lower_decile_margin_db"})
+    EXPECT_EQ(at_zero.at(name), "") << name;
+  EXPECT_EQ(at_zero.at("business_receiver_degradation_db"), "0");
+  EXPECT_EQ(at_zero.at("business_operating_noise_factor_db"), "21.399993896484375");
+  std::string json;
+  append_record(json, {Format::json, false, true}, record_of(sample_point(), sweep::Receiver{0, 10}));
+  EXPECT_NE(json.find("\"business_margin_db\":null,\"business_receiver_degradation_db\":0,"), std::string::npos)
+      << json;
+}
+
+// A choice of environments leaves the others' columns out, in every format;
+// the point's and the report's stay.
+TEST(MachineFormat, ChosenEnvironmentsOnly) {
+  sweep::EnvironmentSet rural_and_galactic{};
+  rural_and_galactic[2] = rural_and_galactic[4] = true;
+  PointFigures point = sample_point();
+  point.report = ReportFigures{};
+  const sweep::PointRecord record = record_of(point, sweep::Receiver{6, 10});
+  for (const Format format : {Format::csv, Format::tsv, Format::json}) {
+    const Layout layout{.format = format, .with_report = true, .with_receiver = true,
+                        .environments = rural_and_galactic};
+    std::string text;
+    append_header(text, layout);
+    append_record(text, layout, record);
+    for (const char* absent : {"business_", "residential_", "quiet_rural_", "\n,", "\t\t"})
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in " << text;
+    for (const char* present : {"frequency_mhz", "rural_noise_factor_db", "galactic_signal_dbm", "power_density_dbm_m2"})
+      EXPECT_NE(text.find(present), std::string::npos) << present;
+    if (format == Format::csv) {
+      std::string header;
+      append_header(header, layout);
+      EXPECT_EQ(fields(header, ','), 2u + 2 * (6 + 9) + 11);
+    }
+  }
 }
 
 // The formats write the record's deciles and receiver figures and work out
@@ -120,7 +161,7 @@ TEST(MachineFormat, WritesTheRecordsFiguresAsTheyStand) {
   // Computed once from the noise factor as written: business's deciles.
   const double fa = static_cast<double>(record.figures.environments[0].noise_factor_db);
   EXPECT_EQ(record.environments[0].deciles.upper_noise_factor_db, fa + 11);
-  EXPECT_EQ(record.environments[0].receiver->margin_db, fa - 6);
+  EXPECT_EQ(record.environments[0].receiver->margin_db, fa - *receiver_own_noise_db(6));
 
   sweep::EnvironmentRecord& rural = record.environments[2];
   rural.deciles = {.upper_noise_factor_db = 1.5,
@@ -129,6 +170,7 @@ TEST(MachineFormat, WritesTheRecordsFiguresAsTheyStand) {
                    .lower_margin_db = 3.5};
   rural.receiver = ReceiverFigures{.operating_noise_factor_db = 4.5,
                                    .margin_db = 5.5,
+                                   .receiver_degradation_db = 5.75,
                                    .noise_floor_dbw = 6.5,
                                    .noise_floor_dbm = 7.5,
                                    .signal_dbw = 8.5,
@@ -142,6 +184,7 @@ TEST(MachineFormat, WritesTheRecordsFiguresAsTheyStand) {
   const std::pair<const char*, const char*> expected[] = {
       {"rural_upper_decile_db", "1.5"},           {"rural_lower_decile_db", ""},
       {"rural_operating_noise_factor_db", "4.5"}, {"rural_margin_db", "5.5"},
+      {"rural_receiver_degradation_db", "5.75"},
       {"rural_upper_decile_margin_db", "2.5"},    {"rural_lower_decile_margin_db", "3.5"},
       {"rural_noise_floor_dbw", "6.5"},           {"rural_noise_floor_dbm", "7.5"},
       {"rural_signal_dbw", "8.5"},                {"rural_signal_dbm", "9.5"},
@@ -167,8 +210,8 @@ TEST(MachineFormat, HeaderNamesEveryFieldAndRecordsFitTheirCapacity) {
     std::size_t fields;
   };
   for (const Case& c : {Case{false, std::nullopt, 32}, Case{true, std::nullopt, 43},
-                        Case{false, sweep::Receiver{1.5e-300, -2.2250738585072014e-308}, 72},
-                        Case{true, sweep::Receiver{0, 10}, 83}}) {
+                        Case{false, sweep::Receiver{1.5e-300, -2.2250738585072014e-308}, 77},
+                        Case{true, sweep::Receiver{0, 10}, 88}}) {
     const bool with_receiver = c.receiver.has_value();
     const Layout layout{.format = Format::csv, .with_report = c.with_report, .with_receiver = with_receiver};
     std::string header;
@@ -227,7 +270,7 @@ TEST(MachineFormat, EveryColumnHasANameInItsUnitAndAValue) {
   std::istringstream names(header.substr(0, header.size() - 1));
   std::set<std::string> seen;
   for (std::string name; std::getline(names, name, '\t');) EXPECT_TRUE(seen.insert(name).second) << name;
-  EXPECT_EQ(seen.size(), 83u);
+  EXPECT_EQ(seen.size(), 88u);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ def screen_lines(record):
 # Decile deviations (upper, lower) in dB; quiet rural has none.
 DECILES = {"business": (11.0, 6.7), "residential": (10.6, 5.3), "rural": (9.2, 4.6),
            "quiet_rural": None, "galactic": (2.0, 2.0)}
-RECEIVER_COLUMNS = ["operating_noise_factor_db", "margin_db", "upper_decile_margin_db",
+RECEIVER_COLUMNS = ["operating_noise_factor_db", "margin_db", "receiver_degradation_db", "upper_decile_margin_db",
                     "lower_decile_margin_db", "noise_floor_dbw", "noise_floor_dbm", "signal_dbw",
                     "signal_dbm"]
 # Written from unrounded Extended sums as doubles, or worked in double from
@@ -151,9 +151,11 @@ def close(a, b):
 
 def check_receiver(record, nf, snr, where):
     """The receiver columns against their formulas: F = 10 log10(fa + fr - 1),
-    the margins Fa - NF, the floor F + 10 log10(b Hz) - 204, dBm 30 more, and
-    the signal the floor plus the S/N."""
+    the margins Fa - 10 log10(fr - 1) (none at NF 0), the degradation F - Fa,
+    the floor F + 10 log10(b Hz) - 204, dBm 30 more, and the signal the floor
+    plus the S/N."""
     bandwidth_hz = record["bandwidth_khz"] * 1000
+    own = 10 * math.log10(10 ** (nf / 10) - 1) if nf > 0 else None
     for key, spread in DECILES.items():
         fa = record[key + "_noise_factor_db"]
         f = 10 * math.log10(10 ** (fa / 10) + 10 ** (nf / 10) - 1)
@@ -161,13 +163,21 @@ def check_receiver(record, nf, snr, where):
         floor = f + 10 * math.log10(bandwidth_hz) - 204
         check(close(got["operating_noise_factor_db"], f), f"{where}: {key} F {got} != {f}")
         check(close(got["noise_floor_dbw"], floor), f"{where}: {key} floor {got} != {floor}")
-        check(got["margin_db"] == fa - nf, f"{where}: {key} margin {got}")
+        if own is None:
+            check(got["margin_db"] is None, f"{where}: {key} margin at NF 0 {got}")
+        else:
+            check(close(got["margin_db"], fa - own), f"{where}: {key} margin {got}")
+        check(close(got["receiver_degradation_db"], f - fa),
+              f"{where}: {key} degradation {got}")
         check(got["noise_floor_dbm"] == got["noise_floor_dbw"] + 30, f"{where}: {key} floor dBm {got}")
         check(got["signal_dbw"] == got["noise_floor_dbw"] + snr, f"{where}: {key} signal {got}")
         check(got["signal_dbm"] == got["signal_dbw"] + 30, f"{where}: {key} signal dBm {got}")
-        margins = (None, None) if spread is None else (fa + spread[0] - nf, fa - spread[1] - nf)
-        check((got["upper_decile_margin_db"], got["lower_decile_margin_db"]) == margins,
-              f"{where}: {key} decile margins {got}")
+        margins = (got["upper_decile_margin_db"], got["lower_decile_margin_db"])
+        if spread is None or own is None:
+            check(margins == (None, None), f"{where}: {key} decile margins {got}")
+        else:
+            check(close(margins[0], fa + spread[0] - own) and close(margins[1], fa - spread[1] - own),
+                  f"{where}: {key} decile margins {got}")
 
 
 # One frequency in every format, against the screen, across both bands.
@@ -216,6 +226,19 @@ for frequency, bandwidth, nf, snr in [("0.3", "10", "0", None), ("14.2", "2.4", 
     check({k: v for k, v in record.items() if k in plain} == plain, f"table columns with a receiver at {frequency}")
     check(len(record) == len(plain) + 5 * len(RECEIVER_COLUMNS), f"receiver columns at {frequency}")
     check_receiver(record, float(nf), float(snr) if snr else 10.0, f"{frequency} MHz, NF {nf}")
+
+# A choice of environments leaves the others' columns out of every format and
+# the chosen ones as they were.
+_, text, _ = run("--format", "json", "-f", "14.2", "-b", "2.4", "-n", "-170", "--receiver-nf", "6")
+everything = parsed("json", text)[0]
+for fmt in ["csv", "tsv", "json"]:
+    status, text, error = run("--format", fmt, "-f", "14.2", "-b", "2.4", "-n", "-170", "--receiver-nf", "6",
+                              "--environment", "galactic,quiet-rural")
+    check(status == 0 and error == "", f"{fmt} with --environment: {error}")
+    chosen = parsed(fmt, text)[0]
+    expected = {k: v for k, v in everything.items()
+                if not any(k.startswith(key + "_") for key in ["business", "residential", "rural"])}
+    check(chosen == expected, f"{fmt} with --environment: {sorted(set(chosen) ^ set(expected))}")
 
 # A sweep: both ends exactly, evenly spaced in log10 frequency, as JSON Lines.
 status, text, _ = run("--sweep", "0.3:1000:9", "-b", "10", "--format", "json")

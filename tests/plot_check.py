@@ -15,7 +15,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-KELVO = sys.argv[1]
+KELVO = os.path.abspath(sys.argv[1])
 # Empty unless the program was cross-compiled: then it runs under the emulator.
 EMULATOR = os.environ.get("KELVO_EMULATOR", "").split()
 SVG = "{http://www.w3.org/2000/svg}"
@@ -30,8 +30,8 @@ def check(condition, what):
         failures.append(what)
 
 
-def run(*args):
-    done = subprocess.run([*EMULATOR, KELVO, *args], stdin=subprocess.DEVNULL, capture_output=True)
+def run(*args, cwd=None):
+    done = subprocess.run([*EMULATOR, KELVO, *args], stdin=subprocess.DEVNULL, capture_output=True, cwd=cwd)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
 
 
@@ -96,6 +96,24 @@ root = chart(path, "own sweep")
 check_chart_against_csv(root, sweep_columns("--sweep", "250:&H64:33", "-b", "2.5"), "own sweep")
 check(not any(g.get("class") in ("density-line", "receiver-line") for g in root.iter(f"{SVG}g")),
       "no lines without -n and --receiver-nf")
+
+# A choice of environments: their curves alone, with their values and bands.
+status, out, err = run("--plot", path, "-b", "10", "--environment", "galactic,rural")
+check((status, out, err) == (0, "", ""), f"chosen environments: {status} {out!r} {err!r}")
+root = chart(path, "chosen environments")
+columns = sweep_columns("--sweep", "0.3:1000:400", "-b", "10")
+curves = root.findall(f".//{SVG}g[@class='curve']")
+check([c.get("data-name") for c in curves] == ["Rural", "Galactic"], "chosen curves")
+check([numbers(c.get("data-noise-factor-db")) for c in curves]
+      == [columns["rural_noise_factor_db"], columns["galactic_noise_factor_db"]], "chosen curves' values")
+check(len(root.findall(f".//{SVG}path[@class='decile-band']")) == 1, "rural's band alone")
+
+# "-" is standard output: the same chart, and no file named "-".
+with open(path) as f:
+    written = f.read()
+status, out, err = run("--plot", "-", "-b", "10", "--environment", "galactic,rural", cwd=work)
+check((status, err) == (0, "") and out == written, f"chart on standard output: {status} {err!r}")
+check(not os.path.exists(os.path.join(work, "-")), "no file named '-'")
 
 # Failures leave what was there: a point that raises an error, a directory
 # that does not exist, a target that is a directory.

@@ -1,5 +1,5 @@
-// Receiver figures: the operating noise factor and the margin against
-// hand-worked values, the floor and the signal for a S/N, the decile table.
+// Receiver figures: the operating noise factor, the margin against the
+// receiver's own noise and the degradation against hand-worked values, the floor and the signal for a S/N, the decile table.
 #include "receiver/receiver_figures.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +36,48 @@ TEST(ReceiverFigures, OperatingNoiseFactorAndMargin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "Fa " << c.fa_db << " NF " << c.nf_db);
     EXPECT_NEAR(operating_noise_factor_db(c.fa_db, c.nf_db), c.f_db, 1e-12 * (1 + std::fabs(c.f_db)));
-    // The margin's sign tells who dominates: positive when the site does.
-    const double margin = external_noise_margin_db(c.fa_db, c.nf_db);
-    EXPECT_EQ(margin, c.fa_db - c.nf_db);
   }
-  EXPECT_GT(external_noise_margin_db(21.4, 6), 0);
-  EXPECT_LT(external_noise_margin_db(-3.6, 6), 0);
+}
+
+// The margin sets the site's noise against the receiver's own, fr - 1 above
+// kT0 (not against NF itself); the degradation is what the receiver adds to
+// the site's noise. Values worked with 40-digit decimals.
+TEST(ReceiverFigures, MarginAgainstTheReceiversOwnNoise) {
+  struct Case {
+    double nf_db;
+    double own_db;  // 10*log10(fr - 1)
+  };
+  const Case cases[] = {
+      {6, 4.743724225081849},
+      {10 * std::log10(2.0), 0},  // fr = 2: the receiver adds kT0
+      {40, 39.99956568380193},
+      // Just above 0 dB, where fr - 1 is formed without cancellation.
+      {1e-6, -66.37784261300536},
+      // Far above, where fr overflows a double.
+      {5000, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nf_db);
+    ASSERT_TRUE(receiver_own_noise_db(c.nf_db));
+    EXPECT_NEAR(*receiver_own_noise_db(c.nf_db), c.own_db, 1e-13 * (1 + std::fabs(c.own_db)));
+    EXPECT_NEAR(*external_noise_margin_db(21.4, c.nf_db), 21.4 - c.own_db, 1e-12 * (1 + std::fabs(c.own_db)));
+  }
+  // A noiseless receiver adds no noise of its own: no finite margin, and the
+  // floor is the site's alone.
+  EXPECT_FALSE(receiver_own_noise_db(0));
+  EXPECT_FALSE(receiver_figures(21.4, 0, 10).margin_db);
+  EXPECT_EQ(receiver_figures(21.4, 0, 10).receiver_degradation_db, 0);
+
+  // Site and receiver alike (fa = fr - 1): margin 0, the floor 3.01 dB above
+  // the site's noise.
+  const double fa_db = *receiver_own_noise_db(6);
+  const ReceiverFigures alike = receiver_figures(fa_db, 6, 10);
+  EXPECT_NEAR(*alike.margin_db, 0, 1e-14);
+  EXPECT_NEAR(alike.receiver_degradation_db, 10 * std::log10(2.0), 1e-13);
+  // Far above the receiver the site's noise stands nearly alone; far below,
+  // F tends to the receiver's own noise and the degradation makes up the rest.
+  EXPECT_NEAR(receiver_figures(60, 6, 10).receiver_degradation_db, 1.2946610617e-5, 1e-14);
+  EXPECT_NEAR(receiver_figures(-40, 6, 10).receiver_degradation_db, 44.743869906649, 1e-11);
 }
 
 TEST(ReceiverFigures, FloorAndSignalInTheBandwidth) {
@@ -53,13 +89,13 @@ TEST(ReceiverFigures, FloorAndSignalInTheBandwidth) {
   EXPECT_NEAR(r.noise_floor_dbm, -100, 1e-12);
   EXPECT_NEAR(r.signal_dbw, -120, 1e-12);
   EXPECT_NEAR(r.signal_dbm, -90, 1e-12);
-  EXPECT_EQ(r.margin_db, 34);
+  EXPECT_FALSE(r.margin_db);  // NF 0: the receiver adds no noise of its own
 
   // The floor follows F, not Fa: equal figures of 20 dB in 2.5 kHz.
   const ReceiverFigures s = receiver_figures(20, 20, 2.5, 6);
   EXPECT_NEAR(s.noise_floor_dbw, 22.988530764097067 + 33.979400086720375 - 204, 1e-12);
   EXPECT_NEAR(s.signal_dbm, s.noise_floor_dbw + 6 + 30, 1e-12);
-  EXPECT_EQ(s.margin_db, 0);
+  EXPECT_NEAR(*s.margin_db, 20 - 19.956351945975499, 1e-12);  // fr - 1 = 99
 }
 
 TEST(ReceiverFigures, DecilesPerEnvironment) {
@@ -93,8 +129,9 @@ TEST(ReceiverFigures, DecilesPerEnvironment) {
     ASSERT_TRUE(d.upper_margin_db && d.lower_margin_db);
     EXPECT_EQ(*d.upper_noise_factor_db, fa_db + c.upper_db);
     EXPECT_EQ(*d.lower_noise_factor_db, fa_db - c.lower_db);
-    EXPECT_EQ(*d.upper_margin_db, fa_db + c.upper_db - nf_db);
-    EXPECT_EQ(*d.lower_margin_db, fa_db - c.lower_db - nf_db);
+    EXPECT_EQ(*d.upper_margin_db, fa_db + c.upper_db - *receiver_own_noise_db(nf_db));
+    EXPECT_EQ(*d.lower_margin_db, fa_db - c.lower_db - *receiver_own_noise_db(nf_db));
+    EXPECT_FALSE(decile_figures(c.row, fa_db, 0).upper_margin_db);  // NF 0: no margin
     EXPECT_EQ(without_nf.upper_noise_factor_db, d.upper_noise_factor_db);
   }
   EXPECT_THROW(decile_spread(0), std::out_of_range);

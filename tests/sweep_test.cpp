@@ -6,7 +6,10 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "sweep/environments.h"
 #include "sweep/frequencies.h"
 
 namespace kelvo::sweep {
@@ -78,6 +81,38 @@ TEST(PointRecord, ComputedRecordsStopAtTheFirstFailingPoint) {
   const std::string line = point_failure_line(*failure);
   EXPECT_TRUE(line.starts_with("kelvo: at 3.409295215874")) << line;
   EXPECT_TRUE(line.ends_with("e+38 MHz: error 6 at 1074: the frequency is too large")) << line;
+}
+
+// The names a user types: keys or their '-' spelling, in any order and with
+// repeats, come out as the rows ascending; a bad or empty name says which.
+TEST(EnvironmentNames, ParseIntoRowsOrSayWhy) {
+  struct Row {
+    std::string_view list;
+    std::vector<int> rows;
+    std::string_view error;  // its start, empty when good
+  };
+  const Row rows[] = {
+      {"business", {1}, ""},
+      {"galactic,quiet-rural,rural", {3, 4, 5}, ""},
+      {"quiet_rural,quiet-rural", {4}, ""},
+      {"business,residential,rural,quiet_rural,galactic", {1, 2, 3, 4, 5}, ""},
+      {"urban", {}, "unknown environment 'urban'; expected business, residential, rural, quiet-rural or galactic"},
+      {"Rural", {}, "unknown environment 'Rural'"},
+      {"quiet rural", {}, "unknown environment 'quiet rural'"},
+      {"rural ,galactic", {}, "unknown environment 'rural '"},
+      {"", {}, "an empty name"},
+      {"rural,", {}, "an empty name"},
+      {",rural", {}, "an empty name"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.list);
+    const EnvironmentNames names = parse_environment_names(row.list);
+    EXPECT_EQ(names.rows, row.rows);
+    EXPECT_TRUE(names.error.starts_with(row.error)) << names.error;
+    EXPECT_EQ(names.error.empty(), row.error.empty());
+  }
+  EXPECT_EQ(environment_set(std::nullopt), all_environments);
+  EXPECT_EQ(environment_set(std::vector<int>{2, 5}), (EnvironmentSet{false, true, false, false, true}));
 }
 
 }  // namespace
