@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 layers='
 platform            0
 runtime             0
+text                0
 console             1
 calc                2
 formats             3

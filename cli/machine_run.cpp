@@ -7,7 +7,6 @@
 // ends the run after the records before it, with one line on standard error
 // naming its frequency and the error.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,6 +20,7 @@
 #include "machine/machine_format.h"
 #include "platform/descriptor_write.h"
 #include "platform/terminal.h"
+#include "text/decimal_text.h"
 
 namespace kelvo::cli {
 namespace {
@@ -78,10 +78,9 @@ ProgramResult output_failed(int error) {
 }  // namespace
 
 std::string point_failure_line(const PointFailure& failure) {
-  char text[32];
-  const auto result = std::to_chars(std::begin(text), std::end(text),
-                                    static_cast<double>(failure.frequency_mhz));
-  return "kelvo: at " + std::string(text, result.ptr) + " MHz: " + describe_run_error(failure.error);
+  char digits[text::decimal_room];
+  char* end = text::write_shortest(std::begin(digits), std::end(digits), static_cast<double>(failure.frequency_mhz));
+  return "kelvo: at " + std::string(digits, end) + " MHz: " + describe_run_error(failure.error);
 }
 
 Extended sweep_frequency(const SweepRange& range, std::int64_t index) {

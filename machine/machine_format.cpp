@@ -4,8 +4,9 @@
 
 #include <array>
 #include <cassert>
-#include <charconv>
 #include <string_view>
+
+#include "text/decimal_text.h"
 
 namespace kelvo::machine {
 namespace {
@@ -67,9 +68,8 @@ class RecordWriter {
   template <typename Number>
   void number(std::string_view name, Number value) {
     key(name);
-    char text[32];
-    const auto result = std::to_chars(std::begin(text), std::end(text), value);
-    out_.append(text, result.ptr);
+    char text[text::decimal_room];
+    out_.append(text, text::write_shortest(std::begin(text), std::end(text), value));
   }
 
   void start_field() {
