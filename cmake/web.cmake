@@ -11,7 +11,7 @@
 set(kelvo_web_dir ${CMAKE_BINARY_DIR}/web)
 set_target_properties(kelvo PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${kelvo_web_dir})
 target_link_options(kelvo PRIVATE
-  -sMODULARIZE=1 -sEXPORT_NAME=createKelvo -sENVIRONMENT=web
+  -sMODULARIZE=1 -sEXPORT_NAME=createKelvo -sENVIRONMENT=web,worker
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sEXPORTED_FUNCTIONS=_main,_malloc
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
@@ -27,7 +27,7 @@ add_custom_command(
           xterm@${KELVO_XTERM_VERSION}
   COMMENT "Installing the terminal widget (npm xterm ${KELVO_XTERM_VERSION})")
 
-set(kelvo_page_files index.html kelvo-page.js kelvo-page.css)
+set(kelvo_page_files index.html kelvo-page.js kelvo-page.css kelvo-run.js kelvo-worker.js)
 set(kelvo_page_outputs ${kelvo_web_dir}/xterm.js ${kelvo_web_dir}/xterm.css)
 foreach(file IN LISTS kelvo_page_files)
   list(APPEND kelvo_page_outputs ${kelvo_web_dir}/${file})

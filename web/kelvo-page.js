@@ -5,7 +5,8 @@
 // this script only lays the CSV's fields out as a table.
 //
 // Each run is a fresh instance of the module (createKelvo, from kelvo.js),
-// with the hooks of platform/web/page_bridge.cpp as its `kelvo` option. For
+// with the hooks of platform/web/page_bridge.cpp as its `kelvo` option; the
+// form's runs are made by kelvo-worker.js. For
 // tests: window.kelvoTerminal is the widget (an xterm.js Terminal),
 // window.kelvoReady turns true once the dialogue waits for its first key,
 // and window.kelvoIdle is true whenever the dialogue waits with nothing
@@ -33,21 +34,6 @@
 
   const statusLine = document.getElementById('dialogue-status');
   const restartButton = document.getElementById('restart');
-
-  // Runs main with the arguments; the promise gives its exit status, also
-  // for a run that waited for keys on the way.
-  function callMain(module, args) {
-    const words = ['kelvo', ...args];
-    const argv = module._malloc(4 * (words.length + 1));
-    words.forEach((word, i) => {
-      const size = module.lengthBytesUTF8(word) + 1;
-      const text = module._malloc(size);
-      module.stringToUTF8(word, text, size);
-      module.HEAP32[(argv >> 2) + i] = text;
-    });
-    module.HEAP32[(argv >> 2) + words.length] = 0;
-    return module.ccall('main', 'number', ['number', 'number'], [words.length, argv], {async: true});
-  }
 
   // After everything written so far has been drawn.
   function afterShown(action) {
@@ -127,7 +113,7 @@
       onExit: (status) => dialogueEnded(run, status),
     }).then((module) => {
       terminal.focus();
-      return callMain(module, []).then((status) => dialogueEnded(run, status));
+      return kelvoCallMain(module, []).then((status) => dialogueEnded(run, status));
     }).catch((error) => {
       statusLine.textContent = `kelvo could not start: ${error}`;
     });
@@ -156,32 +142,19 @@
   restartButton.addEventListener('click', startDialogue);
   startDialogue();
 
-  // One run of the module without the terminal, as a program whose standard
-  // output is a pipe: its output, its diagnostics, the files it wrote.
+  // The form's runs go to the worker, one message each.
+  const worker = new Worker('kelvo-worker.js');
+  const pending = new Map();
+  let lastRun = 0;
+  worker.onmessage = (event) => {
+    pending.get(event.data.id)(event.data);
+    pending.delete(event.data.id);
+  };
   function runKelvo(args) {
-    const out = [];
-    const err = [];
-    const files = {};
-    const hooks = {
-      terminal: false,
-      breakPending: false,
-      write(fd, bytes) { (fd === 1 ? out : err).push(bytes); },
-      waitInput: () => Promise.resolve(-1),  // no input at all
-      takeInput: () => new Uint8Array(0),
-      inputWaiting: () => false,
-      discardInput() {},
-      file(path, bytes) { files[path] = bytes; },
-    };
-    const text = (parts) => parts.map((bytes) => decoder.decode(bytes, {stream: true})).join('') + decoder.decode();
-    return new Promise((resolve, reject) => {
-      createKelvo({
-        kelvo: hooks,
-        print: (line) => console.log(line),
-        printErr: (line) => console.warn(line),
-        // A run that ends through exit() reports here instead.
-        onExit: (status) => resolve({status, stdout: text(out), stderr: text(err), files}),
-      }).then((module) => callMain(module, args))
-          .then((status) => resolve({status, stdout: text(out), stderr: text(err), files}), reject);
+    const id = ++lastRun;
+    return new Promise((resolve) => {
+      pending.set(id, resolve);
+      worker.postMessage({id, args});
     });
   }
 
@@ -205,6 +178,7 @@
   }
 
   const environments = ['business', 'residential', 'rural', 'quiet_rural', 'galactic'];
+  const shownRows = 1000;
 
   function showTable(csv, chosen) {
     const rows = parseCsv(csv);
@@ -215,7 +189,8 @@
       const environment = environments.find((env) => name.startsWith(`${env}_`));
       return environment === undefined || chosen.includes(environment) ? index : -1;
     }).filter((index) => index >= 0);
-    rows.forEach((row, r) => {
+    // A long sweep is all in the CSV; the page shows its first rows.
+    rows.slice(0, shownRows + 1).forEach((row, r) => {
       const tr = table.insertRow();
       for (const index of shown) {
         const cell = document.createElement(r === 0 ? 'th' : 'td');
@@ -223,6 +198,9 @@
         tr.appendChild(cell);
       }
     });
+    const note = document.getElementById('table-note');
+    note.hidden = rows.length - 1 <= shownRows;
+    note.textContent = `The first ${shownRows} of ${rows.length - 1} rows; the CSV holds them all.`;
   }
 
   const form = document.getElementById('run-form');
@@ -242,9 +220,12 @@
     event.preventDefault();
     const options = formOptions(form);
     const chosen = [...form.querySelectorAll('input[name=env]:checked')].map((box) => box.value);
-    formError.textContent = '';
+    formError.textContent = 'Computing…';
     window.kelvoFormDone = false;
+    const compute = document.getElementById('compute');
+    compute.disabled = true;
     const [table, chart] = await Promise.all([runKelvo(options.csv), runKelvo(options.chart)]);
+    compute.disabled = false;
     const errors = [table.stderr, chart.stderr].filter((text) => text !== '');
     formError.textContent = [...new Set(errors)].join('');
     showTable(table.stdout, chosen);

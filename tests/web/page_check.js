@@ -151,7 +151,7 @@ function nativeScreenInPage(page, bytes) {
 }
 
 function nativeOutput(args) {
-  return execFileSync(nativeKelvo, args, {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
+  return execFileSync(nativeKelvo, args, {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 28});
 }
 
 const statusText = (status) => (status === 0 ? 'The run has ended.'
@@ -203,6 +203,11 @@ async function main() {
        fields: {from: '0.3', to: '1000', points: '60', bandwidth: '10', noise: '-170', nf: '6'},
        csv: ['--sweep', '0.3:1000:60', '-b', '10', '-n', '-170', '--receiver-nf', '6', '--format', 'csv'],
        chart: ['--sweep', '0.3:1000:60', '-b', '10', '-n', '-170', '--receiver-nf', '6']},
+      // More points than one chunk of the sweep, and than the table shows.
+      {name: 'sweep of 3000 points', mode: 'sweep',
+       fields: {from: '1', to: '500', points: '3000', bandwidth: '2.5', noise: '-165', nf: ''},
+       csv: ['--sweep', '1:500:3000', '-b', '2.5', '-n', '-165', '--format', 'csv'],
+       chart: ['--sweep', '1:500:3000', '-b', '2.5', '-n', '-165']},
       {name: 'one frequency, no density, no noise figure', mode: 'single',
        fields: {frequency: '145', bandwidth: '3', noise: '', nf: ''},
        csv: ['-f', '145', '-b', '3', '--format', 'csv'], chart: ['-b', '3']},
@@ -227,7 +232,7 @@ async function main() {
       const downloaded = await page.evaluate(async () => (await fetch(document.getElementById('download').href)).text());
       const csvRows = nativeCsv.split('\r\n').filter((line) => line !== '').map((line) => line.split(','));
       const kept = csvRows[0].map((column, i) => (column.startsWith('rural_') ? -1 : i)).filter((i) => i >= 0);
-      const expectedTable = csvRows.map((row) => kept.map((i) => row[i]));
+      const expectedTable = csvRows.slice(0, 1001).map((row) => kept.map((i) => row[i]));  // the first 1000
       const chartShown = await page.$eval('#chart svg', (svg) => svg.querySelectorAll('polyline, path').length);
       check(`form ${formCase.name}: CSV, download and chart as native, table without rural`,
             result.csv === nativeCsv && downloaded === nativeCsv && result.svg === nativeSvg &&
