@@ -29,7 +29,7 @@ build=build-wasm
 # goes once the integer unit needs neither library).
 bash .ci/web-mpfr.sh "$build/deps"
 
-cmake --workflow --preset wasm
+KELVO_WERROR=ON cmake --workflow --preset wasm
 
 # The whole folder gzipped, as a server would send it: at most 1 MB.
 weight=0
