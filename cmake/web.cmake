@@ -7,7 +7,9 @@
 # lets that wait hand control back to the page until a key arrives. Each run
 # is a fresh instance of the module (createKelvo); the page calls main
 # through ccall, whose promise gives main's status once a run that waited
-# has ended (callMain would drop it).
+# has ended (callMain would drop it). The form's runs are made in a worker
+# (web/kelvo-worker.js) with the same module; without threads in the module
+# a sweep computes on that one thread.
 set(kelvo_web_dir ${CMAKE_BINARY_DIR}/web)
 set_target_properties(kelvo PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${kelvo_web_dir})
 target_link_options(kelvo PRIVATE
