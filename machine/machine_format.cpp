@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cassert>
-#include <charconv>
 
 #include "machine/table_format.h"
 #include "sweep/environments.h"
+#include "text/decimal_text.h"
 
 namespace kelvo::machine {
 namespace {
@@ -143,9 +143,8 @@ class RecordWriter {
  private:
   template <typename Number>
   void number(Number value) {
-    char text[32];
-    const auto result = std::to_chars(std::begin(text), std::end(text), value);
-    out_.append(text, result.ptr);
+    char text[text::decimal_room];
+    out_.append(text, text::write_shortest(std::begin(text), std::end(text), value));
   }
 
   void name(std::string_view prefix, const Column& column) {

@@ -3,12 +3,13 @@
 // each in UTF-8, one column each).
 #include "machine/table_format.h"
 
-#include <charconv>
+#include <charconv>  // from_chars
 #include <cmath>
 #include <optional>
 #include <string_view>
 
 #include "sweep/environments.h"
+#include "text/decimal_text.h"
 
 namespace kelvo::machine {
 namespace {
@@ -18,11 +19,17 @@ constexpr std::size_t name_width = 13;  // "Quiet rural" and room
 // "-999999999.9"), so no line exceeds this.
 constexpr std::size_t max_line_bytes = 160;
 
-template <typename... Format>
-std::string number_text(double x, Format... format) {
+using Writer = char* (*)(char*, char*, double, int);
+
+// Callers keep the fixed form's values below 1e9, so every text fits.
+std::string number_text(Writer write, double x, int precision) {
   char text[64];
-  const auto result = std::to_chars(std::begin(text), std::end(text), x, format...);
-  return std::string(text, result.ptr);
+  return std::string(text, write(std::begin(text), std::end(text), x, precision));
+}
+
+std::string shortest_text(double x) {
+  char text[text::decimal_room];
+  return std::string(text, text::write_shortest(std::begin(text), std::end(text), x));
 }
 
 std::size_t columns_of(std::string_view text) {
@@ -107,9 +114,9 @@ void append_environments(std::string& out, const Layout& layout, const sweep::Po
 void append_receiver(std::string& out, const Layout& layout, const sweep::PointRecord& record) {
   const double nf_db = layout.receiver.noise_figure_db;
   const std::optional<double> own_db = receiver_own_noise_db(nf_db);
-  out += "\nReceiver NF " + number_text(nf_db, std::chars_format::general, 6) + " dB (" +
+  out += "\nReceiver NF " + number_text(text::write_general, nf_db, 6) + " dB (" +
          (own_db ? "its own noise " + tenths_text(*own_db) + " dB above kT0" : std::string("no noise of its own")) +
-         "), S/N " + number_text(layout.receiver.snr_db, std::chars_format::general, 6) + " dB\n";
+         "), S/N " + number_text(text::write_general, layout.receiver.snr_db, 6) + " dB\n";
   append_headings(out, receiver_columns);
   for_each_chosen(layout, [&](std::size_t e, std::string_view title) {
     const std::optional<ReceiverFigures>& r = record.environments[e].receiver;
@@ -163,17 +170,17 @@ std::size_t chosen_count(const Layout& layout) {
 
 std::string tenths_text(double x) {
   if (!(std::fabs(x) < 1e9)) return significant_text(x);
-  std::string text = number_text(x, std::chars_format::fixed, 1);
+  std::string text = number_text(text::write_fixed, x, 1);
   if (text == "-0.0") text = "0.0";
   return text;
 }
 
 std::string significant_text(double x) {
   if (x == 0) return "0";
-  if (!std::isfinite(x)) return number_text(x);
+  if (!std::isfinite(x)) return shortest_text(x);
   // d.dde±N, rounded once; the digits and the exponent after the rounding's
   // carry place the point.
-  const std::string e_form = number_text(x, std::chars_format::scientific, 2);
+  const std::string e_form = number_text(text::write_scientific, x, 2);
   const bool negative = e_form[0] == '-';
   const std::string_view mantissa(e_form.data() + (negative ? 1 : 0), 4);
   const std::string digits{mantissa[0], mantissa[2], mantissa[3]};
@@ -202,8 +209,8 @@ std::size_t table_record_capacity(const Layout& layout) {
 }
 
 void append_table_record(std::string& out, const Layout& layout, const sweep::PointRecord& record) {
-  out += number_text(record.figures.frequency_mhz, std::chars_format::general, 6) + " MHz, bandwidth " +
-         number_text(record.figures.bandwidth_khz, std::chars_format::general, 6) + " kHz\n";
+  out += number_text(text::write_general, record.figures.frequency_mhz, 6) + " MHz, bandwidth " +
+         number_text(text::write_general, record.figures.bandwidth_khz, 6) + " kHz\n";
   append_environments(out, layout, record);
   if (layout.with_receiver) append_receiver(out, layout, record);
   if (layout.with_report && record.figures.report) append_report(out, *record.figures.report);

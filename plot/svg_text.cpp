@@ -1,7 +1,7 @@
 // SVG text: escaping, the two number forms, and the elements the chart uses.
 #include "plot/svg_text.h"
 
-#include <charconv>
+#include "text/decimal_text.h"
 
 namespace kelvo {
 
@@ -25,9 +25,8 @@ void append_escaped(std::string& out, std::string_view text) {
 }
 
 void append_shortest(std::string& out, double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+  char buffer[text::decimal_room];
+  out.append(buffer, text::write_shortest(buffer, buffer + sizeof buffer, value));
 }
 
 // Pixels with two decimals. Layout keeps them on the canvas; the clamp only
@@ -35,15 +34,13 @@ void append_shortest(std::string& out, double value) {
 void append_pixels(std::string& out, double value) {
   if (!(value > -1e6)) value = -1e6;
   if (value > 1e6) value = 1e6;
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  out.append(buffer, result.ptr);
+  char buffer[text::decimal_room];
+  out.append(buffer, text::write_fixed(buffer, buffer + sizeof buffer, value, 2));
 }
 
 std::string label_number(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  return std::string(buffer, result.ptr);
+  char buffer[text::decimal_room];
+  return std::string(buffer, text::write_general(buffer, buffer + sizeof buffer, value, 6));
 }
 
 void append_point(std::string& out, double x, double y) {

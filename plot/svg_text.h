@@ -16,7 +16,7 @@ namespace kelvo {
 // allow at all become spaces.
 void append_escaped(std::string& out, std::string_view text);
 
-// The shortest decimal that reads back to the same double (std::to_chars).
+// The shortest decimal that reads back to the same double (text/decimal_text.h).
 void append_shortest(std::string& out, double value);
 void append_number_list(std::string& out, const std::vector<double>& values);  // space-separated
 

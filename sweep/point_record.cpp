@@ -1,8 +1,7 @@
 #include "sweep/point_record.h"
 
-#include <charconv>
-
 #include "calc/error_places.h"
+#include "text/decimal_text.h"
 
 namespace kelvo::sweep {
 
@@ -21,10 +20,9 @@ PointRecord point_record(const PointFigures& figures, const std::optional<Receiv
 }
 
 std::string point_failure_line(const PointFailure& failure) {
-  char text[32];
-  const auto result = std::to_chars(std::begin(text), std::end(text),
-                                    static_cast<double>(failure.frequency_mhz));
-  return "kelvo: at " + std::string(text, result.ptr) + " MHz: " + describe_run_error(failure.error);
+  char text[text::decimal_room];
+  char* end = text::write_shortest(std::begin(text), std::end(text), static_cast<double>(failure.frequency_mhz));
+  return "kelvo: at " + std::string(text, end) + " MHz: " + describe_run_error(failure.error);
 }
 
 }  // namespace kelvo::sweep

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# CI: the page. Builds build-wasm/web with Debian's emscripten (the wasm
+# preset), checks the folder's weight, and drives the page in headless
+# chromium against the native program (tests/web/page_check.js): the
+# dialogue typed key by key, the form's CSV and chart. The screenshot it
+# takes is build-wasm/page.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+need=()
+command -v emcc >/dev/null || need+=(emscripten)
+command -v chromium >/dev/null || need+=(chromium)
+command -v node >/dev/null || need+=(nodejs)
+command -v npm >/dev/null || need+=(npm)
+[ -e /usr/include/fmt/format.h ] || need+=(libfmt-dev)  # the decimal text, header-only
+command -v python3 >/dev/null || need+=(python3)
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -q "${need[@]}" >/dev/null
+fi
+
+# Debian's emscripten finds its JavaScript modules there also under another
+# node; its own cache is prebuilt and stays where it is.
+export NODE_PATH=/usr/share/nodejs
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+build=build-wasm
+
+# The software unit's libraries for wasm, kept in the build folder (this step
+# goes once the integer unit needs neither library).
+bash .ci/web-mpfr.sh "$build/deps"
+
+KELVO_WERROR=ON cmake --workflow --preset wasm
+
+# The whole folder gzipped, as a server would send it: at most 1 MB.
+weight=0
+for file in "$build"/web/*; do
+  weight=$((weight + $(gzip -9c "$file" | wc -c)))
+done
+echo "web: the page weighs $weight bytes gzipped"
+if [ "$weight" -gt 1000000 ]; then
+  echo "web: the page is heavier than 1 MB gzipped" >&2
+  exit 1
+fi
+
+# The native program the page is compared with.
+cmake --preset default >/dev/null
+cmake --build --preset default --target kelvo >/dev/null
+
+npm install --prefix "$build/npm" --no-audit --no-fund --silent puppeteer-core@24 xterm@5.3.0
+NODE_PATH="$build/npm/node_modules" node tests/web/page_check.js \
+  "$build/web" build/kelvo tests/fixtures "$build/page.png"

@@ -1,0 +1,45 @@
+// The console of a run in the page: the terminal display and the keyboard on
+// the page's terminal widget, which shows UTF-8 and knows the cursor moves.
+// A run without the widget (the form's) has no dialogue to show.
+#include "platform/process_console.h"
+
+#include <string>
+
+#include "platform/descriptor_write.h"
+
+namespace kelvo::platform {
+
+ProcessConsole::ProcessConsole() : session_(0), keyboard_(0, KeySource::terminal) {
+  if (is_terminal(standard_output)) {
+    TerminalOptions options;
+    options.width = 80;
+    options.line_break = terminal_line_break(standard_output);
+    options.glyphs = GlyphSet::utf8;
+    options.escapes = true;
+    display_ = &terminal_.emplace(standard_output, options);
+  } else {
+    display_ = &plain_.emplace(standard_output);
+  }
+}
+
+ProcessConsole::~ProcessConsole() { display_->close_down(); }
+
+void ProcessConsole::redraw_display() {
+  if (terminal_) terminal_->redraw();
+}
+
+void ProcessConsole::write_diagnostic(std::string_view line) {
+  try {
+    display_->flush();
+  } catch (const OutputClosed&) {
+  }
+  std::string text(line);
+  text += is_terminal(standard_error) ? terminal_line_break(standard_error) : "\n";
+  write_fully(standard_error, text);
+}
+
+void ensure_standard_descriptors() {}
+
+std::unique_ptr<ProcessConsole> open_process_console() { return std::make_unique<ProcessConsole>(); }
+
+}  // namespace kelvo::platform

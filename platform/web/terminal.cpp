@@ -1,0 +1,53 @@
+// The page's terminal widget stands where a terminal in raw mode would: the
+// page sends the keys' bytes as typed and shows the bytes written, 80 columns
+// wide, with no output processing (so the line break is CR LF, as a terminal
+// receives it after its driver added the CR). There are no signals: the break
+// key is a flag the page sets, and nothing can stop or resume the run.
+#include "platform/terminal.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "platform/web/page_bridge.h"
+
+namespace kelvo::platform {
+
+bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && web::has_terminal(); }
+
+bool same_terminal(int fd_a, int fd_b) { return is_terminal(fd_a) && is_terminal(fd_b); }
+
+void ignore_broken_pipe() {}
+
+int terminal_columns(int fd) { return is_terminal(fd) ? 80 : 0; }
+
+std::string terminal_line_break(int) { return "\r\n"; }
+
+void discard_terminal_input(int) { web::discard_input(); }
+
+TerminalSession::TerminalSession(int) {}
+TerminalSession::~TerminalSession() = default;
+bool TerminalSession::raw() const { return web::has_terminal(); }
+
+bool break_requested() { return web::break_pending(); }
+
+bool take_break_request() {
+  if (!web::break_pending()) return false;
+  web::clear_break();
+  return true;
+}
+
+void reset_break_request() { web::clear_break(); }
+
+bool take_resume_notice() { return false; }
+int wake_up_fd() { return -1; }
+void drain_wake_up() {}
+void note_line_open(bool) {}
+
+// The page sees the status of an interrupted run as a shell would.
+void end_by_interrupt() {
+  emscripten_force_exit(128 + 2);
+  std::_Exit(128 + 2);
+}
+
+}  // namespace kelvo::platform

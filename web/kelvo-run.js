@@ -1,0 +1,50 @@
+// Calling kelvo's module (createKelvo, from kelvo.js), for the page and for
+// its worker: main with arguments, and a whole run without the terminal.
+'use strict';
+
+// Runs main with the arguments; the promise gives its exit status, also for
+// a run that waited for keys on the way (callMain would drop it).
+function kelvoCallMain(module, args) {
+  const words = ['kelvo', ...args];
+  const argv = module._malloc(4 * (words.length + 1));
+  words.forEach((word, i) => {
+    const size = module.lengthBytesUTF8(word) + 1;
+    const text = module._malloc(size);
+    module.stringToUTF8(word, text, size);
+    module.HEAP32[(argv >> 2) + i] = text;
+  });
+  module.HEAP32[(argv >> 2) + words.length] = 0;
+  return module.ccall('main', 'number', ['number', 'number'], [words.length, argv], {async: true});
+}
+
+// One run in a fresh instance without the terminal, as a program whose
+// standard output is a pipe and whose input is empty: its status, its
+// output and diagnostics as text, the files it wrote by name.
+function kelvoRunWithoutTerminal(args) {
+  const out = [];
+  const err = [];
+  const files = {};
+  const hooks = {
+    terminal: false,
+    breakPending: false,
+    write(fd, bytes) { (fd === 1 ? out : err).push(bytes); },
+    waitInput: () => Promise.resolve(-1),  // no input at all
+    takeInput: () => new Uint8Array(0),
+    inputWaiting: () => false,
+    discardInput() {},
+    file(path, bytes) { files[path] = bytes; },
+  };
+  const text = (parts) => {
+    const decoder = new TextDecoder();
+    return parts.map((bytes) => decoder.decode(bytes, {stream: true})).join('') + decoder.decode();
+  };
+  return new Promise((resolve, reject) => {
+    const finish = (status) => resolve({status, stdout: text(out), stderr: text(err), files});
+    createKelvo({
+      kelvo: hooks,
+      print: (line) => console.log(line),
+      printErr: (line) => console.warn(line),
+      onExit: finish,  // a run that ends through exit()
+    }).then((module) => kelvoCallMain(module, args)).then(finish, reject);
+  });
+}
