@@ -342,34 +342,20 @@ TEST(CommandLine, OptionTableMatchesHelpManPageAndCompletion) {
 }
 
 // --help and --version into a reader that is gone: status 1 and one line,
-// as every run mode reports it, not a death by SIGPIPE.
+// as every run mode reports it, not a death by SIGPIPE. The pipe is a FIFO
+// whose one reader closes before the program starts, so the first write
+// fails whatever the timing.
 TEST(CommandLine, HelpIntoAClosedPipeIsStatusOne) {
+  const std::string kelvo = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "'";
+  const std::string work = (std::filesystem::temp_directory_path() / ("kelvo_gone_" + std::to_string(::getpid()))).string();
   for (const char* option : {"--help", "--version"}) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    int errors[2];
-    ASSERT_EQ(::pipe(errors), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ends[0]);  // no reader: the write fails with EPIPE
-      ::dup2(ends[1], 1);
-      ::dup2(errors[1], 2);
-      const std::string command = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "' " + option;
-      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(ends[0]);
-    ::close(ends[1]);
-    ::close(errors[1]);
-    std::string error;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<std::size_t>(n));
-    ::close(errors[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string command = "mkfifo '" + work + ".fifo' && exec 3<>'" + work + ".fifo' 4>'" + work +
+                                ".fifo' 3<&- && rm '" + work + ".fifo' && exec " + kelvo + " " + option +
+                                " >&4 4>&- 2>'" + work + ".err'";
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << " " << status;
-    EXPECT_EQ(error, "kelvo: cannot write the output: Broken pipe\n") << option;
+    EXPECT_EQ(read_file(work + ".err"), "kelvo: cannot write the output: Broken pipe\n") << option;
+    std::filesystem::remove(work + ".err");
   }
 }
 
