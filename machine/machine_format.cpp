@@ -15,10 +15,10 @@ constexpr std::array<std::string_view, environment_rows> environment_names = {
 constexpr std::array<std::string_view, 6> environment_columns = {
     "_density_dbw_hz", "_noise_dbw",       "_noise_factor_db",
     "_in_range",       "_upper_decile_db", "_lower_decile_db"};
-constexpr std::array<std::string_view, 8> receiver_columns = {
+constexpr std::array<std::string_view, 9> receiver_columns = {
     "_operating_noise_factor_db", "_margin_db",       "_upper_decile_margin_db",
-    "_lower_decile_margin_db",    "_noise_floor_dbw", "_noise_floor_dbm",
-    "_signal_dbw",                "_signal_dbm"};
+    "_lower_decile_margin_db",    "_receiver_degradation_db", "_noise_floor_dbw",
+    "_noise_floor_dbm",           "_signal_dbw",      "_signal_dbm"};
 constexpr std::array<std::string_view, 11> report_columns = {
     "noise_density_dbw_hz", "noise_factor_db",      "bandwidth_db",
     "noise_power_dbw",      "noise_power_dbm",      "noise_uv",
@@ -143,8 +143,9 @@ void append_record(std::string& out, const Layout& layout, const SweepPoint& poi
   RecordWriter row(out, layout.format);
   row.single("frequency_mhz", point.frequency_mhz);
   row.single("bandwidth_khz", point.bandwidth_khz);
-  const std::optional<double> noise_figure_db =
-      layout.receiver ? std::optional(layout.receiver->noise_figure_db) : std::nullopt;
+  // The receiver's own noise once for the five environments.
+  const std::optional<ReceiverNoise> receiver =
+      layout.receiver ? std::optional(receiver_noise(layout.receiver->noise_figure_db)) : std::nullopt;
   for (std::size_t i = 0; i < environment_names.size(); ++i) {
     const EnvironmentFigures& e = point.environments[i];
     const auto name = [&](std::string_view column) { return ColumnName(environment_names[i], column); };
@@ -154,20 +155,20 @@ void append_record(std::string& out, const Layout& layout, const SweepPoint& poi
     row.flag(name(environment_columns[3]).view(), e.in_range);
     // The receiver's figures start from the noise factor as written above.
     const double fa_db = static_cast<double>(e.noise_factor_db);
-    const DecileFigures deciles = decile_figures(static_cast<int>(i) + 1, fa_db, noise_figure_db);
+    const DecileFigures deciles = decile_figures(static_cast<int>(i) + 1, fa_db, receiver ? &*receiver : nullptr);
     row.figure(name(environment_columns[4]).view(), deciles.upper_noise_factor_db);
     row.figure(name(environment_columns[5]).view(), deciles.lower_noise_factor_db);
     if (!layout.receiver) continue;
-    const ReceiverFigures r = receiver_figures(fa_db, *noise_figure_db, point.bandwidth_khz,
-                                               layout.receiver->snr_db);
+    const ReceiverFigures r = receiver_figures(fa_db, *receiver, point.bandwidth_khz, layout.receiver->snr_db);
     row.figure(name(receiver_columns[0]).view(), r.operating_noise_factor_db);
     row.figure(name(receiver_columns[1]).view(), r.margin_db);
     row.figure(name(receiver_columns[2]).view(), deciles.upper_margin_db);
     row.figure(name(receiver_columns[3]).view(), deciles.lower_margin_db);
-    row.figure(name(receiver_columns[4]).view(), r.noise_floor_dbw);
-    row.figure(name(receiver_columns[5]).view(), r.noise_floor_dbm);
-    row.figure(name(receiver_columns[6]).view(), r.signal_dbw);
-    row.figure(name(receiver_columns[7]).view(), r.signal_dbm);
+    row.figure(name(receiver_columns[4]).view(), r.receiver_degradation_db);
+    row.figure(name(receiver_columns[5]).view(), r.noise_floor_dbw);
+    row.figure(name(receiver_columns[6]).view(), r.noise_floor_dbm);
+    row.figure(name(receiver_columns[7]).view(), r.signal_dbw);
+    row.figure(name(receiver_columns[8]).view(), r.signal_dbm);
   }
   if (layout.with_report) {
     assert(point.report.has_value());

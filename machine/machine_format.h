@@ -5,9 +5,9 @@
 // that reads back to the same float, an unstored Extended figure (the noise
 // factor, the signal for 10 dB S/N) rounded to a double and written the same
 // way; the in-range flags as true or false. The deciles and the receiver's
-// figures are worked in double from those values (receiver_figures.h): the
-// noise factor as written, the bandwidth as the Single stored. A figure that
-// does not exist (quiet rural has no decile spread) is an empty field in CSV
+// figures are worked from those values (receiver_figures.h): the noise factor
+// as written, the bandwidth as the Single stored. A figure that does not
+// exist (quiet rural has no decile spread, no margin at NF 0) is an empty field in CSV
 // and TSV and null in JSON. Pure functions that append text; writing it out
 // is the caller's.
 //
@@ -17,7 +17,7 @@
 // <env>_upper_decile_db, <env>_lower_decile_db and with a receiver
 // <env>_operating_noise_factor_db, <env>_margin_db,
 // <env>_upper_decile_margin_db, <env>_lower_decile_margin_db,
-// <env>_noise_floor_dbw, <env>_noise_floor_dbm, <env>_signal_dbw,
+// <env>_receiver_degradation_db, <env>_noise_floor_dbw, <env>_noise_floor_dbm, <env>_signal_dbw,
 // <env>_signal_dbm; with the report noise_density_dbw_hz, noise_factor_db,
 // bandwidth_db, noise_power_dbw, noise_power_dbm, noise_uv, signal_uv,
 // field_strength_uv_m, field_strength_dbuv_m, power_density_mw_m2,

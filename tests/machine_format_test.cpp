@@ -72,9 +72,9 @@ TEST(MachineFormat, RecordsInEachFormat) {
       << json;
 }
 
-// With a receiver each environment adds its eight figures, worked from the
+// With a receiver each environment adds its nine figures, worked from the
 // noise factor as written and the bandwidth as stored; quiet rural's decile
-// margins stay empty like its deciles.
+// margins stay empty like its deciles, and every margin at NF 0.
 TEST(MachineFormat, ReceiverColumns) {
   const Layout layout{Format::csv, false, Receiver{6, 3}};
   std::string header;
@@ -84,15 +84,17 @@ TEST(MachineFormat, ReceiverColumns) {
   const std::map<std::string, std::string> field = fields_by_name(header, record);
   const double fa = 21.399993896484375;
   const ReceiverFigures r = receiver_figures(fa, 6, 10, 3);
+  const DecileFigures d = decile_figures(1, fa, 6);
   const std::pair<const char*, double> expected[] = {
       {"business_operating_noise_factor_db", r.operating_noise_factor_db},
-      {"business_margin_db", fa - 6},
-      {"business_upper_decile_margin_db", fa + 11 - 6},
-      {"business_lower_decile_margin_db", fa - 6.7 - 6},
+      {"business_margin_db", *r.margin_db},
+      {"business_upper_decile_margin_db", *d.upper_margin_db},
+      {"business_lower_decile_margin_db", *d.lower_margin_db},
+      {"business_receiver_degradation_db", r.receiver_degradation_db},
       {"business_noise_floor_dbw", r.noise_floor_dbw},
-      {"business_noise_floor_dbm", r.noise_floor_dbw + 30},
-      {"business_signal_dbw", r.noise_floor_dbw + 3},
-      {"business_signal_dbm", r.noise_floor_dbw + 3 + 30},
+      {"business_noise_floor_dbm", r.noise_floor_dbm},
+      {"business_signal_dbw", r.signal_dbw},
+      {"business_signal_dbm", r.signal_dbm},
   };
   for (const auto& [name, value] : expected) {
     ASSERT_TRUE(field.contains(name)) << name;
@@ -102,6 +104,14 @@ TEST(MachineFormat, ReceiverColumns) {
   EXPECT_EQ(field.at("quiet_rural_lower_decile_margin_db"), "");
   EXPECT_NE(field.at("quiet_rural_margin_db"), "");
   EXPECT_EQ(fields(header, ','), fields(record, ','));
+
+  std::string noiseless;
+  append_record(noiseless, {Format::csv, false, Receiver{0, 10}}, sample_point());
+  const std::map<std::string, std::string> at_0 = fields_by_name(header, noiseless);
+  for (const char* name : {"business_margin_db", "business_upper_decile_margin_db", "galactic_margin_db"})
+    EXPECT_EQ(at_0.at(name), "") << name;
+  EXPECT_EQ(at_0.at("business_receiver_degradation_db"), "0");
+  EXPECT_EQ(at_0.at("business_operating_noise_factor_db"), at_0.at("business_noise_factor_db"));
 }
 
 // The header and a record have the same fields in every layout, and no record
@@ -122,8 +132,8 @@ TEST(MachineFormat, HeaderNamesEveryFieldAndRecordsFitTheirCapacity) {
     std::size_t fields;
   };
   for (const Case& c : {Case{false, std::nullopt, 32}, Case{true, std::nullopt, 43},
-                        Case{false, Receiver{1.5e-300, -2.2250738585072014e-308}, 72},
-                        Case{true, Receiver{0, 10}, 83}}) {
+                        Case{false, Receiver{1.5e-300, -2.2250738585072014e-308}, 77},
+                        Case{true, Receiver{0, 10}, 88}}) {
     const Layout layout{.format = Format::csv, .with_report = c.with_report, .receiver = c.receiver};
     std::string header;
     append_header(header, layout);

@@ -98,8 +98,8 @@ def screen_lines(record):
 DECILES = {"business": (11.0, 6.7), "residential": (10.6, 5.3), "rural": (9.2, 4.6),
            "quiet_rural": None, "galactic": (2.0, 2.0)}
 RECEIVER_COLUMNS = ["operating_noise_factor_db", "margin_db", "upper_decile_margin_db",
-                    "lower_decile_margin_db", "noise_floor_dbw", "noise_floor_dbm", "signal_dbw",
-                    "signal_dbm"]
+                    "lower_decile_margin_db", "receiver_degradation_db", "noise_floor_dbw",
+                    "noise_floor_dbm", "signal_dbw", "signal_dbm"]
 # Written from unrounded Extended sums as doubles, or worked in double from
 # them; every other number is a Single.
 DOUBLE_COLUMNS = {key + suffix for key, _ in ENVIRONMENTS
@@ -150,9 +150,11 @@ def close(a, b):
 
 def check_receiver(record, nf, snr, where):
     """The receiver columns against their formulas: F = 10 log10(fa + fr - 1),
-    the margins Fa - NF, the floor F + 10 log10(b Hz) - 204, dBm 30 more, and
-    the signal the floor plus the S/N."""
+    the margins over the receiver's own noise 10 log10(fr - 1) (none at NF 0),
+    the degradation F - Fa, the floor F + 10 log10(b Hz) - 204, dBm 30 more,
+    and the signal the floor plus the S/N."""
     bandwidth_hz = record["bandwidth_khz"] * 1000
+    own = 10 * math.log10(10 ** (nf / 10) - 1) if nf > 0 else None
     for key, spread in DECILES.items():
         fa = record[key + "_noise_factor_db"]
         f = 10 * math.log10(10 ** (fa / 10) + 10 ** (nf / 10) - 1)
@@ -160,12 +162,20 @@ def check_receiver(record, nf, snr, where):
         floor = f + 10 * math.log10(bandwidth_hz) - 204
         check(close(got["operating_noise_factor_db"], f), f"{where}: {key} F {got} != {f}")
         check(close(got["noise_floor_dbw"], floor), f"{where}: {key} floor {got} != {floor}")
-        check(got["margin_db"] == fa - nf, f"{where}: {key} margin {got}")
-        check(got["noise_floor_dbm"] == got["noise_floor_dbw"] + 30, f"{where}: {key} floor dBm {got}")
-        check(got["signal_dbw"] == got["noise_floor_dbw"] + snr, f"{where}: {key} signal {got}")
-        check(got["signal_dbm"] == got["signal_dbw"] + 30, f"{where}: {key} signal dBm {got}")
-        margins = (None, None) if spread is None else (fa + spread[0] - nf, fa - spread[1] - nf)
-        check((got["upper_decile_margin_db"], got["lower_decile_margin_db"]) == margins,
+        check(abs(got["receiver_degradation_db"] - (f - fa)) <= 1e-9 and got["receiver_degradation_db"] >= 0,
+              f"{where}: {key} degradation {got}")
+        if own is None:
+            check(got["margin_db"] is None and got["receiver_degradation_db"] == 0
+                  and got["operating_noise_factor_db"] == fa, f"{where}: {key} at NF 0 {got}")
+        else:
+            check(close(got["margin_db"], fa - own), f"{where}: {key} margin {got}")
+        check(close(got["noise_floor_dbm"], got["noise_floor_dbw"] + 30), f"{where}: {key} floor dBm {got}")
+        check(close(got["signal_dbw"], got["noise_floor_dbw"] + snr), f"{where}: {key} signal {got}")
+        check(close(got["signal_dbm"], got["signal_dbw"] + 30), f"{where}: {key} signal dBm {got}")
+        margins = ((None, None) if spread is None or own is None
+                   else (fa + spread[0] - own, fa - spread[1] - own))
+        actual = (got["upper_decile_margin_db"], got["lower_decile_margin_db"])
+        check(actual == margins if None in margins else all(map(close, actual, margins)),
               f"{where}: {key} decile margins {got}")
 
 
