@@ -6,6 +6,7 @@
 // standard error and status 1, and no file is written or replaced.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,9 @@ SweepRange plotted_range(const RunRequest& request) {
 }
 
 // One curve per environment, empty, with its stated range over both bands:
-// the union of the row's ranges in the two coefficient sets.
-std::vector<ChartCurve> empty_curves(std::size_t points) {
+// the union of the row's ranges in the two coefficient sets; the axis also
+// marks the ends of each set's ranges.
+std::vector<ChartCurve> empty_curves(std::size_t points, std::vector<double>& range_ends) {
   NoiseModelTable low;
   load_low_band_set(low);
   NoiseModelTable high = low;
@@ -47,7 +49,13 @@ std::vector<ChartCurve> empty_curves(std::size_t points) {
                      .noise_factor_db = {},
                      .inside_from_mhz = std::min(a.range_low_mhz, b.range_low_mhz),
                      .inside_to_mhz = std::max(a.range_high_mhz, b.range_high_mhz),
-                     .decile_band = std::nullopt};
+                     .decile_band = std::nullopt,
+                     .colour = static_cast<std::size_t>(row - 1),
+                     .at_split = std::nullopt};
+    for (const EnvironmentRow* r : {&a, &b}) {
+      range_ends.push_back(r->range_low_mhz);
+      range_ends.push_back(r->range_high_mhz);
+    }
     if (row <= man_made_rows) {
       const std::optional<DecileSpread> spread = decile_spread(row);
       if (spread) curve.decile_band = ChartBand{spread->upper_db, spread->lower_db};
@@ -56,6 +64,23 @@ std::vector<ChartCurve> empty_curves(std::size_t points) {
     curves.push_back(std::move(curve));
   }
   return curves;
+}
+
+// The model's values at exactly 200 MHz by both coefficient sets, so that the
+// curves step there: the point at 200 MHz has the low band's; the next Single
+// above it, the first that selects the high band, stands for the high band's
+// value at 200 (they differ by some 10^-6 dB).
+std::optional<PointFailure> add_split_values(const RunRequest& request, std::vector<ChartCurve>& curves) {
+  RunRequest split = request;
+  split.sweep = SweepRange{.from_mhz = 200, .to_mhz = std::nextafter(200.0f, 1000.0f), .points = 2};
+  std::vector<SweepPoint> points;
+  const std::optional<PointFailure> failure =
+      compute_points(split, read_start_settings(), 0, 2, [&](const SweepPoint& point) { points.push_back(point); });
+  if (failure || points.size() != 2) return failure;
+  for (std::size_t k = 0; k < curves.size(); ++k)
+    curves[k].at_split = ChartSplitValues{static_cast<double>(points[0].environments[k].noise_factor_db),
+                                          static_cast<double>(points[1].environments[k].noise_factor_db)};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -67,7 +92,7 @@ ProgramResult run_plot(const RunRequest& request) {
 
   NoiseChart chart;
   chart.frequencies_mhz.reserve(points);
-  chart.curves = empty_curves(points);
+  chart.curves = empty_curves(points, chart.marked_frequencies_mhz);
   std::optional<ReportFigures> report;
   const std::optional<PointFailure> failure =
       compute_points(plotted, read_start_settings(), 0, plotted.sweep->points, [&](const SweepPoint& point) {
@@ -78,8 +103,9 @@ ProgramResult run_plot(const RunRequest& request) {
           chart.curves[k].noise_factor_db.push_back(static_cast<double>(point.environments[k].noise_factor_db));
         if (!report) report = point.report;
       });
-  if (failure) {
-    write_error_line(point_failure_line(*failure));
+  const std::optional<PointFailure> split_failure = failure ? failure : add_split_values(plotted, chart.curves);
+  if (split_failure) {
+    write_error_line(point_failure_line(*split_failure));
     return {1, false};
   }
   // The density's noise factor does not depend on the frequency. A short
@@ -91,7 +117,7 @@ ProgramResult run_plot(const RunRequest& request) {
   }
   if (request.receiver_nf_db) {
     const auto nf_db = static_cast<double>(request.receiver_nf_db->value);
-    chart.receiver_line = ChartLine{nf_db, "Receiver noise figure " + label_number(nf_db) + " dB"};
+    chart.receiver = ChartReceiver{nf_db, receiver_own_noise_db(nf_db)};
   }
 
   const platform::FileOutputStatus status =
