@@ -226,6 +226,14 @@ for frequency, bandwidth, nf, snr in [("0.3", "10", "0", None), ("14.2", "2.4", 
     check(len(record) == len(plain) + 5 * len(RECEIVER_COLUMNS), f"receiver columns at {frequency}")
     check_receiver(record, float(nf), float(snr) if snr else 10.0, f"{frequency} MHz, NF {nf}")
 
+# The receiver columns are the same bytes on every system: worked in the
+# program's own double-double arithmetic and rounded once, correctly rounded.
+status, text, _ = run("--format", "json", "-f", "46.422993", "-b", "10", "-n", "-170", "--receiver-nf", "6")
+for expected in ['"quiet_rural_noise_factor_db":5.931427001953125,', '"quiet_rural_operating_noise_factor_db":8.388351094393192,',
+                 '"quiet_rural_margin_db":1.1877027768712758,', '"quiet_rural_receiver_degradation_db":2.456924092440066,',
+                 '"quiet_rural_noise_floor_dbm":-125.61164890560681,']:
+    check(status == 0 and expected in text, f"exact receiver text {expected}")
+
 # A sweep: both ends exactly, evenly spaced in log10 frequency, as JSON Lines.
 status, text, _ = run("--sweep", "0.3:1000:9", "-b", "10", "--format", "json")
 points = [read_back(json.loads(line)) for line in text.splitlines()]
