@@ -87,12 +87,12 @@ TEST(ReceiverFigures, EveryFigureCorrectlyRounded) {
 
 // A seeded sweep over the model's range of Fa and the noise figures people
 // use, against the same formulas in 80-bit long double with the C library's
-// functions (about 2^-11 of a double's ulp apart): within an ulp, and the
-// degradation never negative.
+// functions (about 2^-11 of a double's ulp apart): within an ulp, the margin
+// within the long double's error, and the degradation never negative.
 TEST(ReceiverFigures, SweepAgainstTheLongDoubleFormulas) {
   if (std::numeric_limits<long double>::digits < 64) GTEST_SKIP() << "long double is no wider than double";
   std::mt19937_64 random(20260101);
-  std::uniform_real_distribution<double> fa_range(-1100, 1400), nf_range(0, 60);
+  std::uniform_real_distribution<double> fa_range(-1100, 1400), nf_range(1e-6, 60);
   auto within_an_ulp = [](double got, long double want) {
     const auto w = static_cast<double>(want);
     return got == w || got == std::nextafter(w, INFINITY) || got == std::nextafter(w, -INFINITY);
@@ -108,7 +108,10 @@ TEST(ReceiverFigures, SweepAgainstTheLongDoubleFormulas) {
     SCOPED_TRACE(testing::Message() << "Fa " << fa << " NF " << nf);
     ASSERT_TRUE(within_an_ulp(*receiver_own_noise_db(nf), own));
     ASSERT_TRUE(within_an_ulp(r.operating_noise_factor_db, f));
-    ASSERT_TRUE(within_an_ulp(*r.margin_db, fa - own));
+    // The margin cancels where Fa is near the own noise: to the long
+    // double's precision of the two.
+    ASSERT_TRUE(within_an_ulp(*r.margin_db, fa - own) ||
+                std::fabs(*r.margin_db - (fa - own)) <= 0x1p-60L * std::max<long double>(std::fabs(fa), std::fabs(own)));
     ASSERT_GE(r.receiver_degradation_db, 0);
   }
 }
