@@ -143,9 +143,10 @@ void append_record(std::string& out, const Layout& layout, const SweepPoint& poi
   RecordWriter row(out, layout.format);
   row.single("frequency_mhz", point.frequency_mhz);
   row.single("bandwidth_khz", point.bandwidth_khz);
-  // The receiver's own noise once for the five environments.
+  // The receiver's own noise and the bandwidth's dB once for the five environments.
   const std::optional<ReceiverNoise> receiver =
-      layout.receiver ? std::optional(receiver_noise(layout.receiver->noise_figure_db)) : std::nullopt;
+      layout.receiver ? std::optional(receiver_noise(layout.receiver->noise_figure_db, point.bandwidth_khz))
+                      : std::nullopt;
   for (std::size_t i = 0; i < environment_names.size(); ++i) {
     const EnvironmentFigures& e = point.environments[i];
     const auto name = [&](std::string_view column) { return ColumnName(environment_names[i], column); };

@@ -4,6 +4,7 @@
 // series coefficients are worked out at compile time by the same operations.
 #include "receiver/double_double.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
@@ -86,7 +87,7 @@ constexpr double ln2_third_part = 0x1.7b57a079a1934p-111;  // ln 2 - ln2.hi - ln
 constexpr DoubleDouble ln10 = {0x1.26bb1bbb55516p+1, -0x1.f48ad494ea3e9p-53};
 
 // 1/n! for n = 1..taylor_terms: the series of expm1 on |r| <= ln2/2 / 2^8
-// needs r^n/(n+1)! below 2^-106 of r.
+// (and of e^r on |r| <= ln2/128) needs r^n/(n+1)! below 2^-106 of r.
 constexpr int taylor_terms = 11;
 constexpr std::array<DoubleDouble, taylor_terms + 1> inverse_factorials = [] {
   std::array<DoubleDouble, taylor_terms + 1> table{};
@@ -139,6 +140,75 @@ constexpr DoubleDouble log_of_centre[] = {
     {0x1.9f323ecbf984cp-2, -0x1.a92e513217f5cp-59},  // j = 16
 };
 
+// 2^(j/64) for j = 0..63, to 100 digits, the steps of the exponential's
+// reduction.
+constexpr DoubleDouble powers_of_two_64th[64] = {
+    {0x1.0000000000000p+0, 0x0.0p+0},
+    {0x1.02c9a3e778061p+0, -0x1.19083535b085dp-56},
+    {0x1.059b0d3158574p+0, 0x1.d73e2a475b465p-55},
+    {0x1.0874518759bc8p+0, 0x1.186be4bb284ffp-57},
+    {0x1.0b5586cf9890fp+0, 0x1.8a62e4adc610bp-54},
+    {0x1.0e3ec32d3d1a2p+0, 0x1.03a1727c57b53p-59},
+    {0x1.11301d0125b51p+0, -0x1.6c51039449b3ap-54},
+    {0x1.1429aaea92de0p+0, -0x1.32fbf9af1369ep-54},
+    {0x1.172b83c7d517bp+0, -0x1.19041b9d78a76p-55},
+    {0x1.1a35beb6fcb75p+0, 0x1.e5b4c7b4968e4p-55},
+    {0x1.1d4873168b9aap+0, 0x1.e016e00a2643cp-54},
+    {0x1.2063b88628cd6p+0, 0x1.dc775814a8495p-55},
+    {0x1.2387a6e756238p+0, 0x1.9b07eb6c70573p-54},
+    {0x1.26b4565e27cddp+0, 0x1.2bd339940e9d9p-55},
+    {0x1.29e9df51fdee1p+0, 0x1.612e8afad1255p-55},
+    {0x1.2d285a6e4030bp+0, 0x1.0024754db41d5p-54},
+    {0x1.306fe0a31b715p+0, 0x1.6f46ad23182e4p-55},
+    {0x1.33c08b26416ffp+0, 0x1.32721843659a6p-54},
+    {0x1.371a7373aa9cbp+0, -0x1.63aeabf42eae2p-54},
+    {0x1.3a7db34e59ff7p+0, -0x1.5e436d661f5e3p-56},
+    {0x1.3dea64c123422p+0, 0x1.ada0911f09ebcp-55},
+    {0x1.4160a21f72e2ap+0, -0x1.ef3691c309278p-58},
+    {0x1.44e086061892dp+0, 0x1.89b7a04ef80d0p-59},
+    {0x1.486a2b5c13cd0p+0, 0x1.3c1a3b69062f0p-56},
+    {0x1.4bfdad5362a27p+0, 0x1.d4397afec42e2p-56},
+    {0x1.4f9b2769d2ca7p+0, -0x1.4b309d25957e3p-54},
+    {0x1.5342b569d4f82p+0, -0x1.07abe1db13cadp-55},
+    {0x1.56f4736b527dap+0, 0x1.9bb2c011d93adp-54},
+    {0x1.5ab07dd485429p+0, 0x1.6324c054647adp-54},
+    {0x1.5e76f15ad2148p+0, 0x1.ba6f93080e65ep-54},
+    {0x1.6247eb03a5585p+0, -0x1.383c17e40b497p-54},
+    {0x1.6623882552225p+0, -0x1.bb60987591c34p-54},
+    {0x1.6a09e667f3bcdp+0, -0x1.bdd3413b26456p-54},
+    {0x1.6dfb23c651a2fp+0, -0x1.bbe3a683c88abp-57},
+    {0x1.71f75e8ec5f74p+0, -0x1.16e4786887a99p-55},
+    {0x1.75feb564267c9p+0, -0x1.0245957316dd3p-54},
+    {0x1.7a11473eb0187p+0, -0x1.41577ee04992fp-55},
+    {0x1.7e2f336cf4e62p+0, 0x1.05d02ba15797ep-56},
+    {0x1.82589994cce13p+0, -0x1.d4c1dd41532d8p-54},
+    {0x1.868d99b4492edp+0, -0x1.fc6f89bd4f6bap-54},
+    {0x1.8ace5422aa0dbp+0, 0x1.6e9f156864b27p-54},
+    {0x1.8f1ae99157736p+0, 0x1.5cc13a2e3976cp-55},
+    {0x1.93737b0cdc5e5p+0, -0x1.75fc781b57ebcp-57},
+    {0x1.97d829fde4e50p+0, -0x1.d185b7c1b85d1p-54},
+    {0x1.9c49182a3f090p+0, 0x1.c7c46b071f2bep-56},
+    {0x1.a0c667b5de565p+0, -0x1.359495d1cd533p-54},
+    {0x1.a5503b23e255dp+0, -0x1.d2f6edb8d41e1p-54},
+    {0x1.a9e6b5579fdbfp+0, 0x1.0fac90ef7fd31p-54},
+    {0x1.ae89f995ad3adp+0, 0x1.7a1cd345dcc81p-54},
+    {0x1.b33a2b84f15fbp+0, -0x1.2805e3084d708p-57},
+    {0x1.b7f76f2fb5e47p+0, -0x1.5584f7e54ac3bp-56},
+    {0x1.bcc1e904bc1d2p+0, 0x1.23dd07a2d9e84p-55},
+    {0x1.c199bdd85529cp+0, 0x1.11065895048ddp-55},
+    {0x1.c67f12e57d14bp+0, 0x1.2884dff483cadp-54},
+    {0x1.cb720dcef9069p+0, 0x1.503cbd1e949dbp-56},
+    {0x1.d072d4a07897cp+0, -0x1.cbc3743797a9cp-54},
+    {0x1.d5818dcfba487p+0, 0x1.2ed02d75b3707p-55},
+    {0x1.da9e603db3285p+0, 0x1.c2300696db532p-54},
+    {0x1.dfc97337b9b5fp+0, -0x1.1a5cd4f184b5cp-54},
+    {0x1.e502ee78b3ff6p+0, 0x1.39e8980a9cc8fp-55},
+    {0x1.ea4afa2a490dap+0, -0x1.e9c23179c2893p-54},
+    {0x1.efa1bee615a27p+0, 0x1.dc7f486a4b6b0p-54},
+    {0x1.f50765b6e4540p+0, 0x1.9d3e12dd8a18bp-54},
+    {0x1.fa7c1819e90d8p+0, 0x1.74853f3a5931ep-55},
+};
+
 // 2^e for a normal exponent, -1022 <= e <= 1023, from its bits.
 double power_of_two(int e) {
   return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
@@ -178,10 +248,24 @@ DoubleDouble expm1_reduced(DoubleDouble r) {
 }
 
 // 2 atanh(s) = ln((1 + s)/(1 - s)) for |s| <= 1/128.
+// A smaller s needs fewer terms: with |s| < 2^(e+1), each term is 2^(2e+2)
+// of the one before, and the first left out must be below 2^-107.
 DoubleDouble two_atanh(DoubleDouble s) {
+  if (s.hi == 0) return s;
+  const int per_term = -2 * exponent_of(s.hi < 0 ? -s.hi : s.hi) - 2;  // >= 14
+  const int terms = per_term >= 107 ? 1 : std::min(atanh_terms, (107 + per_term - 1) / per_term);
   const DoubleDouble s2 = product(s, s);
-  DoubleDouble p = inverse_odd[atanh_terms];
-  for (int j = atanh_terms - 1; j >= 0; --j) p = sum(product(p, s2), inverse_odd[j]);
+  // The terms from s^8/9 on are below 2^-56 of the sum: worked in double.
+  constexpr int double_from = 4;
+  double tail = inverse_odd[terms].hi;
+  int j = terms - 1;
+  for (; j >= double_from; --j) tail = tail * s2.hi + inverse_odd[j].hi;
+  DoubleDouble p{tail, 0};
+  if (terms < double_from) {
+    p = inverse_odd[terms];
+    j = terms - 1;
+  }
+  for (; j >= 0; --j) p = sum(product(p, s2), inverse_odd[j]);
   return product(product(p, s), 2.0);
 }
 
@@ -194,13 +278,24 @@ DoubleDouble divide(DoubleDouble x, DoubleDouble y) { return quotient(x, y); }
 
 DoubleDouble exp(DoubleDouble x) {
   if (x.hi < -745.2) return {0, 0};
-  // x = k ln2 + r with |r| <= ln2/2 (k exact, below 2^11); k ln2 to about
+  // x = (64 m + j) ln2/64 + r with |r| <= ln2/128; k = 64 m + j is exact and
+  // below 2^17, and ln2/64 (its three parts scaled exactly) holds to about
   // 2^-150 of its size, so that r keeps 106 bits also for large k.
-  const double k = static_cast<double>(static_cast<long>(x.hi / ln2.hi + (x.hi < 0 ? -0.5 : 0.5)));
-  DoubleDouble r = sum(x, negated(two_product(ln2.hi, k)));
-  r = sum(r, negated(two_product(ln2.lo, k)));
-  r = sum(r, {-ln2_third_part * k, 0});
-  return scaled(sum({1, 0}, expm1_reduced(r)), static_cast<int>(k));
+  const double k = static_cast<double>(static_cast<long>(x.hi * (64 / ln2.hi) + (x.hi < 0 ? -0.5 : 0.5)));
+  DoubleDouble r = sum(x, negated(two_product(ln2.hi * 0x1p-6, k)));
+  r = sum(r, negated(two_product(ln2.lo * 0x1p-6, k)));
+  r = sum(r, {-ln2_third_part * 0x1p-6 * k, 0});
+  const long whole = static_cast<long>(k);
+  const long j = ((whole % 64) + 64) % 64;
+  const long m = (whole - j) / 64;
+  // e^r - 1 = r (1 + r/2! + ... + r^10/11!); the terms from r^6/7! on are
+  // below 2^-57 of the sum and are worked in double.
+  double tail = inverse_factorials[taylor_terms].hi;
+  for (int n = taylor_terms - 1; n >= 7; --n) tail = tail * r.hi + inverse_factorials[n].hi;
+  DoubleDouble p{tail, 0};
+  for (int n = 6; n >= 1; --n) p = sum(product(p, r), inverse_factorials[n]);
+  const DoubleDouble e = product(p, r);
+  return scaled(product(powers_of_two_64th[j], sum({1, 0}, e)), static_cast<int>(m));
 }
 
 DoubleDouble expm1(DoubleDouble x) {

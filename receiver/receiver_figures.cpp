@@ -114,7 +114,9 @@ std::optional<double> external_noise_margin_db(double fa_db, double nf_db) {
   return margin_over(fa_db, own_noise_if_any(nf_db));
 }
 
-ReceiverNoise receiver_noise(double nf_db) { return {nf_db, own_noise_if_any(nf_db)}; }
+ReceiverNoise receiver_noise(double nf_db, std::optional<double> bandwidth_khz) {
+  return {nf_db, own_noise_if_any(nf_db), bandwidth_khz, bandwidth_khz ? bandwidth_db(*bandwidth_khz) : DoubleDouble{}};
+}
 
 ReceiverFigures receiver_figures(double fa_db, double nf_db, double bandwidth_khz, double snr_db) {
   return receiver_figures(fa_db, receiver_noise(nf_db), bandwidth_khz, snr_db);
@@ -125,7 +127,8 @@ ReceiverFigures receiver_figures(double fa_db, const ReceiverNoise& receiver, do
   const std::optional<DoubleDouble>& own = receiver.own_noise_db;
   const OperatingNoiseFactor f = operating_noise_factor(fa_db, own);
   // 10*log10(1000 b) - 204 = 10*log10(b) - 174, b in kHz.
-  const DoubleDouble b = bandwidth_db(bandwidth_khz);
+  const DoubleDouble b =
+      receiver.bandwidth_khz == bandwidth_khz ? receiver.bandwidth_db : bandwidth_db(bandwidth_khz);
   const double floor_offset = 30 + kt0_dbw_per_hz;
   const auto floor_plus = [&](double a, double b2 = 0) {
     return dd::rounded_sum({f.larger.hi, f.larger.lo, f.term.hi, f.term.lo, b.hi, b.lo, floor_offset, a, b2});

@@ -50,13 +50,16 @@ double operating_noise_factor_db(double fa_db, double nf_db);
 std::optional<double> external_noise_margin_db(double fa_db, double nf_db);
 
 // The receiver's side of the figures, worked out once for every environment
-// and frequency: its noise figure and its own noise (empty at NF 0).
+// and frequency: its noise figure and its own noise (empty at NF 0), and
+// where given its bandwidth in kHz with 10*log10 of it.
 struct ReceiverNoise {
   double nf_db = 0;
   std::optional<dd::DoubleDouble> own_noise_db;
+  std::optional<double> bandwidth_khz;
+  dd::DoubleDouble bandwidth_db;
 };
 
-ReceiverNoise receiver_noise(double nf_db);
+ReceiverNoise receiver_noise(double nf_db, std::optional<double> bandwidth_khz = std::nullopt);
 
 // All of one environment's receiver figures for one frequency.
 struct ReceiverFigures {
@@ -69,7 +72,8 @@ struct ReceiverFigures {
   double signal_dbm = 0;
 };
 
-// The bandwidth in kHz as the calculator enters it.
+// The bandwidth in kHz as the calculator enters it; the receiver's own when
+// it is the same.
 ReceiverFigures receiver_figures(double fa_db, const ReceiverNoise& receiver, double bandwidth_khz,
                                  double snr_db = default_snr_db);
 ReceiverFigures receiver_figures(double fa_db, double nf_db, double bandwidth_khz,
