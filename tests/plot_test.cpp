@@ -496,6 +496,19 @@ TEST(NoiseChart, SolidInsideTheStatedRangeDashedOutside) {
   }
 }
 
+// The caller chooses the environments drawn; each keeps its colour, and
+// only the bands of those drawn are shaded.
+TEST(NoiseChart, ChosenEnvironmentsKeepTheirColours) {
+  NoiseChart chart = sample_chart(21);
+  chart.curves = {chart.curves[4], chart.curves[1]};  // galactic, residential
+  const ParsedChart svg(noise_chart_svg(chart));
+  ASSERT_TRUE(svg.well_formed());
+  EXPECT_EQ(svg.string(curve(1) + "/@stroke"), "#6a1b9a");
+  EXPECT_EQ(svg.string(curve(2) + "/@stroke"), "#ef6c00");
+  EXPECT_EQ(svg.count("//*[@class='decile-band']"), 1);
+  EXPECT_EQ(svg.string("//*[@class='decile-band']/@stroke"), "#ef6c00");
+}
+
 TEST(NoiseChart, EscapesNamesAndLabels) {
   NoiseChart chart = sample_chart(5);
   chart.curves[0].name = "<B&R \"city\" 'x'>";
