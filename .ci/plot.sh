@@ -15,7 +15,9 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 build/plot_sample "$out/sample.svg"
 build/kelvo --plot "$out/kelvo.svg" -b 10 -n -170 --receiver-nf 6
-for chart in sample kelvo; do
+build/kelvo --plot "$out/narrow.svg" --sweep 144:146:20 -b 2.4 -n -170 --receiver-nf 0
+build/kelvo --plot "$out/split.svg" --sweep 150:300:2 -b 10 -n -194 --receiver-nf 10
+for chart in sample kelvo narrow split; do
   xmllint --noout "$out/$chart.svg"
   rsvg-convert --format=png --output="$out/$chart.png" "$out/$chart.svg"
   python3 - "$out/$chart.png" "$chart" <<'PY'
@@ -25,7 +27,7 @@ assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
 length, kind = struct.unpack('>I4s', data[8:16])
 assert kind == b'IHDR' and length == 13, 'no IHDR first'
 width, height = struct.unpack('>II', data[16:24])
-assert (width, height) == (1000, 620), f'chart rendered at {width}x{height}, not 1000x620'
+assert (width, height) == (1100, 640), f'chart rendered at {width}x{height}, not 1100x640'
 assert len(data) > 20000, f'only {len(data)} bytes: an empty picture?'
 print(f'{sys.argv[2]} chart rendered: {width}x{height}, {len(data)} bytes')
 PY

@@ -5,6 +5,7 @@
 // else goes to standard output; a point that raises an error or a file that
 // cannot be written is one line on standard error and status 1, and no file
 // is written or replaced.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -26,9 +27,11 @@ sweep::Range plotted_range(const RunRequest& request) {
   return {.from_mhz = 0.3L, .to_mhz = 1000, .points = default_plot_points};
 }
 
-// One curve per chosen environment, empty, with its stated range over both
-// bands and, for a man-made environment with a decile spread, its band.
-std::vector<ChartCurve> empty_curves(std::size_t points, const sweep::EnvironmentSet& chosen) {
+// One curve per chosen environment, empty, in its own colour, with its
+// stated range over both bands and, for a man-made environment with a decile
+// spread, its band; the axis also marks the ends of each band's ranges.
+std::vector<ChartCurve> empty_curves(std::size_t points, const sweep::EnvironmentSet& chosen,
+                                     std::vector<double>& range_ends) {
   std::vector<ChartCurve> curves;
   for (int row = 1; row <= environment_rows; ++row) {
     const auto index = static_cast<std::size_t>(row - 1);
@@ -39,7 +42,13 @@ std::vector<ChartCurve> empty_curves(std::size_t points, const sweep::Environmen
                      .noise_factor_db = {},
                      .inside_from_mhz = inside.from_mhz,
                      .inside_to_mhz = inside.to_mhz,
-                     .decile_band = std::nullopt};
+                     .decile_band = std::nullopt,
+                     .colour = index,
+                     .at_split = std::nullopt};
+    for (const sweep::StatedRange& band : sweep::stated_ranges_by_band(row)) {
+      range_ends.push_back(band.from_mhz);
+      range_ends.push_back(band.to_mhz);
+    }
     if (environment.man_made) {
       if (const std::optional<DecileSpread> spread = decile_spread(row))
         curve.decile_band = ChartBand{spread->upper_db, spread->lower_db};
@@ -48,6 +57,25 @@ std::vector<ChartCurve> empty_curves(std::size_t points, const sweep::Environmen
     curves.push_back(std::move(curve));
   }
   return curves;
+}
+
+// The model's values at exactly 200 MHz by both coefficient sets, so that the
+// curves step there: the point at 200 MHz has the low band's; the next Single
+// above it, the first that selects the high band, stands for the high band's
+// value at 200 (they differ by some 10^-6 dB).
+std::optional<sweep::PointFailure> add_split_values(const sweep::Entries& entries, std::vector<ChartCurve>& curves,
+                                                    const std::vector<std::size_t>& shown) {
+  const sweep::FrequencyGrid split = sweep::frequency_grid(
+      {.from_mhz = 200, .to_mhz = std::nextafter(200.0f, 1000.0f), .points = 2});
+  std::vector<PointFigures> points;
+  const std::optional<sweep::PointFailure> failure = sweep::compute_records(
+      split, entries, read_start_settings(), 0, 2,
+      [&](const sweep::PointRecord& record) { points.push_back(record.figures); });
+  if (failure || points.size() != 2) return failure;
+  for (std::size_t k = 0; k < curves.size(); ++k)
+    curves[k].at_split = ChartSplitValues{static_cast<double>(points[0].environments[shown[k]].noise_factor_db),
+                                          static_cast<double>(points[1].environments[shown[k]].noise_factor_db)};
+  return std::nullopt;
 }
 
 // The chart's text to its file, or to standard output for "-".
@@ -80,7 +108,7 @@ ProgramResult run_plot(const RunRequest& request) {
   NoiseChart chart;
   chart.frequencies_mhz.reserve(points);
   const sweep::EnvironmentSet chosen = sweep::environment_set(request.environment_rows);
-  chart.curves = empty_curves(points, chosen);
+  chart.curves = empty_curves(points, chosen, chart.marked_frequencies_mhz);
   std::vector<std::size_t> shown;  // the environment of each curve
   for (std::size_t e = 0; e < chosen.size(); ++e)
     if (chosen[e]) shown.push_back(e);
@@ -95,8 +123,10 @@ ProgramResult run_plot(const RunRequest& request) {
               static_cast<double>(record.figures.environments[shown[k]].noise_factor_db));
         if (!report) report = record.figures.report;
       });
-  if (failure) {
-    write_error_line(sweep::point_failure_line(*failure));
+  const std::optional<sweep::PointFailure> split_failure =
+      failure ? failure : add_split_values(entries, chart.curves, shown);
+  if (split_failure) {
+    write_error_line(sweep::point_failure_line(*split_failure));
     return {1, false};
   }
   // The density's noise factor does not depend on the frequency. A short
@@ -108,7 +138,7 @@ ProgramResult run_plot(const RunRequest& request) {
   }
   if (entries.receiver) {
     const double nf_db = entries.receiver->noise_figure_db;
-    chart.receiver_line = ChartLine{nf_db, "Receiver noise figure " + label_number(nf_db) + " dB"};
+    chart.receiver = ChartReceiver{nf_db, receiver_own_noise_db(nf_db)};
   }
 
   return write_chart(*request.plot_file, noise_chart_svg(chart));

@@ -1,12 +1,24 @@
-# Tests of the receiver figures, the noise chart and the file output, and the
-# sample chart that CI renders to a picture.
+# Tests of the receiver figures, the noise chart and the file output, the
+# sample chart that CI renders to a picture, and the receiver figures' bytes.
 if(BUILD_TESTING)
   target_link_libraries(receiver_test PRIVATE kelvo_receiver)
   target_link_libraries(plot_test PRIVATE kelvo_plot kelvo_receiver)
 
   add_executable(plot_sample tests/plot_sample.cpp)
   target_link_libraries(plot_sample PRIVATE kelvo_plot kelvo_receiver kelvo_platform)
+  # The figures of rows from standard input, for comparing builds for other
+  # systems (.ci/receiver_bytes.sh).
+  add_executable(receiver_bytes tests/receiver_bytes.cpp)
+  target_link_libraries(receiver_bytes PRIVATE kelvo_receiver)
+
   add_test(NAME plot_sample_well_formed
            COMMAND sh -c "$KELVO_EMULATOR \"$1\" \"$2\" && xmllint --noout \"$2\""
                    sh $<TARGET_FILE:plot_sample> ${CMAKE_BINARY_DIR}/noise_chart_sample.svg)
+endif()
+
+# The receiver figures are double-double arithmetic that needs each double
+# operation rounded once: on 32-bit x86 the default x87 code would round
+# twice (receiver/double_double.cpp asserts FLT_EVAL_METHOD == 0).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_compile_options(kelvo_receiver PRIVATE -msse2 -mfpmath=sse)
 endif()

@@ -1,14 +1,20 @@
-// The chart's layout and drawing. Pixels: a 1000 x 620 canvas, the plot area
-// on the left, the legend to its right. The frequency axis is linear in
-// log10(f), so a straight piece of the noise model is a straight line here and
-// a curve's stated range can be split exactly between two samples by linear
-// interpolation in pixels.
+// The chart's layout and drawing. Pixels: a 1100 x 640 canvas, the plot area
+// on the left with the density scale on its right, the legend beside it. The
+// frequency axis is linear in log10(f), so a straight piece of the noise
+// model is a straight line here and a curve's stated range can be split
+// exactly between two samples by linear interpolation in pixels.
+//
+// Text extents are estimated from the number of glyphs (0.62 em a glyph,
+// 0.68 in bold, as wide as the digits of the usual sans-serif faces or
+// wider; ascent 0.8 em, descent 0.25 em), and every label is placed by
+// those boxes, kept 2 pixels clear of every line and other label.
 #include "plot/noise_chart.h"
 
 #include "plot/svg_text.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -16,27 +22,84 @@
 namespace kelvo {
 namespace {
 
-constexpr double canvas_width = 1000;
-constexpr double canvas_height = 620;
+constexpr double canvas_width = 1100;
+constexpr double canvas_height = 640;
 constexpr double plot_left = 84;
 constexpr double plot_top = 70;
-constexpr double plot_right = 760;
-constexpr double plot_bottom = 540;
+constexpr double plot_right = 720;
+constexpr double plot_bottom = 550;
+constexpr double legend_left = 814;
+constexpr double legend_width = canvas_width - legend_left - 12;
 
 constexpr std::string_view font_family = "DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif";
 
-// Business, residential, rural, quiet rural, galactic; further curves repeat.
+// Business, residential, rural, quiet rural, galactic.
 constexpr std::array<std::string_view, 5> curve_colours = {"#c62828", "#ef6c00", "#2e7d32",
                                                            "#1565c0", "#6a1b9a"};
 
 constexpr std::string_view outside_dashes = "7 5";
+constexpr double tick_label_size = 12;
+constexpr double mark_label_size = 12;
+constexpr double split_label_size = 11;
+constexpr double clearance = 2;  // pixels between a label and anything else
+constexpr double split_notch = 16;  // the band split's mark below the top edge
+
+std::string_view colour_of(const ChartCurve& curve) { return curve_colours[curve.colour % curve_colours.size()]; }
+
+// ---- numbers as the chart writes them
+
+std::string superscript(int e) {
+  static constexpr std::array<std::string_view, 10> digits = {"⁰", "¹", "²", "³", "⁴",
+                                                               "⁵", "⁶", "⁷", "⁸", "⁹"};
+  std::string out = e < 0 ? "⁻" : "";
+  const std::string n = std::to_string(e < 0 ? -e : e);
+  for (const char c : n) out += digits[static_cast<std::size_t>(c - '0')];
+  return out;
+}
+
+// The decimal exponent of |v| > 0 after rounding to six digits.
+int decimal_exponent(double v) {
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific, 5);
+  const std::string_view text(buffer, static_cast<std::size_t>(r.ptr - buffer));
+  int e = 0;
+  const std::size_t at = text.find('e');
+  std::from_chars(text.data() + at + (text[at + 1] == '+' ? 2 : 1), text.data() + text.size(), e);
+  return e;
+}
+
+// Up to six significant digits, never an exponent: 0.3, 144.5, 1000; from
+// 10^7 and below 10^-5 a power of ten ("10⁹", "2.5×10⁻⁸").
+std::string plain_number(double v) {
+  if (!std::isfinite(v)) return v > 0 ? "∞" : v < 0 ? "-∞" : "?";
+  if (v == 0) return "0";
+  const int e = decimal_exponent(v);
+  char buffer[400];
+  if (e >= -5 && e < 7) {
+    const int decimals = std::max(0, 5 - e);
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+    std::string text(buffer, r.ptr);
+    if (text.find('.') != std::string::npos) {
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
+  }
+  const double mantissa = v / std::pow(10.0, e);
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, mantissa, std::chars_format::general, 3);
+  const std::string m(buffer, r.ptr);
+  if (m == "1") return "10" + superscript(e);
+  if (m == "-1") return "-10" + superscript(e);
+  return m + "×10" + superscript(e);
+}
 
 // ---- axes
 
 bool usable_frequency(double mhz) { return std::isfinite(mhz) && mhz > 0; }
 
 struct Axes {
-  double log_from = 0, log_to = 1;  // log10 MHz at the left and right edge
+  double f_from = 0.3, f_to = 1000;  // MHz at the left and right edge
+  double log_from = 0, log_to = 1;   // their log10
   double db_from = 0, db_to = 100;  // dB at the bottom and top edge
   double db_step = 10;              // between horizontal grid lines
 };
@@ -57,8 +120,14 @@ std::size_t point_count(const NoiseChart& chart, const ChartCurve& curve) {
 double nice_step(double raw) {
   const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
   for (const double m : {1.0, 2.0, 5.0, 10.0})
-    if (m * magnitude >= raw) return m * magnitude;
+    if (m * magnitude >= raw * (1 - 1e-12)) return m * magnitude;
   return 10 * magnitude;
+}
+
+bool split_inside(const NoiseChart& chart, const Axes& a) {
+  if (!chart.band_split_mhz || !usable_frequency(*chart.band_split_mhz)) return false;
+  const double ls = std::log10(*chart.band_split_mhz);
+  return ls > a.log_from && ls < a.log_to;
 }
 
 Axes choose_axes(const NoiseChart& chart) {
@@ -73,11 +142,15 @@ Axes choose_axes(const NoiseChart& chart) {
     f_min = 0.3;
     f_max = 1000;
   }
+  a.f_from = f_min;
+  a.f_to = f_max;
   a.log_from = std::log10(f_min);
   a.log_to = std::log10(f_max);
   if (!(a.log_to > a.log_from)) {  // one frequency: a decade around it
     a.log_from -= 0.5;
     a.log_to += 0.5;
+    a.f_from = std::pow(10.0, a.log_from);
+    a.f_to = std::pow(10.0, a.log_to);
   }
 
   double lo = INFINITY, hi = -INFINITY;
@@ -86,20 +159,25 @@ Axes choose_axes(const NoiseChart& chart) {
     lo = std::min(lo, db);
     hi = std::max(hi, db);
   };
+  const bool split = split_inside(chart, a);
   for (const ChartCurve& curve : chart.curves) {
-    const std::size_t n = point_count(chart, curve);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!usable_frequency(chart.frequencies_mhz[i])) continue;
-      const double v = curve.noise_factor_db[i];
+    auto take_value = [&](double v) {
       take(v);
       if (curve.decile_band && std::isfinite(v)) {
         take(v + curve.decile_band->upper_db);
         take(v - curve.decile_band->lower_db);
       }
+    };
+    const std::size_t n = point_count(chart, curve);
+    for (std::size_t i = 0; i < n; ++i)
+      if (usable_frequency(chart.frequencies_mhz[i])) take_value(curve.noise_factor_db[i]);
+    if (split && curve.at_split && n > 0) {
+      take_value(curve.at_split->below_db);
+      take_value(curve.at_split->above_db);
     }
   }
   if (chart.density_line) take(chart.density_line->noise_factor_db);
-  if (chart.receiver_line) take(chart.receiver_line->noise_factor_db);
+  if (chart.receiver && chart.receiver->own_noise_db) take(*chart.receiver->own_noise_db);
   if (lo > hi) {
     lo = 0;
     hi = 100;
@@ -122,127 +200,149 @@ Axes choose_axes(const NoiseChart& chart) {
   return a;
 }
 
-std::string decade_label(int k) {
-  if (k < -4 || k > 6) return "1e" + std::to_string(k);
-  return label_number(std::pow(10.0, k));
+// ---- boxes and what they must keep clear of
+
+double text_width(std::string_view text, double size, bool bold) {
+  std::size_t glyphs = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++glyphs;  // not a UTF-8 continuation
+  return (bold ? 0.68 : 0.62) * size * static_cast<double>(glyphs);
 }
 
-// The frequency ticks' labels: decades first, then, where fewer than two
-// decades are inside, the minor ticks in the order 5, 2, 3, 4, 6, 7, 8, 9, then
-// the sweep's ends; each only where it keeps clear of those already taken.
-struct TickLabel {
-  double x;
-  std::string text;
+// The box of a text written at (x, baseline) with the anchor given.
+ChartBox text_box(double x, double baseline, std::string_view text, double size, bool bold,
+                  std::string_view anchor) {
+  const double w = text_width(text, size, bold);
+  const double left = anchor == "middle" ? x - w / 2 : anchor == "end" ? x - w : x;
+  return {left, baseline - 0.8 * size, left + w, baseline + 0.25 * size};
+}
+
+ChartBox grown(const ChartBox& b, double by) { return {b.left - by, b.top - by, b.right + by, b.bottom + by}; }
+
+bool overlap(const ChartBox& p, const ChartBox& q) {
+  return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+}
+
+// Whether the segment meets the box (Liang-Barsky clipping).
+bool segment_meets(const ChartBox& b, ChartPoint p, ChartPoint q) {
+  double t0 = 0, t1 = 1;
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  const double edges[4][2] = {{-dx, p.x - b.left}, {dx, b.right - p.x}, {-dy, p.y - b.top}, {dy, b.bottom - p.y}};
+  for (const auto& [step, room] : edges) {
+    if (step == 0) {
+      if (room < 0) return false;
+      continue;
+    }
+    const double t = room / step;
+    if (step < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+bool polyline_meets(const ChartBox& b, const std::vector<ChartPoint>& points) {
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    if (segment_meets(b, points[i], points[i + 1])) return true;
+  return points.size() == 1 && segment_meets(b, points[0], points[0]);
+}
+
+// ---- the frequency axis
+
+struct TickCandidate {
+  double log_mhz;
+  double mhz;
 };
 
-void take_label(std::vector<TickLabel>& labels, double x, std::string text) {
-  constexpr double clearance = 44;  // pixels between label centres
-  for (const TickLabel& l : labels)
-    if (std::fabs(l.x - x) < clearance) return;
-  labels.push_back({x, std::move(text)});
-}
-
-void append_grid_and_ticks(std::string& out, const Axes& a) {
-  const double eps = 1e-9;
+// Labelled ticks: decades first (every stride-th where decades are
+// crowded), then the stated ranges' ends and the marked frequencies, then 2
+// and 5 in each decade; where that leaves fewer than three, evenly spaced
+// round values, then the sweep's ends. A candidate whose label would come
+// within 6 pixels of one taken is left out.
+void lay_out_frequency_axis(const NoiseChart& chart, const Axes& a, ChartLayout& layout) {
+  // A range end of 0.3 labels a sweep from the Single nearest 0.3.
+  const double eps = 1e-7;
+  auto in_sweep = [&](double lf) { return lf >= a.log_from - eps && lf <= a.log_to + eps; };
+  const double baseline = plot_bottom + 20;
+  auto take = [&](double lf, double mhz) {
+    if (!in_sweep(lf)) return;
+    const double x = x_of(a, lf);
+    const std::string text = frequency_label(mhz);
+    const ChartBox box = text_box(x, baseline, text, tick_label_size, false, "middle");
+    for (const ChartTick& t : layout.frequency_ticks)
+      if (overlap(grown(box, 3), grown(t.box, 3))) return;
+    layout.frequency_ticks.push_back({x, text, box});
+  };
   const int first = static_cast<int>(std::ceil(a.log_from - eps));
   const int last = static_cast<int>(std::floor(a.log_to + eps));
-  const int decades = last - first + 1;
-  const bool minor = a.log_to - a.log_from <= 12;
-  auto in_sweep = [&](double lf) { return lf >= a.log_from - eps && lf <= a.log_to + eps; };
-  std::vector<TickLabel> labels;
-
-  // Vertical grid: minor lines 2..9 in each decade, decade lines stronger.
-  for (int k = first - 1; k <= last && minor; ++k) {
-    for (int m = 2; m <= 9; ++m) {
-      const double lf = k + std::log10(static_cast<double>(m));
-      if (!in_sweep(lf)) continue;
-      const double x = x_of(a, lf);
-      append_line(out, x, plot_top, x, plot_bottom, "stroke=\"#ececec\" stroke-width=\"1\"");
-      append_line(out, x, plot_bottom, x, plot_bottom + 4, "stroke=\"#333\" stroke-width=\"1\"");
+  const double decade_px = (plot_right - plot_left) / (a.log_to - a.log_from);
+  int stride = 1;
+  for (const int s : {1, 2, 5, 10, 20, 50, 100, 200, 500}) {
+    stride = s;
+    if (decade_px * s >= 56) break;
+  }
+  for (int k = first; k <= last; ++k)
+    if (k % stride == 0) take(k, std::pow(10.0, k));
+  if (stride == 1) {
+    std::vector<double> ends = chart.marked_frequencies_mhz;
+    for (const ChartCurve& curve : chart.curves) {
+      ends.push_back(curve.inside_from_mhz);
+      ends.push_back(curve.inside_to_mhz);
     }
+    // The split is labelled where it is drawn; on the axis it yields to
+    // the ends around it (250 beside 200).
+    for (const double f : ends)
+      if (usable_frequency(f) && f != chart.band_split_mhz) take(std::log10(f), f);
+    for (int k = first - 1; k <= last; ++k)
+      for (const double m : {2.0, 5.0}) take(k + std::log10(m), m * std::pow(10.0, k));
   }
-  const int stride = std::max(1, (decades + 11) / 12);  // at most about 12 decade labels
-  for (int k = first; k <= last; ++k) {
-    const double x = x_of(a, k);
-    append_line(out, x, plot_top, x, plot_bottom, "stroke=\"#cfcfcf\" stroke-width=\"1\"");
-    append_line(out, x, plot_bottom, x, plot_bottom + 7, "stroke=\"#333\" stroke-width=\"1.2\"");
-    if ((k - first) % stride == 0) take_label(labels, x, decade_label(k));
+  const double f_from = a.f_from, f_to = a.f_to;
+  if (layout.frequency_ticks.size() < 4) {
+    const double step = nice_step((f_to - f_from) / 5);
+    for (double k = std::ceil(f_from / step); k * step <= f_to * (1 + 1e-12); ++k)
+      take(std::log10(k * step), k * step);
   }
-  if (decades < 2) {
-    for (const int m : {5, 2, 3, 4, 6, 7, 8, 9})
-      for (int k = first - 1; k <= last; ++k) {
+  if (layout.frequency_ticks.size() < 2) {
+    take(a.log_from, f_from);
+    take(a.log_to, f_to);
+  }
+  std::sort(layout.frequency_ticks.begin(), layout.frequency_ticks.end(),
+            [](const ChartTick& p, const ChartTick& q) { return p.at < q.at; });
+
+  // Grid lines: 2..9 in each decade where they are more than 6 pixels
+  // apart, and every labelled tick.
+  if (decade_px * std::log10(10.0 / 9) > 6)
+    for (int k = first - 1; k <= last; ++k)
+      for (int m = 1; m <= 9; ++m) {
         const double lf = k + std::log10(static_cast<double>(m));
-        if (in_sweep(lf)) take_label(labels, x_of(a, lf), label_number(m * std::pow(10.0, k)));
+        if (in_sweep(lf)) layout.frequency_grid.push_back(x_of(a, lf));
       }
-  }
-  if (labels.size() < 2) {
-    for (const double lf : {a.log_from, a.log_to}) {
-      const std::size_t before = labels.size();
-      take_label(labels, x_of(a, lf), label_number(std::pow(10.0, lf)));
-      if (labels.size() > before)
-        append_line(out, labels.back().x, plot_bottom, labels.back().x, plot_bottom + 7,
-                    "stroke=\"#333\" stroke-width=\"1.2\"");
-    }
-  }
-  std::sort(labels.begin(), labels.end(), [](const TickLabel& p, const TickLabel& q) { return p.x < q.x; });
-  for (const TickLabel& l : labels)
-    append_text(out, l.x, plot_bottom + 22, l.text, {12, "middle", "#333"}, " class=\"x-tick\"");
+  for (const ChartTick& t : layout.frequency_ticks) layout.frequency_grid.push_back(t.at);
+}
 
-  // Horizontal grid and the noise factor's ticks.
+void lay_out_db_axes(const Axes& a, ChartLayout& layout) {
   const long steps = std::lround((a.db_to - a.db_from) / a.db_step);
   for (long i = 0; i <= steps && steps <= 100; ++i) {
     const double db = a.db_from + static_cast<double>(i) * a.db_step;
     const double y = y_of(a, db);
-    append_line(out, plot_left, y, plot_right, y,
-                db == 0 ? "stroke=\"#b0b0b0\" stroke-width=\"1\"" : "stroke=\"#e2e2e2\" stroke-width=\"1\"");
-    append_line(out, plot_left - 6, y, plot_left, y, "stroke=\"#333\" stroke-width=\"1.2\"");
-    append_text(out, plot_left - 10, y + 4, label_number(db == 0 ? 0.0 : db), {12, "end", "#333"});
+    const std::string text = plain_number(db);
+    layout.noise_factor_ticks.push_back({y, text, text_box(plot_left - 10, y + 4, text, tick_label_size, false, "end")});
+  }
+  // The density scale, its own round values: Fa - 204 dBW/Hz.
+  const double first = std::ceil((a.db_from - 204) / a.db_step);
+  for (long i = 0; i <= steps + 1 && steps <= 100; ++i) {
+    const double density = (first + static_cast<double>(i)) * a.db_step;
+    if (density + 204 > a.db_to + a.db_step * 1e-9) break;
+    const double y = y_of(a, density + 204);
+    const std::string text = plain_number(density);
+    layout.density_ticks.push_back({y, text, text_box(plot_right + 10, y + 4, text, tick_label_size, false, "start")});
   }
 }
 
 // ---- curves
 
-struct PixelPoint {
-  double x = 0, y = 0;
-};
-
-// A curve as paths: a new path wherever the style changes or a gap falls.
-class CurvePaths {
- public:
-  explicit CurvePaths(std::string& out) : out_(out) {}
-  ~CurvePaths() { close(); }
-  CurvePaths(const CurvePaths&) = delete;
-  CurvePaths& operator=(const CurvePaths&) = delete;
-
-  void piece(PixelPoint p, PixelPoint q, bool inside) {
-    if (!open_ || inside != inside_) {
-      close();
-      out_ += inside ? "<path class=\"inside\" d=\"M" : "<path class=\"outside\" stroke-dasharray=\"";
-      if (!inside) {
-        out_ += outside_dashes;
-        out_ += "\" d=\"M";
-      }
-      append_point(out_, p.x, p.y);
-      out_ += " L";
-      open_ = true;
-      inside_ = inside;
-    } else {
-      out_ += ' ';
-    }
-    append_point(out_, q.x, q.y);
-  }
-
-  void gap() { close(); }
-
- private:
-  void close() {
-    if (open_) out_ += "\"/>\n";
-    open_ = false;
-  }
-
-  std::string& out_;
-  bool open_ = false;
-  bool inside_ = false;
+struct Vertex {
+  double log_mhz, db;
 };
 
 struct RangeInLog {
@@ -260,32 +360,224 @@ bool usable_point(const NoiseChart& chart, const ChartCurve& curve, std::size_t 
   return usable_frequency(chart.frequencies_mhz[i]) && std::isfinite(curve.noise_factor_db[i]);
 }
 
-// One segment between two samples, cut where it crosses an end of the range.
-void append_segment(CurvePaths& paths, const Axes& a, const RangeInLog& range, double la, double ya,
-                    double lb, double yb) {
-  // The cuts in order along the segment: 0, the range's ends inside it, 1.
+// The runs of usable samples, with the step's points where a segment
+// reaches past the split: a sample at the split itself has the value below
+// it, so only the value above is added beside it.
+std::vector<std::vector<Vertex>> curve_runs(const NoiseChart& chart, const ChartCurve& curve, bool split) {
+  const std::size_t n = point_count(chart, curve);
+  std::vector<std::vector<Vertex>> runs;
+  bool open = false;
+  const bool step = split && curve.at_split && std::isfinite(curve.at_split->below_db) &&
+                    std::isfinite(curve.at_split->above_db);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!usable_point(chart, curve, i)) {
+      open = false;
+      continue;
+    }
+    if (!open) runs.emplace_back();
+    open = true;
+    const double f = chart.frequencies_mhz[i];
+    runs.back().push_back({std::log10(f), curve.noise_factor_db[i]});
+    if (!step || i + 1 >= n || !usable_point(chart, curve, i + 1)) continue;
+    const double s = *chart.band_split_mhz, next = chart.frequencies_mhz[i + 1];
+    const double ls = std::log10(s);
+    const Vertex below{ls, curve.at_split->below_db}, above{ls, curve.at_split->above_db};
+    if (f <= s && s < next) {  // ascending
+      if (f != s) runs.back().push_back(below);
+      runs.back().push_back(above);
+    } else if (next <= s && s < f) {  // descending
+      runs.back().push_back(above);
+      if (next != s) runs.back().push_back(below);
+    }
+  }
+  return runs;
+}
+
+// Consecutive pieces of one kind join into one.
+void add_piece(std::vector<ChartPiece>& pieces, ChartPoint p, ChartPoint q, bool inside) {
+  if (pieces.empty() || pieces.back().inside != inside || pieces.back().points.back().x != p.x ||
+      pieces.back().points.back().y != p.y)
+    pieces.push_back({inside, {p}});
+  pieces.back().points.push_back(q);
+}
+
+// One segment between two vertices, cut where it crosses an end of the range.
+void add_segment(std::vector<ChartPiece>& pieces, const Axes& a, const RangeInLog& range, Vertex p, Vertex q) {
+  const ChartPoint pp{x_of(a, p.log_mhz), y_of(a, p.db)}, pq{x_of(a, q.log_mhz), y_of(a, q.db)};
+  if (p.log_mhz == q.log_mhz) {  // the step at the split
+    add_piece(pieces, pp, pq, range.contains(p.log_mhz));
+    return;
+  }
   std::array<double, 4> cuts{0, 0, 0, 0};
   std::size_t count = 1;
-  double t_from = (range.from - la) / (lb - la);
-  double t_to = (range.to - la) / (lb - la);
+  double t_from = (range.from - p.log_mhz) / (q.log_mhz - p.log_mhz);
+  double t_to = (range.to - p.log_mhz) / (q.log_mhz - p.log_mhz);
   if (t_from > t_to) std::swap(t_from, t_to);
   for (const double t : {t_from, t_to})
     if (t > 0 && t < 1) cuts[count++] = t;
   cuts[count++] = 1;
-  const double xa = x_of(a, la), xb = x_of(a, lb);
-  const double pa = y_of(a, ya), pb = y_of(a, yb);
-  auto at = [&](double t) { return PixelPoint{xa + t * (xb - xa), pa + t * (pb - pa)}; };
+  auto at = [&](double t) { return ChartPoint{pp.x + t * (pq.x - pp.x), pp.y + t * (pq.y - pp.y)}; };
   for (std::size_t i = 0; i + 1 < count; ++i) {
     const double t0 = cuts[i], t1 = cuts[i + 1];
     if (t1 <= t0) continue;
-    paths.piece(at(t0), at(t1), range.contains(la + (t0 + t1) / 2 * (lb - la)));
+    add_piece(pieces, at(t0), at(t1), range.contains(p.log_mhz + (t0 + t1) / 2 * (q.log_mhz - p.log_mhz)));
   }
 }
 
-void append_curve(std::string& out, const NoiseChart& chart, const ChartCurve& curve, const Axes& a,
-                  std::string_view colour) {
-  const std::size_t n = point_count(chart, curve);
+ChartCurveLayout lay_out_curve(const NoiseChart& chart, const ChartCurve& curve, const Axes& a, bool split) {
+  ChartCurveLayout layout;
   const RangeInLog range = stated_range(curve);
+  for (const std::vector<Vertex>& run : curve_runs(chart, curve, split)) {
+    std::vector<ChartPoint>& points = layout.runs.emplace_back();
+    for (const Vertex& v : run) points.push_back({x_of(a, v.log_mhz), y_of(a, v.db)});
+    if (run.size() == 1) {
+      layout.dots.push_back({points.front(), range.contains(run.front().log_mhz)});
+      continue;
+    }
+    for (std::size_t i = 0; i + 1 < run.size(); ++i) add_segment(layout.pieces, a, range, run[i], run[i + 1]);
+    if (curve.decile_band) {
+      std::vector<ChartPoint>& outline = layout.band_outlines.emplace_back();
+      for (const Vertex& v : run) outline.push_back({x_of(a, v.log_mhz), y_of(a, v.db + curve.decile_band->upper_db)});
+      for (std::size_t j = run.size(); j-- > 0;)
+        outline.push_back({x_of(a, run[j].log_mhz), y_of(a, run[j].db - curve.decile_band->lower_db)});
+      outline.push_back(outline.front());
+    }
+  }
+  return layout;
+}
+
+// ---- the lines and their labels
+
+std::string own_noise_label(const ChartReceiver& receiver) {
+  char buffer[400];
+  const double own = *receiver.own_noise_db;
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(own), std::chars_format::fixed, 1);
+  const std::string magnitude(buffer, r.ptr);
+  const bool below = own < 0 && magnitude != "0.0";
+  return "Receiver's own noise, NF " + plain_number(receiver.noise_figure_db) + " dB: " + magnitude + " dB " +
+         (below ? "below" : "above") + " kT0";
+}
+
+std::string split_label(double mhz) { return "band split " + frequency_label(mhz) + (mhz > 1000 ? "" : " MHz"); }
+
+// What a label must keep clear of: every curve and mark line, the labels
+// placed so far; where it can, also the decile bands' outlines.
+struct Obstacles {
+  std::vector<const std::vector<ChartPoint>*> lines;
+  std::vector<const std::vector<ChartPoint>*> band_outlines;
+  std::vector<ChartBox> labels;
+};
+
+bool clear_of(const ChartBox& box, const Obstacles& o, bool with_bands) {
+  const ChartBox b = grown(box, clearance);
+  if (b.left < plot_left || b.right > plot_right || b.top < plot_top || b.bottom > plot_bottom) return false;
+  for (const auto* line : o.lines)
+    if (polyline_meets(b, *line)) return false;
+  for (const ChartBox& label : o.labels)
+    if (overlap(b, label)) return false;
+  if (with_bands)
+    for (const auto* outline : o.band_outlines)
+      if (polyline_meets(b, *outline)) return false;
+  return true;
+}
+
+// The first candidate clear of everything, else the first clear of all but
+// the bands' outlines, else none.
+std::optional<ChartBox> first_clear(const std::vector<ChartBox>& candidates, const Obstacles& o) {
+  for (const bool with_bands : {true, false})
+    for (const ChartBox& box : candidates)
+      if (clear_of(box, o, with_bands)) return box;
+  return std::nullopt;
+}
+
+void lay_out_marks(const NoiseChart& chart, const Axes& a, ChartLayout& layout) {
+  if (chart.density_line) {
+    const double y = y_of(a, chart.density_line->noise_factor_db);
+    layout.marks.push_back({"density-line", chart.density_line->noise_factor_db, {plot_left, y}, {plot_right, y},
+                            chart.density_line->label, std::nullopt});
+  }
+  if (chart.receiver && chart.receiver->own_noise_db) {
+    const double y = y_of(a, *chart.receiver->own_noise_db);
+    layout.marks.push_back({"receiver-line", *chart.receiver->own_noise_db, {plot_left, y}, {plot_right, y},
+                            own_noise_label(*chart.receiver), std::nullopt});
+  }
+  // The split is a notch down from the top edge: the curves' steps show it
+  // below, and a line across the plot would leave no room for the labels.
+  if (split_inside(chart, a)) {
+    const double x = x_of(a, std::log10(*chart.band_split_mhz));
+    layout.marks.push_back({"band-split", *chart.band_split_mhz, {x, plot_top}, {x, plot_top + split_notch},
+                            split_label(*chart.band_split_mhz), std::nullopt});
+  }
+
+  Obstacles obstacles;
+  std::vector<std::vector<ChartPoint>> mark_lines;
+  for (const ChartMark& mark : layout.marks) mark_lines.push_back({mark.from, mark.to});
+  for (const auto& line : mark_lines) obstacles.lines.push_back(&line);
+  for (const ChartCurveLayout& curve : layout.curves) {
+    for (const auto& run : curve.runs) obstacles.lines.push_back(&run);
+    for (const auto& outline : curve.band_outlines) obstacles.band_outlines.push_back(&outline);
+  }
+  // A horizontal line's label above or below it, from its right end
+  // leftwards; the split's beside it, from the top down.
+  for (ChartMark& mark : layout.marks) {
+    std::vector<ChartBox> candidates;
+    const bool split = mark.css_class == "band-split";
+    const double size = split ? split_label_size : mark_label_size;
+    const double w = text_width(mark.label, size, false), h = 1.05 * size;
+    if (split) {
+      for (double top = plot_top + 3; top + h <= plot_bottom - 4; top += 4)
+        for (const double left : {mark.from.x + 5, mark.from.x - 5 - w}) candidates.push_back({left, top, left + w, top + h});
+    } else {
+      for (double right = plot_right - 6; right - w >= plot_left + 6; right -= 4)
+        for (const double top : {mark.from.y - 5 - h, mark.from.y + 5}) candidates.push_back({right - w, top, right, top + h});
+    }
+    mark.label_box = first_clear(candidates, obstacles);
+    if (mark.label_box) obstacles.labels.push_back(*mark.label_box);
+  }
+}
+
+// ---- writing
+
+void append_polyline(std::string& out, const std::vector<ChartPoint>& points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    out += i == 0 ? "M" : " L";
+    append_point(out, points[i].x, points[i].y);
+  }
+}
+
+void append_grid_and_axes(std::string& out, const ChartLayout& layout) {
+  for (const double x : layout.frequency_grid)
+    append_line(out, x, plot_top, x, plot_bottom, "stroke=\"#e4e4e4\" stroke-width=\"1\"");
+  for (const ChartTick& t : layout.frequency_ticks) {
+    append_line(out, t.at, plot_bottom, t.at, plot_bottom + 6, "stroke=\"#333\" stroke-width=\"1.2\"");
+    append_text(out, t.at, plot_bottom + 20, t.text, {tick_label_size, "middle", "#333"}, " class=\"x-tick\"");
+  }
+  for (const ChartTick& t : layout.noise_factor_ticks) {
+    append_line(out, plot_left, t.at, plot_right, t.at,
+                t.text == "0" ? "stroke=\"#b0b0b0\" stroke-width=\"1\"" : "stroke=\"#e8e8e8\" stroke-width=\"1\"");
+    append_line(out, plot_left - 6, t.at, plot_left, t.at, "stroke=\"#333\" stroke-width=\"1.2\"");
+    append_text(out, plot_left - 10, t.at + 4, t.text, {tick_label_size, "end", "#333"}, " class=\"y-tick\"");
+  }
+  for (const ChartTick& t : layout.density_ticks) {
+    append_line(out, plot_right, t.at, plot_right + 6, t.at, "stroke=\"#333\" stroke-width=\"1.2\"");
+    append_text(out, plot_right + 10, t.at + 4, t.text, {tick_label_size, "start", "#333"}, " class=\"density-tick\"");
+  }
+}
+
+void append_band(std::string& out, const ChartCurveLayout& curve, std::string_view colour) {
+  for (const auto& outline : curve.band_outlines) {
+    out += "<path class=\"decile-band\" fill=\"";
+    out += colour;
+    out += "\" fill-opacity=\"0.09\" stroke=\"";
+    out += colour;
+    out += "\" stroke-width=\"1.1\" stroke-opacity=\"0.85\" stroke-dasharray=\"2 2\" d=\"";
+    append_polyline(out, outline);
+    out += " Z\"/>\n";
+  }
+}
+
+void append_curve(std::string& out, const ChartCurve& curve, const ChartCurveLayout& layout) {
+  const std::string_view colour = colour_of(curve);
   out += "<g class=\"curve\" data-name=\"";
   append_escaped(out, curve.name);
   out += "\" data-noise-factor-db=\"";
@@ -297,337 +589,199 @@ void append_curve(std::string& out, const NoiseChart& chart, const ChartCurve& c
   out += "\" fill=\"none\" stroke=\"";
   out += colour;
   out += "\" stroke-width=\"2.4\" stroke-linejoin=\"round\" stroke-linecap=\"butt\">\n";
-  {
-    CurvePaths paths(out);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      if (!usable_point(chart, curve, i) || !usable_point(chart, curve, i + 1)) {
-        paths.gap();
-        continue;
-      }
-      append_segment(paths, a, range, std::log10(chart.frequencies_mhz[i]), curve.noise_factor_db[i],
-                     std::log10(chart.frequencies_mhz[i + 1]), curve.noise_factor_db[i + 1]);
+  for (const ChartPiece& piece : layout.pieces) {
+    out += piece.inside ? "<path class=\"inside\" d=\"" : "<path class=\"outside\" stroke-dasharray=\"";
+    if (!piece.inside) {
+      out += outside_dashes;
+      out += "\" d=\"";
     }
+    append_polyline(out, piece.points);
+    out += "\"/>\n";
   }
-  // A sample with no usable neighbour is a dot: filled inside the range,
-  // open outside.
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!usable_point(chart, curve, i)) continue;
-    if ((i > 0 && usable_point(chart, curve, i - 1)) || (i + 1 < n && usable_point(chart, curve, i + 1)))
-      continue;
-    const double lf = std::log10(chart.frequencies_mhz[i]);
-    const bool inside = range.contains(lf);
-    append_shape(out, "circle", {{"cx", x_of(a, lf)}, {"cy", y_of(a, curve.noise_factor_db[i])}, {"r", 3.5}},
-                 inside ? "class=\"inside\" fill=\"" + std::string(colour) + "\""
-                        : std::string("class=\"outside\" fill=\"#fff\""));
-  }
+  // A dot is filled inside the range, open outside.
+  for (const ChartDot& dot : layout.dots)
+    append_shape(out, "circle", {{"cx", dot.at.x}, {"cy", dot.at.y}, {"r", 3.5}},
+                 dot.inside ? "class=\"inside\" fill=\"" + std::string(colour) + "\""
+                            : std::string("class=\"outside\" fill=\"#fff\""));
   out += "</g>\n";
 }
 
-// The decile band: upper edge forwards, lower edge back, per run of samples.
-void append_band(std::string& out, const NoiseChart& chart, const ChartCurve& curve, const Axes& a,
-                 std::string_view colour) {
-  const std::size_t n = point_count(chart, curve);
-  const ChartBand band = *curve.decile_band;
-  std::size_t i = 0;
-  while (i < n) {
-    if (!usable_point(chart, curve, i)) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < n && usable_point(chart, curve, end)) ++end;
-    if (end - i >= 2) {
-      out += "<path class=\"decile-band\" fill=\"";
-      out += colour;
-      out += "\" fill-opacity=\"0.13\" stroke=\"none\" d=\"M";
-      for (std::size_t j = i; j < end; ++j) {
-        if (j > i) out += ' ';
-        append_point(out, x_of(a, std::log10(chart.frequencies_mhz[j])),
-                     y_of(a, curve.noise_factor_db[j] + band.upper_db));
-      }
-      for (std::size_t j = end; j-- > i;) {
-        out += ' ';
-        append_point(out, x_of(a, std::log10(chart.frequencies_mhz[j])),
-                     y_of(a, curve.noise_factor_db[j] - band.lower_db));
-      }
-      out += " Z\"/>\n";
-    }
-    i = end;
-  }
+std::string_view mark_style(const ChartMark& mark) {
+  if (mark.css_class == "density-line") return "stroke=\"#111\" stroke-width=\"1.6\" stroke-dasharray=\"12 3 2 3\"";
+  if (mark.css_class == "receiver-line") return "stroke=\"#111\" stroke-width=\"1.8\"";
+  return "stroke=\"#555\" stroke-width=\"2\"";
 }
 
-// ---- marks and labels
-
-// Labels drawn over the plot area (the horizontal lines' and the band
-// split's) go where they cover least: each has a few candidate boxes, and the
-// first of the cheapest wins. Widths are estimated from the text's length, at
-// about 0.62 em per glyph in bold and 0.58 em in regular weight.
-
-constexpr double line_label_size = 12.5;
-constexpr double split_label_size = 11;
-
-struct Box {
-  double left = 0, top = 0, right = 0, bottom = 0;
-  bool overlaps(const Box& o) const {
-    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
-  }
-  bool inside_plot() const {
-    return left >= plot_left && right <= plot_right && top >= plot_top && bottom <= plot_bottom;
-  }
-};
-
-double text_width(std::string_view text, double size, bool bold) {
-  std::size_t glyphs = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++glyphs;  // not a UTF-8 continuation
-  return (bold ? 0.62 : 0.58) * size * static_cast<double>(glyphs);
-}
-
-// The number of curve segments that pass through the box.
-int curves_through(const NoiseChart& chart, const Axes& a, const Box& box) {
-  int crossings = 0;
-  for (const ChartCurve& curve : chart.curves) {
-    const std::size_t n = point_count(chart, curve);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      if (!usable_point(chart, curve, i) || !usable_point(chart, curve, i + 1)) continue;
-      double x0 = x_of(a, std::log10(chart.frequencies_mhz[i]));
-      double x1 = x_of(a, std::log10(chart.frequencies_mhz[i + 1]));
-      double y0 = y_of(a, curve.noise_factor_db[i]);
-      double y1 = y_of(a, curve.noise_factor_db[i + 1]);
-      if (x0 > x1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-      }
-      const double left = std::max(x0, box.left), right = std::min(x1, box.right);
-      if (left > right) continue;
-      // The segment's heights where it meets the box's sides.
-      auto y_at = [&](double x) { return x1 > x0 ? y0 + (x - x0) / (x1 - x0) * (y1 - y0) : y0; };
-      const double ya = y_at(left), yb = y_at(right);
-      if (std::max(ya, yb) >= box.top && std::min(ya, yb) <= box.bottom) ++crossings;
-    }
-  }
-  return crossings;
-}
-
-// What a label must not cover besides the curves: the labels placed so far
-// and the horizontal and vertical lines drawn over the plot.
-struct LabelObstacles {
-  std::vector<Box> labels;
-  std::vector<double> line_ys;
-  std::optional<double> split_x;
-};
-
-int placement_cost(const NoiseChart& chart, const Axes& a, const LabelObstacles& obstacles, const Box& box) {
-  int cost = curves_through(chart, a, box);
-  for (const Box& other : obstacles.labels)
-    if (box.overlaps(other)) cost += 1000;
-  for (const double y : obstacles.line_ys)
-    if (box.top <= y && y <= box.bottom) cost += 100;
-  if (obstacles.split_x && box.left <= *obstacles.split_x && *obstacles.split_x <= box.right) cost += 100;
-  return cost;
-}
-
-Box place_label(const NoiseChart& chart, const Axes& a, LabelObstacles& obstacles,
-                const std::vector<Box>& candidates) {
-  int best = -1;
-  Box chosen = candidates.front();
-  for (const Box& box : candidates) {
-    if (!box.inside_plot()) continue;
-    const int cost = placement_cost(chart, a, obstacles, box);
-    if (best < 0 || cost < best) {
-      best = cost;
-      chosen = box;
-    }
-  }
-  obstacles.labels.push_back(chosen);
-  return chosen;
-}
-
-struct PlacedLine {
-  const ChartLine* line = nullptr;
-  std::string_view css_class;
-  std::string_view attributes;
-  double y = 0;
-  Box label;
-};
-
-struct PlacedSplit {
-  double mhz = 0;
-  double x = 0;
-  Box label;
-};
-
-struct ChartLabels {
-  std::vector<PlacedLine> lines;
-  std::optional<PlacedSplit> split;
-};
-
-std::string split_label(double mhz) { return "band split " + label_number(mhz) + " MHz"; }
-
-ChartLabels place_labels(const NoiseChart& chart, const Axes& a) {
-  ChartLabels placed;
-  LabelObstacles obstacles;
-  if (chart.density_line)
-    placed.lines.push_back({&*chart.density_line, "density-line",
-                            "stroke=\"#111\" stroke-width=\"1.6\" stroke-dasharray=\"12 3 2 3\"",
-                            y_of(a, chart.density_line->noise_factor_db), {}});
-  if (chart.receiver_line)
-    placed.lines.push_back({&*chart.receiver_line, "receiver-line", "stroke=\"#111\" stroke-width=\"1.8\"",
-                            y_of(a, chart.receiver_line->noise_factor_db), {}});
-  if (chart.band_split_mhz && usable_frequency(*chart.band_split_mhz)) {
-    const double lf = std::log10(*chart.band_split_mhz);
-    if (lf > a.log_from && lf < a.log_to) placed.split = PlacedSplit{*chart.band_split_mhz, x_of(a, lf), {}};
-  }
-  for (const PlacedLine& line : placed.lines) obstacles.line_ys.push_back(line.y);
-  if (placed.split) obstacles.split_x = placed.split->x;
-
-  // A line's label sits above or below it, at the right or the left end.
-  for (PlacedLine& line : placed.lines) {
-    const double w = text_width(line.line->label, line_label_size, true);
-    std::vector<Box> candidates;
-    for (const double top : {line.y - 18, line.y + 3})
-      for (const double left : {plot_right - 8 - w, plot_left + 8})
-        candidates.push_back({left, top, left + w, top + 15});
-    std::erase_if(obstacles.line_ys, [&](double y) { return y == line.y; });
-    line.label = place_label(chart, a, obstacles, candidates);
-    obstacles.line_ys.push_back(line.y);
-  }
-  // The split's label beside the split, at the top or the bottom.
-  if (placed.split) {
-    const double x = placed.split->x;
-    const double w = text_width(split_label(placed.split->mhz), split_label_size, false);
-    std::vector<Box> candidates;
-    for (const double top : {plot_top + 4, plot_bottom - 18})
-      for (const double left : {x + 5, x - 5 - w}) candidates.push_back({left, top, left + w, top + 14});
-    obstacles.split_x.reset();
-    placed.split->label = place_label(chart, a, obstacles, candidates);
-  }
-  return placed;
-}
-
-void append_band_split(std::string& out, const ChartLabels& labels) {
-  if (!labels.split) return;
-  const PlacedSplit& split = *labels.split;
-  out += "<g class=\"band-split\" data-mhz=\"";
-  append_shortest(out, split.mhz);
-  out += "\">\n";
-  append_line(out, split.x, plot_top, split.x, plot_bottom,
-              "stroke=\"#555\" stroke-width=\"1.2\" stroke-dasharray=\"2 3\"");
-  out += "</g>\n";
-}
-
-void append_horizontal_lines(std::string& out, const ChartLabels& labels) {
-  for (const PlacedLine& line : labels.lines) {
-    out += "<g class=\"";
-    out += line.css_class;
-    out += "\" data-noise-factor-db=\"";
-    append_shortest(out, line.line->noise_factor_db);
+void append_marks(std::string& out, const ChartLayout& layout) {
+  for (const ChartMark& mark : layout.marks) {
+    out += "<g class=\"" + mark.css_class + "\" ";
+    out += mark.css_class == "band-split" ? "data-mhz=\"" : "data-noise-factor-db=\"";
+    append_shortest(out, mark.value);
     out += "\">\n";
-    append_line(out, plot_left, line.y, plot_right, line.y, line.attributes);
+    append_line(out, mark.from.x, mark.from.y, mark.to.x, mark.to.y, mark_style(mark));
     out += "</g>\n";
   }
 }
 
 // Over the curves, with a white outline.
-void append_labels(std::string& out, const ChartLabels& labels) {
-  for (const PlacedLine& line : labels.lines)
-    append_text(out, line.label.left, line.label.bottom - 4, line.line->label,
-                {line_label_size, "start", "#111", true, true});
-  if (labels.split)
-    append_text(out, labels.split->label.left, labels.split->label.bottom - 3, split_label(labels.split->mhz),
-                {split_label_size, "start", "#444", false, true});
+void append_mark_labels(std::string& out, const ChartLayout& layout) {
+  for (const ChartMark& mark : layout.marks) {
+    if (!mark.label_box) continue;
+    const bool split = mark.css_class == "band-split";
+    const double size = split ? split_label_size : mark_label_size;
+    append_text(out, mark.label_box->left, mark.label_box->top + 0.8 * size, mark.label,
+                {size, "start", split ? "#444" : "#111", false, true}, " class=\"mark-label\"");
+  }
+}
+
+// Words onto lines no wider than width.
+std::vector<std::string> wrapped(std::string_view text, double size, double width) {
+  std::vector<std::string> lines{""};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(at, end - at);
+    std::string candidate = lines.back().empty() ? std::string(word) : lines.back() + " " + std::string(word);
+    if (!lines.back().empty() && text_width(candidate, size, false) > width) lines.emplace_back(word);
+    else lines.back() = std::move(candidate);
+    at = end + 1;
+  }
+  return lines;
 }
 
 std::string range_text(const ChartCurve& curve) {
   const double lo = std::min(curve.inside_from_mhz, curve.inside_to_mhz);
   const double hi = std::max(curve.inside_from_mhz, curve.inside_to_mhz);
-  return "stated range " + label_number(lo) + "\u2013" + label_number(hi) + " MHz";
+  return "stated range " + frequency_label(lo) + "\u2013" + frequency_label(hi) + (hi > 1000 ? "" : " MHz");
 }
 
-void append_legend(std::string& out, const NoiseChart& chart) {
-  const double x = plot_right + 26;
+double append_legend_text(std::string& out, double x, double y, std::string_view text, double size,
+                          std::string_view fill) {
+  for (const std::string& line : wrapped(text, size, legend_width - (x - legend_left))) {
+    append_text(out, x, y, line, {size, "start", fill});
+    y += size * 1.25;
+  }
+  return y;
+}
+
+void append_legend(std::string& out, const NoiseChart& chart, const ChartLayout& layout) {
+  const double x = legend_left;
   double y = plot_top + 6;
   out += "<g class=\"legend\">\n";
   append_text(out, x, y, "Environment (median)", {13, "start", "#222", true});
   y += 24;
   bool any_band = false;
-  for (std::size_t i = 0; i < chart.curves.size(); ++i) {
-    const ChartCurve& curve = chart.curves[i];
-    const std::string_view colour = curve_colours[i % curve_colours.size()];
+  for (const ChartCurve& curve : chart.curves) {
+    const std::string colour(colour_of(curve));
     if (curve.decile_band) {
       any_band = true;
-      append_rect(out, x, y - 11, 30, 14, "fill=\"" + std::string(colour) + "\" fill-opacity=\"0.13\"");
+      append_rect(out, x, y - 11, 30, 14,
+                  "fill=\"" + colour + "\" fill-opacity=\"0.09\" stroke=\"" + colour +
+                      "\" stroke-width=\"1.1\" stroke-opacity=\"0.85\" stroke-dasharray=\"2 2\"");
     }
-    append_line(out, x, y - 4, x + 30, y - 4, "stroke=\"" + std::string(colour) + "\" stroke-width=\"2.4\"");
+    append_line(out, x, y - 4, x + 30, y - 4, "stroke=\"" + colour + "\" stroke-width=\"2.4\"");
     append_text(out, x + 40, y, curve.name, {13, "start", "#222"});
     append_text(out, x + 40, y + 15, range_text(curve), {10.5, "start", "#666"});
     y += 38;
   }
-  y += 4;
-  append_line(out, x, y - 4, x + 30, y - 4,
-              "stroke=\"#666\" stroke-width=\"2.4\" stroke-dasharray=\"7 5\"");
+  y += 2;
+  append_line(out, x, y - 4, x + 30, y - 4, "stroke=\"#666\" stroke-width=\"2.4\" stroke-dasharray=\"7 5\"");
   append_text(out, x + 40, y, "outside the stated range", {11.5, "start", "#444"});
   y += 22;
   if (any_band) {
-    append_rect(out, x, y - 11, 30, 14, "fill=\"#666\" fill-opacity=\"0.2\"");
-    append_text(out, x + 40, y, "upper to lower decile", {11.5, "start", "#444"});
-    append_text(out, x + 40, y + 14, "(exceeded 10 % to 90 %", {10.5, "start", "#666"});
-    append_text(out, x + 40, y + 27, "of the time)", {10.5, "start", "#666"});
+    append_rect(out, x, y - 11, 30, 14, "fill=\"#666\" fill-opacity=\"0.12\" stroke=\"#666\" stroke-dasharray=\"2 2\"");
+    y = append_legend_text(out, x + 40, y, "outlined: the upper to the lower decile, exceeded 10 % to 90 % of the time",
+                           11, "#444") + 6;
   }
+  for (const ChartMark& mark : layout.marks) {
+    append_line(out, x, y - 4, x + 30, y - 4, mark_style(mark));
+    std::string text = mark.label;
+    if (mark.css_class == "band-split") text += ": the model's coefficients change, the curves step";
+    y = append_legend_text(out, x + 40, y, text, 11, "#444") + 6;
+  }
+  if (chart.receiver && !chart.receiver->own_noise_db)
+    append_legend_text(out, x, y,
+                       "Receiver NF " + plain_number(chart.receiver->noise_figure_db) +
+                           " dB: it adds no noise of its own, so there is no receiver line",
+                       11, "#444");
   out += "</g>\n";
 }
 
 }  // namespace
 
-std::string noise_chart_svg(const NoiseChart& chart) {
+std::string frequency_label(double mhz) {
+  if (mhz > 1000) return plain_number(mhz / 1000) + " GHz";
+  return plain_number(mhz);
+}
+
+std::string bandwidth_label(double khz) {
+  if (std::fabs(khz) < 1000) return plain_number(khz) + " kHz";
+  if (std::fabs(khz) < 1e6) return plain_number(khz / 1000) + " MHz";
+  return plain_number(khz / 1e6) + " GHz";
+}
+
+ChartLayout noise_chart_layout(const NoiseChart& chart) {
   const Axes a = choose_axes(chart);
+  ChartLayout layout;
+  layout.plot = {plot_left, plot_top, plot_right, plot_bottom};
+  lay_out_frequency_axis(chart, a, layout);
+  lay_out_db_axes(a, layout);
+  const bool split = split_inside(chart, a);
+  for (const ChartCurve& curve : chart.curves) layout.curves.push_back(lay_out_curve(chart, curve, a, split));
+  lay_out_marks(chart, a, layout);
+  layout.title = "Man-made and galactic radio noise";
+  if (chart.bandwidth_khz) layout.title += ", bandwidth " + bandwidth_label(*chart.bandwidth_khz);
+  return layout;
+}
+
+std::string noise_chart_svg(const NoiseChart& chart) {
+  const ChartLayout layout = noise_chart_layout(chart);
   std::string out;
   out.reserve(8192 + chart.frequencies_mhz.size() * (chart.curves.size() + 1) * 64);
 
-  const std::string title =
-      "Man-made and galactic radio noise, bandwidth " + label_number(chart.bandwidth_khz) + " kHz";
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   const std::string width = std::to_string(static_cast<int>(canvas_width));
   const std::string height = std::to_string(static_cast<int>(canvas_height));
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 " + width + ' ' + height +
          "\" width=\"" + width + "\" height=\"" + height + "\" font-family=\"" + std::string(font_family) +
          "\">\n<title>";
-  append_escaped(out, title);
+  append_escaped(out, layout.title);
   out += "</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
 
-  append_grid_and_ticks(out, a);
-
+  append_grid_and_axes(out, layout);
   bool any_band = false;
   for (std::size_t i = 0; i < chart.curves.size(); ++i) {
     if (!chart.curves[i].decile_band) continue;
     any_band = true;
-    append_band(out, chart, chart.curves[i], a, curve_colours[i % curve_colours.size()]);
+    append_band(out, layout.curves[i], colour_of(chart.curves[i]));
   }
-  const ChartLabels labels = place_labels(chart, a);
-  append_band_split(out, labels);
-  append_horizontal_lines(out, labels);
+  append_marks(out, layout);
 
   out += "<g class=\"curves\" data-frequency-mhz=\"";
   append_number_list(out, chart.frequencies_mhz);
   out += "\">\n";
-  for (std::size_t i = 0; i < chart.curves.size(); ++i)
-    append_curve(out, chart, chart.curves[i], a, curve_colours[i % curve_colours.size()]);
+  for (std::size_t i = 0; i < chart.curves.size(); ++i) append_curve(out, chart.curves[i], layout.curves[i]);
   out += "</g>\n";
-  append_labels(out, labels);
+  append_mark_labels(out, layout);
 
   append_rect(out, plot_left, plot_top, plot_right - plot_left, plot_bottom - plot_top,
               "fill=\"none\" stroke=\"#333\" stroke-width=\"1.2\"");
-  append_text(out, plot_left, 34, title, {19, "start", "#111", true});
+  append_text(out, plot_left, 34, layout.title, {19, "start", "#111", true});
   append_text(out, plot_left, 56,
-              any_band ? "Median noise factor of each environment; shading: its decile range"
+              any_band ? "Median noise factor of each environment; outlined: its decile range"
                        : "Median noise factor of each environment",
               {12.5, "start", "#555"});
   append_text(out, (plot_left + plot_right) / 2, plot_bottom + 50, "Frequency (MHz)", {14, "middle", "#222"});
   const double y_mid = (plot_top + plot_bottom) / 2;
   append_text(out, 26, y_mid, "Noise factor Fa (dB above kT0)", {14, "middle", "#222"},
               " transform=\"rotate(-90 26 " + std::to_string(static_cast<int>(y_mid)) + ")\"");
-  append_legend(out, chart);
+  const int right_title_x = static_cast<int>(plot_right + 64);
+  append_text(out, right_title_x, y_mid, "Noise density (dBW/Hz)", {14, "middle", "#222"},
+              " transform=\"rotate(90 " + std::to_string(right_title_x) + ' ' +
+                  std::to_string(static_cast<int>(y_mid)) + ")\"");
+  append_legend(out, chart, layout);
   out += "</svg>\n";
   return out;
 }

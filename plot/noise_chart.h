@@ -3,22 +3,29 @@
 // global state); writing the text somewhere is the caller's business.
 //
 // What the picture shows: frequency on a logarithmic axis over the sweep's
-// range with decade ticks, noise factor in dB above kT0 on a linear axis that
-// takes in every value drawn; each curve solid inside its environment's stated
-// range and dashed outside; an environment's decile band shaded lightly; the
-// band split marked; optional horizontal lines (the entered density, the
-// receiver's noise figure) labelled; a legend and a title with the bandwidth.
+// range, labelled at 1, 2 and 5 in each decade and at the stated ranges' ends
+// in plain numbers (GHz above 1000 MHz); noise factor in dB above kT0 on the
+// left, the same heights as a noise density in dBW/Hz (Fa - 204) on the right;
+// each curve solid inside its environment's stated range and dashed outside,
+// with a vertical step at the band split where the caller gives the model's
+// two values there; each environment's decile band shaded and outlined in its
+// colour; the entered density's line and the receiver's own-noise line,
+// labelled where a label finds room clear of every line and other label (the
+// legend always names them); a legend and a title with the bandwidth.
 //
-// Besides the drawing, the data are carried as attributes written as the
-// shortest decimal that reads back to the same double, so a reader recovers
-// the exact values: the chart's data-frequency-mhz on the curves group, and on
-// each curve group data-name, data-noise-factor-db and data-inside-mhz (the
-// stated range). Drawn coordinates are pixels with two decimals.
+// The drawing is laid out first (noise_chart_layout), as pixels and texts a
+// test can measure, then written. Besides the drawing, the data are carried
+// as attributes written as the shortest decimal that reads back to the same
+// double, so a reader recovers the exact values: the chart's
+// data-frequency-mhz on the curves group, and on each curve group data-name,
+// data-noise-factor-db and data-inside-mhz (the stated range). Drawn
+// coordinates are pixels with two decimals.
 //
 // The text grows by roughly 60 bytes per point and curve: a caller that
 // allows long sweeps limits the points it plots.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +39,13 @@ struct ChartBand {
   double lower_db = 0;
 };
 
+// The model's two values at exactly the band split: by the coefficients
+// below it and by those above.
+struct ChartSplitValues {
+  double below_db = 0;
+  double above_db = 0;
+};
+
 struct ChartCurve {
   std::string name;  // as the legend shows it; any text, escaped on output
   // One value per frequency of the chart. A value that is not finite leaves
@@ -41,27 +55,114 @@ struct ChartCurve {
   // whose range differs between the bands, the union of the two).
   double inside_from_mhz = 0;
   double inside_to_mhz = 0;
-  std::optional<ChartBand> decile_band;  // shaded when given
+  std::optional<ChartBand> decile_band;  // shaded and outlined when given
+  // The environment's colour, 0..4 (business, residential, rural, quiet
+  // rural, galactic), so that a curve keeps it whichever curves are drawn.
+  std::size_t colour = 0;
+  // Where given and the split lies inside the sweep, the curve steps there
+  // from the one value to the other; otherwise it runs straight from the
+  // sample below the split to the one above.
+  std::optional<ChartSplitValues> at_split;
 };
 
 struct ChartLine {
   double noise_factor_db = 0;
-  std::string label;  // drawn above the line's right end
+  std::string label;
+};
+
+// The receiver: its noise figure, and its own noise 10*log10(fr - 1) above
+// kT0, empty at NF 0 dB (no line is drawn then; the legend says why).
+struct ChartReceiver {
+  double noise_figure_db = 0;
+  std::optional<double> own_noise_db;
 };
 
 struct NoiseChart {
   // The sweep, in MHz, in the order drawn (ascending or descending); a
   // frequency not above 0 or not finite leaves a gap.
   std::vector<double> frequencies_mhz;
-  std::vector<ChartCurve> curves;  // at most the five environments' colours are distinct
-  double bandwidth_khz = 0;        // for the title
+  std::vector<ChartCurve> curves;       // the environments drawn, in the legend's order
+  std::optional<double> bandwidth_khz;  // for the title
   std::optional<double> band_split_mhz = 200.0;  // marked when inside the sweep
-  std::optional<ChartLine> density_line;         // the entered density's noise factor
-  std::optional<ChartLine> receiver_line;        // the receiver's noise figure
+  // Further frequencies that the axis labels where they fit (the table's
+  // range ends, say); the curves' stated ranges are labelled anyway.
+  std::vector<double> marked_frequencies_mhz;
+  std::optional<ChartLine> density_line;  // the entered density's noise factor
+  std::optional<ChartReceiver> receiver;
 };
+
+// ---- the layout, in pixels (y down)
+
+struct ChartBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct ChartPoint {
+  double x = 0, y = 0;
+};
+
+// A tick label on one of the axes, its tick at x (frequency) or y (dB).
+struct ChartTick {
+  double at = 0;
+  std::string text;
+  ChartBox box;  // the text's estimated extent
+};
+
+// A curve as a polyline through its samples (and the step's two points at
+// the split), in runs between gaps; and as drawn, pieces solid inside the
+// stated range, dashed outside.
+struct ChartPiece {
+  bool inside = false;
+  std::vector<ChartPoint> points;
+};
+
+// A sample without a usable neighbour, drawn as a dot.
+struct ChartDot {
+  ChartPoint at;
+  bool inside = false;
+};
+
+struct ChartCurveLayout {
+  std::vector<std::vector<ChartPoint>> runs;
+  std::vector<ChartPiece> pieces;
+  std::vector<ChartDot> dots;
+  std::vector<std::vector<ChartPoint>> band_outlines;  // one closed polygon per run
+};
+
+// A horizontal line across the plot, or the band split's vertical one, and
+// its label where one has room (empty otherwise).
+struct ChartMark {
+  std::string css_class;  // density-line, receiver-line, band-split
+  double value = 0;       // dB for a horizontal line, MHz for the split
+  ChartPoint from, to;
+  std::string label;
+  std::optional<ChartBox> label_box;
+};
+
+struct ChartLayout {
+  ChartBox plot;
+  std::vector<ChartTick> frequency_ticks;  // labelled, left to right
+  std::vector<double> frequency_grid;      // x of every vertical grid line
+  std::vector<ChartTick> noise_factor_ticks;  // left axis, dB above kT0
+  std::vector<ChartTick> density_ticks;       // right axis, dBW/Hz
+  std::vector<ChartCurveLayout> curves;
+  std::vector<ChartMark> marks;
+  std::string title;
+};
+
+ChartLayout noise_chart_layout(const NoiseChart& chart);
 
 // The whole SVG document. A curve with fewer values than there are
 // frequencies is drawn over the frequencies it has values for.
 std::string noise_chart_svg(const NoiseChart& chart);
+
+// A frequency as the axis writes it: a plain number of MHz up to 1000
+// ("0.3", "250", "1000"), then of GHz ("2 GHz"); a power of ten with
+// superscript digits from 10^7 and below 10^-5 ("10⁻⁹").
+std::string frequency_label(double mhz);
+
+// A bandwidth for the title: kHz below 1000 kHz, then MHz, then GHz ("2.5
+// MHz"), plain as frequency_label writes numbers.
+std::string bandwidth_label(double khz);
 
 }  // namespace kelvo

@@ -1,18 +1,28 @@
 // The receiving system's figures for one environment's median noise factor:
-// the operating noise factor with the receiver's own noise figure, the margin
-// by which the site's noise exceeds the receiver's own noise, how much the
-// receiver raises the floor above the site's noise, the system's noise floor
-// in a bandwidth and the signal that a wanted S/N needs at that floor; and the
-// decile spreads of man-made and galactic noise with the same figures at the
-// deciles. The antenna circuit and the line are taken as lossless at
-// T0 = 290 K, so that kT0 is -204 dBW/Hz.
+// the operating noise factor with the receiver's own noise, the margin of the
+// site's noise over the receiver's, how much the receiver raises the noise
+// floor, the system's noise floor in a bandwidth and the signal that a wanted
+// S/N needs at that floor; and the decile spreads of man-made and galactic
+// noise with the margins at the deciles. The antenna circuit and the line are
+// taken as lossless at T0 = 290 K, so that kT0 is -204 dBW/Hz and the
+// operating noise factor is f = fa + (fr - 1), fa and fr the site's and the
+// receiver's noise factors as ratios.
 //
-// Everything here is plain double arithmetic on plain values: these figures
-// are not on the dialogue's screen, so no 80-bit model is involved. Where the
-// noise factors come from (the table, a sweep) is the caller's business.
+// These figures are not on the dialogue's screen, so no 80-bit model is
+// involved: each is worked out in double-double arithmetic of our own
+// (double_double.h) and rounded once to a double, which makes it the same
+// double on every target, and the correctly rounded value of the formula on
+// the double inputs but in cases rarer than one in 2^40. Where the noise
+// factors come from (the table, a sweep) is the caller's business.
+//
+// The inputs are finite: Fa and the S/N in [-receiver_input_limit_db,
+// receiver_input_limit_db], the noise figure in [0, receiver_input_limit_db],
+// the bandwidth a positive finite double. Then every figure is finite.
 #pragma once
 
 #include <optional>
+
+#include "receiver/double_double.h"
 
 namespace kelvo {
 
@@ -21,42 +31,51 @@ inline constexpr double kt0_dbw_per_hz = -204.0;
 
 inline constexpr double default_snr_db = 10.0;
 
-// F = 10*log10(fa + fr - 1) with fa and fr the noise factors as ratios;
-// fa_db is the external noise factor Fa, nf_db the receiver's noise figure.
-// Precondition: nf_db >= 0 (fr >= 1), so the sum is positive for any fa.
-// Symmetric in its arguments; NF 0 dB gives Fa, equal figures give
-// Fa + 10*log10(2 - 1/fa). Computed without forming the ratios, so it stays
-// finite and accurate where 10^(F/10) would overflow or lose the small term.
-double operating_noise_factor_db(double fa_db, double nf_db);
+// The largest magnitude of an input in dB for which every figure is finite
+// (a signal is at most NF + S/N + 445 dB).
+inline constexpr double receiver_input_limit_db = 1e307;
 
-// The receiver's own noise above kT0, 10*log10(fr - 1) in dB: where fa equals
-// it, the site and the receiver add the same noise. 4.7 dB for NF 6 dB, 0 dB
-// for NF 3.01 dB; empty at NF 0 dB, where the receiver adds nothing.
-// Precondition: nf_db >= 0.
+// 10*log10(fr - 1): the receiver's own noise above kT0, where the site's
+// noise would equal it. Empty at NF 0 dB, where the receiver adds nothing;
+// 4.74 dB at NF 6 dB, -0.02 dB at NF 3 dB, NF itself from about 170 dB.
 std::optional<double> receiver_own_noise_db(double nf_db);
 
-// Fa - 10*log10(fr - 1): the site's noise over the receiver's own noise,
-// positive when the site's dominates (the system is externally
-// noise-limited). Empty at NF 0 dB, where the receiver's own noise is none.
+// F = 10*log10(fa + fr - 1) for Fa = fa_db and NF = nf_db: exactly Fa at
+// NF 0 dB, Fa + 3.01 dB where fa = fr - 1.
+double operating_noise_factor_db(double fa_db, double nf_db);
+
+// Fa - 10*log10(fr - 1): positive when the site's noise exceeds the
+// receiver's own noise (the system is externally noise-limited), 0 where
+// they are equal. Empty at NF 0 dB.
 std::optional<double> external_noise_margin_db(double fa_db, double nf_db);
 
-// The noise floor F + 10*log10(b) - 204 in dBW, b in Hz; the bandwidth is
-// taken in kHz as the calculator enters it. Precondition: bandwidth_khz > 0.
-double noise_floor_dbw(double noise_factor_db, double bandwidth_khz);
+// The receiver's side of the figures, worked out once for every environment
+// and frequency: its noise figure and its own noise (empty at NF 0), and
+// where given its bandwidth in kHz with 10*log10 of it.
+struct ReceiverNoise {
+  double nf_db = 0;
+  std::optional<dd::DoubleDouble> own_noise_db;
+  std::optional<double> bandwidth_khz;
+  dd::DoubleDouble bandwidth_db;
+};
 
-inline double dbw_to_dbm(double dbw) { return dbw + 30.0; }
+ReceiverNoise receiver_noise(double nf_db, std::optional<double> bandwidth_khz = std::nullopt);
 
 // All of one environment's receiver figures for one frequency.
 struct ReceiverFigures {
   double operating_noise_factor_db = 0;  // F
-  std::optional<double> margin_db;       // Fa - 10*log10(fr - 1), empty at NF 0
-  double receiver_degradation_db = 0;    // F - Fa, 0 or more
-  double noise_floor_dbw = 0;
+  std::optional<double> margin_db;       // Fa - 10*log10(fr - 1); empty at NF 0
+  double receiver_degradation_db = 0;    // F - Fa >= 0: 0 at NF 0, 3.01 where fa = fr - 1
+  double noise_floor_dbw = 0;            // F + 10*log10(b) - 204, b in Hz
   double noise_floor_dbm = 0;
   double signal_dbw = 0;  // the signal for snr_db at the noise floor
   double signal_dbm = 0;
 };
 
+// The bandwidth in kHz as the calculator enters it; the receiver's own when
+// it is the same.
+ReceiverFigures receiver_figures(double fa_db, const ReceiverNoise& receiver, double bandwidth_khz,
+                                 double snr_db = default_snr_db);
 ReceiverFigures receiver_figures(double fa_db, double nf_db, double bandwidth_khz,
                                  double snr_db = default_snr_db);
 
@@ -84,6 +103,7 @@ struct DecileFigures {
   std::optional<double> lower_margin_db;        // lower decile - 10*log10(fr - 1)
 };
 
+DecileFigures decile_figures(int environment_row, double fa_db, const ReceiverNoise* receiver);
 DecileFigures decile_figures(int environment_row, double fa_db,
                              std::optional<double> nf_db = std::nullopt);
 

@@ -49,14 +49,19 @@ EnvironmentSet environment_set(const std::optional<std::vector<int>>& rows) {
   return set;
 }
 
-StatedRange stated_range_over_bands(int row) {
+std::array<StatedRange, 2> stated_ranges_by_band(int row) {
   NoiseModelTable low;
   load_low_band_set(low);
   NoiseModelTable high = low;
   select_band(high, 1000);
   const EnvironmentRow& a = table_row(low, row);
   const EnvironmentRow& b = table_row(high, row);
-  return {std::min(a.range_low_mhz, b.range_low_mhz), std::max(a.range_high_mhz, b.range_high_mhz)};
+  return {{{a.range_low_mhz, a.range_high_mhz}, {b.range_low_mhz, b.range_high_mhz}}};
+}
+
+StatedRange stated_range_over_bands(int row) {
+  const auto [low, high] = stated_ranges_by_band(row);
+  return {std::min(low.from_mhz, high.from_mhz), std::max(low.to_mhz, high.to_mhz)};
 }
 
 }  // namespace kelvo::sweep

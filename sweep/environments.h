@@ -57,4 +57,8 @@ struct StatedRange {
 
 StatedRange stated_range_over_bands(int row);
 
+// The row's stated range in each coefficient set: below the band split, and
+// above it.
+std::array<StatedRange, 2> stated_ranges_by_band(int row);
+
 }  // namespace kelvo::sweep

@@ -7,14 +7,14 @@ namespace kelvo::sweep {
 
 PointRecord point_record(const PointFigures& figures, const std::optional<Receiver>& receiver) {
   PointRecord record{.figures = figures, .environments = {}};
-  const std::optional<double> noise_figure_db =
-      receiver ? std::optional(receiver->noise_figure_db) : std::nullopt;
+  // What the receiver's figures share across the environments, worked once.
+  std::optional<ReceiverNoise> noise;
+  if (receiver) noise = receiver_noise(receiver->noise_figure_db, static_cast<double>(figures.bandwidth_khz));
   for (std::size_t i = 0; i < record.environments.size(); ++i) {
     EnvironmentRecord& e = record.environments[i];
     const double fa_db = static_cast<double>(figures.environments[i].noise_factor_db);
-    e.deciles = decile_figures(static_cast<int>(i) + 1, fa_db, noise_figure_db);
-    if (receiver)
-      e.receiver = receiver_figures(fa_db, receiver->noise_figure_db, figures.bandwidth_khz, receiver->snr_db);
+    e.deciles = decile_figures(static_cast<int>(i) + 1, fa_db, noise ? &*noise : nullptr);
+    if (noise) e.receiver = receiver_figures(fa_db, *noise, figures.bandwidth_khz, receiver->snr_db);
   }
   return record;
 }

@@ -92,17 +92,17 @@ TEST(MachineFormat, ReceiverColumns) {
   const std::map<std::string, std::string> field = fields_by_name(header, record);
   const double fa = 21.399993896484375;
   const ReceiverFigures r = receiver_figures(fa, 6, 10, 3);
-  const double own = 4.743724225081849;  // 10*log10(fr - 1) for NF 6 dB
+  const DecileFigures d = decile_figures(1, fa, 6);
   const std::pair<const char*, double> expected[] = {
       {"business_operating_noise_factor_db", r.operating_noise_factor_db},
-      {"business_margin_db", fa - own},
-      {"business_receiver_degradation_db", r.operating_noise_factor_db - fa},
-      {"business_upper_decile_margin_db", fa + 11 - own},
-      {"business_lower_decile_margin_db", fa - 6.7 - own},
+      {"business_margin_db", *r.margin_db},
+      {"business_upper_decile_margin_db", *d.upper_margin_db},
+      {"business_lower_decile_margin_db", *d.lower_margin_db},
+      {"business_receiver_degradation_db", r.receiver_degradation_db},
       {"business_noise_floor_dbw", r.noise_floor_dbw},
-      {"business_noise_floor_dbm", r.noise_floor_dbw + 30},
-      {"business_signal_dbw", r.noise_floor_dbw + 3},
-      {"business_signal_dbm", r.noise_floor_dbw + 3 + 30},
+      {"business_noise_floor_dbm", r.noise_floor_dbm},
+      {"business_signal_dbw", r.signal_dbw},
+      {"business_signal_dbm", r.signal_dbm},
   };
   for (const auto& [name, value] : expected) {
     ASSERT_TRUE(field.contains(name)) << name;

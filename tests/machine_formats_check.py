@@ -151,9 +151,9 @@ def close(a, b):
 
 def check_receiver(record, nf, snr, where):
     """The receiver columns against their formulas: F = 10 log10(fa + fr - 1),
-    the margins Fa - 10 log10(fr - 1) (none at NF 0), the degradation F - Fa,
-    the floor F + 10 log10(b Hz) - 204, dBm 30 more, and the signal the floor
-    plus the S/N."""
+    the margins over the receiver's own noise 10 log10(fr - 1) (none at NF 0),
+    the degradation F - Fa, the floor F + 10 log10(b Hz) - 204, dBm 30 more,
+    and the signal the floor plus the S/N."""
     bandwidth_hz = record["bandwidth_khz"] * 1000
     own = 10 * math.log10(10 ** (nf / 10) - 1) if nf > 0 else None
     for key, spread in DECILES.items():
@@ -163,21 +163,21 @@ def check_receiver(record, nf, snr, where):
         floor = f + 10 * math.log10(bandwidth_hz) - 204
         check(close(got["operating_noise_factor_db"], f), f"{where}: {key} F {got} != {f}")
         check(close(got["noise_floor_dbw"], floor), f"{where}: {key} floor {got} != {floor}")
+        check(abs(got["receiver_degradation_db"] - (f - fa)) <= 1e-9 and got["receiver_degradation_db"] >= 0,
+              f"{where}: {key} degradation {got}")
         if own is None:
-            check(got["margin_db"] is None, f"{where}: {key} margin at NF 0 {got}")
+            check(got["margin_db"] is None and got["receiver_degradation_db"] == 0
+                  and got["operating_noise_factor_db"] == fa, f"{where}: {key} at NF 0 {got}")
         else:
             check(close(got["margin_db"], fa - own), f"{where}: {key} margin {got}")
-        check(close(got["receiver_degradation_db"], f - fa),
-              f"{where}: {key} degradation {got}")
-        check(got["noise_floor_dbm"] == got["noise_floor_dbw"] + 30, f"{where}: {key} floor dBm {got}")
-        check(got["signal_dbw"] == got["noise_floor_dbw"] + snr, f"{where}: {key} signal {got}")
-        check(got["signal_dbm"] == got["signal_dbw"] + 30, f"{where}: {key} signal dBm {got}")
-        margins = (got["upper_decile_margin_db"], got["lower_decile_margin_db"])
-        if spread is None or own is None:
-            check(margins == (None, None), f"{where}: {key} decile margins {got}")
-        else:
-            check(close(margins[0], fa + spread[0] - own) and close(margins[1], fa - spread[1] - own),
-                  f"{where}: {key} decile margins {got}")
+        check(close(got["noise_floor_dbm"], got["noise_floor_dbw"] + 30), f"{where}: {key} floor dBm {got}")
+        check(close(got["signal_dbw"], got["noise_floor_dbw"] + snr), f"{where}: {key} signal {got}")
+        check(close(got["signal_dbm"], got["signal_dbw"] + 30), f"{where}: {key} signal dBm {got}")
+        margins = ((None, None) if spread is None or own is None
+                   else (fa + spread[0] - own, fa - spread[1] - own))
+        actual = (got["upper_decile_margin_db"], got["lower_decile_margin_db"])
+        check(actual == margins if None in margins else all(map(close, actual, margins)),
+              f"{where}: {key} decile margins {got}")
 
 
 # One frequency in every format, against the screen, across both bands.
@@ -239,6 +239,13 @@ for fmt in ["csv", "tsv", "json"]:
     expected = {k: v for k, v in everything.items()
                 if not any(k.startswith(key + "_") for key in ["business", "residential", "rural"])}
     check(chosen == expected, f"{fmt} with --environment: {sorted(set(chosen) ^ set(expected))}")
+# The receiver columns are the same bytes on every system: worked in the
+# program's own double-double arithmetic and rounded once, correctly rounded.
+status, text, _ = run("--format", "json", "-f", "46.422993", "-b", "10", "-n", "-170", "--receiver-nf", "6")
+for expected in ['"quiet_rural_noise_factor_db":5.931427001953125,', '"quiet_rural_operating_noise_factor_db":8.388351094393192,',
+                 '"quiet_rural_margin_db":1.1877027768712758,', '"quiet_rural_receiver_degradation_db":2.456924092440066,',
+                 '"quiet_rural_noise_floor_dbm":-125.61164890560681,']:
+    check(status == 0 and expected in text, f"exact receiver text {expected}")
 
 # A sweep: both ends exactly, evenly spaced in log10 frequency, as JSON Lines.
 status, text, _ = run("--sweep", "0.3:1000:9", "-b", "10", "--format", "json")

@@ -83,10 +83,22 @@ check((status, out, err) == (0, "", ""), f"default chart: {status} {out!r} {err!
 root = chart(path, "default chart")
 check_chart_against_csv(root, sweep_columns("--sweep", "0.3:1000:400", "-b", "10"), "default chart")
 lines = {g.get("class"): g.get("data-noise-factor-db") for g in root.iter(f"{SVG}g")}
-check(lines.get("density-line") == "34" and lines.get("receiver-line") == "6", f"lines {lines}")
-texts = "".join(root.itertext())
-check("Noise -170 dBW/Hz: Fa 34 dB" in texts and "Receiver noise figure 6 dB" in texts, "line labels")
-check("bandwidth 10 kHz" in texts, "title with the bandwidth")
+# The receiver's line at its own noise 10 log10(fr - 1), 4.74 dB for NF 6 dB.
+check(lines.get("density-line") == "34" and lines.get("receiver-line") == "4.743724225081849", f"lines {lines}")
+texts = [t.text for t in root.iter(f"{SVG}text")]
+check("Noise -170 dBW/Hz: Fa 34 dB" in texts, "density label")
+check(any(t.startswith("Receiver's own noise, NF 6 dB:") for t in texts), "receiver label")
+check("Man-made and galactic radio noise, bandwidth 10 kHz" in texts, "title with the bandwidth")
+# The curves step at the band split: the model's two values at 200 MHz.
+check(root.find(f".//{SVG}g[@class='band-split']") is not None, "band split")
+
+# At NF 0 the receiver adds no noise: no line, and the legend says so.
+status, out, err = run("--plot", path, "-b", "10", "--receiver-nf", "0")
+check((status, out, err) == (0, "", ""), f"NF 0 chart: {status} {out!r} {err!r}")
+root = chart(path, "NF 0 chart")
+check(root.find(f".//{SVG}g[@class='receiver-line']") is None, "no receiver line at NF 0")
+check(any((t.text or "").startswith("Receiver NF 0 dB: it adds no") for t in root.iter(f"{SVG}text")),
+      "the legend on NF 0")
 
 # A sweep of its own, descending and inside one band, without lines; an
 # existing chart is replaced.

@@ -1,9 +1,10 @@
 // Writes a sample noise chart for a look at the picture: the five environments
 // over 0.3-1000 MHz from the model's straight lines c - d*log10(f), worked in
 // double, with the decile bands of the man-made environments, the density
-// -170 dBW/Hz (34 dB above kT0) and a receiver noise figure of 10 dB.
+// -170 dBW/Hz (34 dB above kT0) and a receiver noise figure (10 dB unless
+// given), a step at the band split from both lines' values at 200 MHz.
 //
-// Usage: plot_sample FILE.svg [POINTS [FROM_MHZ TO_MHZ]]
+// Usage: plot_sample FILE.svg [POINTS [FROM_MHZ TO_MHZ [NF_DB [DENSITY_DBW_HZ]]]]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,13 +37,15 @@ constexpr Environment environments[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3 && argc != 5) {
-    std::fprintf(stderr, "usage: plot_sample FILE.svg [POINTS [FROM_MHZ TO_MHZ]]\n");
+  if (argc < 2 || argc == 4 || argc > 7) {
+    std::fprintf(stderr, "usage: plot_sample FILE.svg [POINTS [FROM_MHZ TO_MHZ [NF_DB [DENSITY_DBW_HZ]]]]\n");
     return 2;
   }
   const int points = argc >= 3 ? std::atoi(argv[2]) : 141;
-  const double from_mhz = argc == 5 ? std::atof(argv[3]) : 0.3;
-  const double to_mhz = argc == 5 ? std::atof(argv[4]) : 1000;
+  const double from_mhz = argc >= 5 ? std::atof(argv[3]) : 0.3;
+  const double to_mhz = argc >= 5 ? std::atof(argv[4]) : 1000;
+  const double nf_db = argc >= 6 ? std::atof(argv[5]) : 10;
+  const double density_dbw_hz = argc >= 7 ? std::atof(argv[6]) : -170;
   if (points < 2 || points > 100000 || !(from_mhz > 0) || !(to_mhz > 0)) {
     std::fprintf(stderr, "plot_sample: POINTS must be 2 to 100000, the frequencies above 0\n");
     return 2;
@@ -54,7 +57,10 @@ int main(int argc, char** argv) {
     chart.frequencies_mhz.push_back(std::pow(10.0, from + (to - from) * i / (points - 1)));
   for (int row = 1; row <= 5; ++row) {
     const Environment& e = environments[row - 1];
-    kelvo::ChartCurve curve{e.name, {}, e.inside_from_mhz, e.inside_to_mhz, std::nullopt};
+    kelvo::ChartCurve curve{e.name, {}, e.inside_from_mhz, e.inside_to_mhz, std::nullopt,
+                            static_cast<std::size_t>(row - 1),
+                            kelvo::ChartSplitValues{e.low.c - e.low.d * std::log10(200.0),
+                                                    e.high.c - e.high.d * std::log10(200.0)}};
     for (const double f : chart.frequencies_mhz) {
       const Line& line = f > 200 ? e.high : e.low;
       curve.noise_factor_db.push_back(line.c - line.d * std::log10(f));
@@ -65,8 +71,11 @@ int main(int argc, char** argv) {
     }
     chart.curves.push_back(std::move(curve));
   }
-  chart.density_line = kelvo::ChartLine{34, "Entered noise -170 dBW/Hz: Fa 34 dB"};
-  chart.receiver_line = kelvo::ChartLine{10, "Receiver noise figure 10 dB"};
+  chart.marked_frequencies_mhz = {0.3, 10, 30, 200, 250, 1000};
+  chart.density_line =
+      kelvo::ChartLine{density_dbw_hz + 204, "Noise " + std::to_string(static_cast<int>(density_dbw_hz)) +
+                                                 " dBW/Hz: Fa " + std::to_string(static_cast<int>(density_dbw_hz + 204)) + " dB"};
+  chart.receiver = kelvo::ChartReceiver{nf_db, kelvo::receiver_own_noise_db(nf_db)};
 
   const std::string path = argv[1];
   const kelvo::platform::FileOutputStatus status =

@@ -1,101 +1,119 @@
-// Receiver figures: the operating noise factor, the margin against the
-// receiver's own noise and the degradation against hand-worked values, the floor and the signal for a S/N, the decile table.
+// Receiver figures: each figure's exact text for hand-worked and extreme rows
+// (the expected digits are the correctly rounded values, worked out with
+// 400-digit decimal arithmetic), the decile table, a seeded sweep against
+// the 80-bit library functions, and the double-double functions underneath.
 #include "receiver/receiver_figures.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <stdexcept>
+#include <string>
+
+#include "receiver/double_double.h"
 
 namespace kelvo {
 namespace {
 
-TEST(ReceiverFigures, OperatingNoiseFactorAndMargin) {
+// As the machine formats write a double: the shortest text that reads back.
+std::string text(double v) {
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, r.ptr);
+}
+
+std::string text(std::optional<double> v) { return v ? text(*v) : "none"; }
+
+TEST(ReceiverFigures, EveryFigureCorrectlyRounded) {
   struct Case {
-    double fa_db, nf_db;
-    double f_db;  // 10*log10(fa + fr - 1), worked with the ratios
+    const char* what;
+    double fa_db, nf_db, bandwidth_khz, snr_db;
+    const char *own, *f, *margin, *degradation, *floor_dbw, *floor_dbm, *signal_dbw, *signal_dbm;
   };
   const Case cases[] = {
-      // A noiseless receiver leaves the site's noise factor, also below kT0.
-      {21.4, 0, 21.4},
-      {-3.6, 0, -3.6},
-      {0, 0, 0},
-      // Equal figures: Fa + 10*log10(2 - 1/fa), towards +3.0103 dB as fa grows.
-      {10, 10, 12.787536009528289},
-      {20, 20, 22.988530764097067},
-      {120, 120, 123.01029995663764},
-      // Far above the receiver the site's noise stands alone, and the
-      // other way round.
-      {60, 10, 60.00003908632748},
-      {5, 30, 30.009380514573877},
-      {-3.6, 6, 5.337196473615313},
-      // Where the ratios overflow a double the figures still come out.
-      {5000, 10, 5000},
-      {5000, 5000, 5003.0102999566398},
+      {"business at 0.3 MHz, NF 6: the receiver's own noise is 4.74 dB", 21.4, 6, 10, 10,
+       "4.743724225081849", "21.492791648566843", "16.65627577491815", "0.09279164856684617",
+       "-142.50720835143315", "-112.50720835143315", "-132.50720835143315", "-102.50720835143315"},
+      {"quiet rural at 46.422993 MHz (-n -170 --receiver-nf 6)", 5.931427001953125, 6, 10, 10,
+       "4.743724225081849", "8.388351094393192", "1.1877027768712758", "2.456924092440066",
+       "-155.6116489056068", "-125.61164890560681", "-145.6116489056068", "-115.61164890560681"},
+      {"NF 3: own noise about 0 dB, a site below kT0", -3.6, 3, 2.5, 10, "-0.020624399283004084",
+       "1.558757296288532", "-3.579375600716996", "5.158757296288532", "-168.46184261699108",
+       "-138.46184261699108", "-158.46184261699108", "-128.46184261699108"},
+      {"NF 0: F is Fa exactly, no margin, nothing added", -300, 0, 10, 10, "none", "-300", "none", "0",
+       "-464", "-434", "-454", "-424"},
+      // The margin here is the rounding error of Fa, 2.2326604082722390e-16,
+      // which cancellation leaves to 50 bits: checked below.
+      {"fa = fr - 1: 3.0103 dB added", 4.743724225081849, 6, 10, 10, "4.743724225081849",
+       "7.754024181721661", nullptr, "3.0102999566398116",
+       "-156.24597581827834", "-126.24597581827834", "-146.24597581827834", "-116.24597581827834"},
+      {"ratios far beyond a double, equal", 5000, 5000, 10, 10, "5000", "5003.01029995664", "0",
+       "3.010299956639812", "4839.01029995664", "4869.01029995664", "4849.01029995664",
+       "4879.01029995664"},
+      {"NF 40, a negative S/N", 60, 40, 0.5, -20, "39.999565683801926", "60.04320943787893",
+       "20.000434316198074", "0.043209437878931674", "-116.96709051876088", "-86.96709051876088",
+       "-136.96709051876087", "-106.96709051876088"},
+      {"a tiny NF and the smallest Single bandwidth", 1336, 1e-300, 1.401298464324817e-45, -1e307,
+       "-3006.3778431130054", "1336", "4342.377843113005", "0", "713.465306460668", "743.465306460668",
+       "-1e+307", "-1e+307"},
+      {"a denormal NF: its tiny addition still shows", -155, 1e-320, 10, 10, "-3206.377891462486",
+       "-155", "3051.377891462486", "3.162242455108883e-305", "-319", "-289", "-309", "-279"},
+      {"the input limits: every figure finite", -990, receiver_input_limit_db, 3.4028234663852886e+38,
+       receiver_input_limit_db, "1e+307", "1e+307", "-1e+307", "1e+307", "1e+307", "1e+307", "2e+307",
+       "2e+307"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Fa " << c.fa_db << " NF " << c.nf_db);
-    EXPECT_NEAR(operating_noise_factor_db(c.fa_db, c.nf_db), c.f_db, 1e-12 * (1 + std::fabs(c.f_db)));
+    SCOPED_TRACE(c.what);
+    const ReceiverFigures r = receiver_figures(c.fa_db, c.nf_db, c.bandwidth_khz, c.snr_db);
+    EXPECT_EQ(text(receiver_own_noise_db(c.nf_db)), c.own);
+    EXPECT_EQ(text(r.operating_noise_factor_db), c.f);
+    EXPECT_EQ(text(operating_noise_factor_db(c.fa_db, c.nf_db)), c.f);
+    if (c.margin) {
+      EXPECT_EQ(text(r.margin_db), c.margin);
+      EXPECT_EQ(text(external_noise_margin_db(c.fa_db, c.nf_db)), c.margin);
+    } else {
+      EXPECT_NEAR(*r.margin_db, 2.2326604082722390e-16, 1e-30);
+    }
+    EXPECT_EQ(text(r.receiver_degradation_db), c.degradation);
+    EXPECT_EQ(text(r.noise_floor_dbw), c.floor_dbw);
+    EXPECT_EQ(text(r.noise_floor_dbm), c.floor_dbm);
+    EXPECT_EQ(text(r.signal_dbw), c.signal_dbw);
+    EXPECT_EQ(text(r.signal_dbm), c.signal_dbm);
   }
 }
 
-// The margin sets the site's noise against the receiver's own, fr - 1 above
-// kT0 (not against NF itself); the degradation is what the receiver adds to
-// the site's noise. Values worked with 40-digit decimals.
-TEST(ReceiverFigures, MarginAgainstTheReceiversOwnNoise) {
-  struct Case {
-    double nf_db;
-    double own_db;  // 10*log10(fr - 1)
+// A seeded sweep over the model's range of Fa and the noise figures people
+// use, against the same formulas in 80-bit long double with the C library's
+// functions (about 2^-11 of a double's ulp apart): within an ulp, the margin
+// within the long double's error, and the degradation never negative.
+TEST(ReceiverFigures, SweepAgainstTheLongDoubleFormulas) {
+  if (std::numeric_limits<long double>::digits < 64) GTEST_SKIP() << "long double is no wider than double";
+  std::mt19937_64 random(20260101);
+  std::uniform_real_distribution<double> fa_range(-1100, 1400), nf_range(1e-6, 60);
+  auto within_an_ulp = [](double got, long double want) {
+    const auto w = static_cast<double>(want);
+    return got == w || got == std::nextafter(w, INFINITY) || got == std::nextafter(w, -INFINITY);
   };
-  const Case cases[] = {
-      {6, 4.743724225081849},
-      {10 * std::log10(2.0), 0},  // fr = 2: the receiver adds kT0
-      {40, 39.99956568380193},
-      // Just above 0 dB, where fr - 1 is formed without cancellation.
-      {1e-6, -66.37784261300536},
-      // Far above, where fr overflows a double.
-      {5000, 5000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.nf_db);
-    ASSERT_TRUE(receiver_own_noise_db(c.nf_db));
-    EXPECT_NEAR(*receiver_own_noise_db(c.nf_db), c.own_db, 1e-13 * (1 + std::fabs(c.own_db)));
-    EXPECT_NEAR(*external_noise_margin_db(21.4, c.nf_db), 21.4 - c.own_db, 1e-12 * (1 + std::fabs(c.own_db)));
+  for (int i = 0; i < 20000; ++i) {
+    const double fa = i % 2 ? fa_range(random) : fa_range(random) / 40;
+    const double nf = i % 3 ? nf_range(random) : nf_range(random) / 1000;
+    const long double c = std::log(10.0L) / 10;
+    const long double own = 10 * std::log10(std::expm1(c * nf));
+    const long double hi = std::max<long double>(fa, own), lo = std::min<long double>(fa, own);
+    const long double f = hi + 10 * std::log1p(std::exp(c * (lo - hi))) / std::log(10.0L);
+    const ReceiverFigures r = receiver_figures(fa, nf, 10);
+    SCOPED_TRACE(testing::Message() << "Fa " << fa << " NF " << nf);
+    ASSERT_TRUE(within_an_ulp(*receiver_own_noise_db(nf), own));
+    ASSERT_TRUE(within_an_ulp(r.operating_noise_factor_db, f));
+    // The margin cancels where Fa is near the own noise: to the long
+    // double's precision of the two.
+    ASSERT_TRUE(within_an_ulp(*r.margin_db, fa - own) ||
+                std::fabs(*r.margin_db - (fa - own)) <= 0x1p-60L * std::max<long double>(std::fabs(fa), std::fabs(own)));
+    ASSERT_GE(r.receiver_degradation_db, 0);
   }
-  // A noiseless receiver adds no noise of its own: no finite margin, and the
-  // floor is the site's alone.
-  EXPECT_FALSE(receiver_own_noise_db(0));
-  EXPECT_FALSE(receiver_figures(21.4, 0, 10).margin_db);
-  EXPECT_EQ(receiver_figures(21.4, 0, 10).receiver_degradation_db, 0);
-
-  // Site and receiver alike (fa = fr - 1): margin 0, the floor 3.01 dB above
-  // the site's noise.
-  const double fa_db = *receiver_own_noise_db(6);
-  const ReceiverFigures alike = receiver_figures(fa_db, 6, 10);
-  EXPECT_NEAR(*alike.margin_db, 0, 1e-14);
-  EXPECT_NEAR(alike.receiver_degradation_db, 10 * std::log10(2.0), 1e-13);
-  // Far above the receiver the site's noise stands nearly alone; far below,
-  // F tends to the receiver's own noise and the degradation makes up the rest.
-  EXPECT_NEAR(receiver_figures(60, 6, 10).receiver_degradation_db, 1.2946610617e-5, 1e-14);
-  EXPECT_NEAR(receiver_figures(-40, 6, 10).receiver_degradation_db, 44.743869906649, 1e-11);
-}
-
-TEST(ReceiverFigures, FloorAndSignalInTheBandwidth) {
-  // Fa 34 dB and NF 0 in 10 kHz: -204 + 34 + 40 = -130 dBW, the report's
-  // noise for the worked example; 10 dB S/N needs -120 dBW.
-  const ReceiverFigures r = receiver_figures(34, 0, 10);
-  EXPECT_NEAR(r.operating_noise_factor_db, 34, 1e-12);
-  EXPECT_NEAR(r.noise_floor_dbw, -130, 1e-12);
-  EXPECT_NEAR(r.noise_floor_dbm, -100, 1e-12);
-  EXPECT_NEAR(r.signal_dbw, -120, 1e-12);
-  EXPECT_NEAR(r.signal_dbm, -90, 1e-12);
-  EXPECT_FALSE(r.margin_db);  // NF 0: the receiver adds no noise of its own
-
-  // The floor follows F, not Fa: equal figures of 20 dB in 2.5 kHz.
-  const ReceiverFigures s = receiver_figures(20, 20, 2.5, 6);
-  EXPECT_NEAR(s.noise_floor_dbw, 22.988530764097067 + 33.979400086720375 - 204, 1e-12);
-  EXPECT_NEAR(s.signal_dbm, s.noise_floor_dbw + 6 + 30, 1e-12);
-  EXPECT_NEAR(*s.margin_db, 20 - 19.956351945975499, 1e-12);  // fr - 1 = 99
 }
 
 TEST(ReceiverFigures, DecilesPerEnvironment) {
@@ -113,11 +131,14 @@ TEST(ReceiverFigures, DecilesPerEnvironment) {
   };
   const double fa_db = 21.4;
   const double nf_db = 15;
+  const double own_db = *receiver_own_noise_db(nf_db);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     const DecileFigures d = decile_figures(c.row, fa_db, nf_db);
     const DecileFigures without_nf = decile_figures(c.row, fa_db);
+    const DecileFigures nf_0 = decile_figures(c.row, fa_db, 0.0);
     EXPECT_FALSE(without_nf.upper_margin_db || without_nf.lower_margin_db);
+    EXPECT_FALSE(nf_0.upper_margin_db || nf_0.lower_margin_db);
     if (!c.spread) {
       EXPECT_FALSE(decile_spread(c.row));
       EXPECT_FALSE(d.upper_noise_factor_db || d.lower_noise_factor_db || d.upper_margin_db ||
@@ -129,13 +150,57 @@ TEST(ReceiverFigures, DecilesPerEnvironment) {
     ASSERT_TRUE(d.upper_margin_db && d.lower_margin_db);
     EXPECT_EQ(*d.upper_noise_factor_db, fa_db + c.upper_db);
     EXPECT_EQ(*d.lower_noise_factor_db, fa_db - c.lower_db);
-    EXPECT_EQ(*d.upper_margin_db, fa_db + c.upper_db - *receiver_own_noise_db(nf_db));
-    EXPECT_EQ(*d.lower_margin_db, fa_db - c.lower_db - *receiver_own_noise_db(nf_db));
-    EXPECT_FALSE(decile_figures(c.row, fa_db, 0).upper_margin_db);  // NF 0: no margin
+    // The margin at a decile is the decile's noise factor over the same
+    // own noise (the own noise of NF 15 dB is 14.86 dB, so no cancellation).
+    EXPECT_NEAR(*d.upper_margin_db, fa_db + c.upper_db - own_db, 1e-13);
+    EXPECT_NEAR(*d.lower_margin_db, fa_db - c.lower_db - own_db, 1e-13);
     EXPECT_EQ(without_nf.upper_noise_factor_db, d.upper_noise_factor_db);
   }
   EXPECT_THROW(decile_spread(0), std::out_of_range);
   EXPECT_THROW(decile_figures(6, fa_db), std::out_of_range);
+}
+
+// The functions underneath, against 100-digit values split into two
+// doubles: within 2^-100 of the value, in the ranges where their precision
+// matters (near 0 for expm1 and log1p, the ends of the exponent range).
+TEST(DoubleDouble, ExpAndLogToAbout106Bits) {
+  using Function = dd::DoubleDouble (*)(dd::DoubleDouble);
+  struct Case {
+    const char* name;
+    Function function;
+    double x;
+    dd::DoubleDouble want;
+  };
+  const Case cases[] = {
+      {"log", &dd::log, 5e-324, {-0x1.74385446d71c3p+9, -0x1.8e569fa8ee781p-45}},
+      {"log", &dd::log, 1e-300, {-0x1.5963447f87fb5p+9, -0x1.aa670d35324e6p-46}},
+      {"log", &dd::log, 0.5, {-0x1.62e42fefa39efp-1, -0x1.abc9e3b39803fp-56}},
+      {"log", &dd::log, 1.0000000000000002, {0x1.fffffffffffffp-53, 0x1.5555555555554p-158}},
+      {"log", &dd::log, 3.0, {0x1.193ea7aad030bp+0, -0x1.a256f99caabebp-54}},
+      {"log", &dd::log, 1e+300, {0x1.5963447f87fb5p+9, 0x1.abccc0710fcd4p-46}},
+      {"log1p", &dd::log1p, 0x1p-60, {0x1.0000000000000p-60, -0x1.0000000000000p-121}},
+      {"log1p", &dd::log1p, 1e-300, {0x1.56e1fc2f8f359p-997, 0}},
+      {"log1p", &dd::log1p, -0.25, {-0x1.269621134db92p-2, -0x1.e0efadd9db02bp-56}},
+      {"log1p", &dd::log1p, 0.5, {0x1.9f323ecbf984cp-2, -0x1.a92e513217f5cp-59}},
+      {"log1p", &dd::log1p, 100.0, {0x1.275e2271bba31p+2, -0x1.071c9869ac045p-52}},
+      {"exp", &dd::exp, -300.0, {0x1.245639c3a49f7p-433, 0x1.2f081eb716d99p-487}},
+      {"exp", &dd::exp, -1e-20, {0x1.0000000000000p+0, -0x1.79ca10c924223p-67}},
+      {"exp", &dd::exp, 0.3, {0x1.599058c8c1a96p+0, -0x1.b3ae34963b3d0p-54}},
+      {"exp", &dd::exp, 709.0, {0x1.d422d2be5dc9bp+1022, -0x1.916aa7a2c8d07p+967}},
+      {"expm1", &dd::expm1, 1e-20, {0x1.79ca10c924223p-67, 0x1.16c262777579cp-134}},
+      {"expm1", &dd::expm1, -0.3, {-0x1.0966f2c7907f6p-2, -0x1.0a730392f0d98p-59}},
+      {"expm1", &dd::expm1, 0.34, {0x1.9eaa94c8422f5p-2, 0x1.c3d5bec86aa25p-56}},
+      {"expm1", &dd::expm1, 5.0, {0x1.26d389970338fp+7, 0x1.f66faad9235acp-49}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << "(" << c.x << ")");
+    const dd::DoubleDouble got = c.function({c.x, 0});
+    EXPECT_EQ(got.hi, c.want.hi);
+    EXPECT_LE(std::fabs(dd::subtract(got, c.want).hi), 0x1p-100 * std::fabs(c.want.hi));
+  }
+  // The ends: e^x underflows to 0, and the smallest results are denormal.
+  EXPECT_EQ(dd::exp({-746, 0}).hi, 0);
+  EXPECT_EQ(dd::exp({-745, 0}).hi, 0x1p-1074);
 }
 
 }  // namespace
