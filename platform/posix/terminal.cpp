@@ -1,6 +1,7 @@
 // Raw mode and signals. Everything a signal handler touches lives in plain
-// globals written before the handlers are installed (or in sig_atomic_t and
-// lock-free atomics); the handlers call only async-signal-safe functions
+// globals written before the handlers are installed (or in sig_atomic_t,
+// which every target has lock-free, unlike std::atomic<bool>); the handlers
+// call only async-signal-safe functions
 // (tcsetattr, write, sigaction, sigprocmask, raise).
 #include "platform/terminal.h"
 
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -20,9 +20,7 @@
 namespace kelvo::platform {
 namespace {
 
-static_assert(std::atomic<bool>::is_always_lock_free, "the break flag is set in a signal handler");
-
-std::atomic<bool> break_flag{false};
+volatile std::sig_atomic_t break_flag = 0;
 volatile std::sig_atomic_t resume_flag = 0;
 volatile std::sig_atomic_t wake_read_fd = -1;   // the self-pipe, made once per process
 volatile std::sig_atomic_t wake_write_fd = -1;
@@ -69,7 +67,7 @@ void choose_line_end() {
 
 void on_break(int) {
   const int saved_errno = errno;
-  break_flag.store(true);
+  break_flag = 1;
   wake_up();
   errno = saved_errno;
 }
@@ -144,12 +142,28 @@ void install(const SignalRule& rule, struct sigaction& found) {
   if (found.sa_handler == SIG_IGN && rule.handler != nullptr) ::sigaction(rule.signal, &found, nullptr);
 }
 
+// Above the standard descriptors whatever they are: a pipe end on a closed
+// standard input would have the keyboard wait on its own wake-up.
+int above_standard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
 void make_wake_pipe() {
   if (wake_read_fd >= 0) return;
   int ends[2];
   if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;  // then a break shows at the next key
-  wake_read_fd = ends[0];
-  wake_write_fd = ends[1];
+  const int read_end = above_standard(ends[0]);
+  const int write_end = above_standard(ends[1]);
+  if (read_end < 0 || write_end < 0) {
+    if (read_end >= 0) ::close(read_end);
+    if (write_end >= 0) ::close(write_end);
+    return;
+  }
+  wake_read_fd = read_end;
+  wake_write_fd = write_end;
 }
 
 // Raw mode as a line editor needs it, flag by flag:
@@ -242,15 +256,20 @@ TerminalSession::~TerminalSession() {
 
 bool TerminalSession::raw() const { return modes_owned != 0; }
 
-bool break_requested() { return break_flag.load(); }
+bool break_requested() { return break_flag != 0; }
 
 // The flag alone decides: a wake-up byte left in the pipe only costs one
-// spare wake-up, drained when poll reports it.
-bool take_break_request() { return break_flag.load() && break_flag.exchange(false); }
+// spare wake-up, drained when poll reports it. Only the handler sets it and
+// only this thread clears it, so the test and the clear need no exchange.
+bool take_break_request() {
+  if (!break_flag) return false;
+  break_flag = 0;
+  return true;
+}
 
 void reset_break_request() {
   drain_wake_up();
-  break_flag.store(false);
+  break_flag = 0;
 }
 
 bool take_resume_notice() {
