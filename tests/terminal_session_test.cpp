@@ -1,6 +1,8 @@
 // The keyboard's waiting (the break, the end of input, the wait for a
-// sequence, the resume after a stop) and the ending by SIGINT, in-process on
-// pipes: the signal handling without a terminal.
+// sequence, the resume after a stop), the output's waiting (on a reader that
+// takes its time, and giving way to a break) and the ending by SIGINT,
+// in-process on pipes: the signal handling without a terminal.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/descriptor_write.h"
 #include "platform/fd_keyboard.h"
 #include "platform/terminal.h"
 
@@ -146,6 +149,57 @@ TEST_F(SessionWaits, ResumeActionRunsOnceAfterSigcont) {
   EXPECT_EQ(keyboard.wait_key().code, '5');
   EXPECT_EQ(redraws, 1);
   EXPECT_FALSE(keyboard.take_break());
+}
+
+// An output left non-blocking by another program, with a reader that takes
+// its time: everything is written, waiting where the pipe is full.
+TEST(OutputWaits, NonBlockingOutputWaitsForASlowReader) {
+  TestPipe output;
+  ASSERT_EQ(::fcntl(output.write_end, F_SETFL, O_NONBLOCK), 0);
+  const std::string text(1 << 20, 'x');
+  std::size_t received = 0;
+  std::thread reader([&] {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(output.read_end, buffer, sizeof buffer)) > 0) {
+      received += static_cast<std::size_t>(n);
+      if (received % (64 * 4096) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  EXPECT_EQ(write_fully(output.write_end, text), 0);
+  output.close_writer();
+  reader.join();
+  EXPECT_EQ(received, text.size());
+}
+
+// An output that takes nothing, blocking or not: a break ends the write
+// (EINTR, the rest unwritten) instead of a wait for ever. Should the break
+// not end it, a late reader does, and the test fails on the result.
+TEST_F(SessionWaits, AStalledWriteGivesWayToABreak) {
+  for (const bool blocking : {true, false}) {
+    SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
+    reset_break_request();
+    TestPipe output;
+    if (!blocking) {
+      ASSERT_EQ(::fcntl(output.write_end, F_SETFL, O_NONBLOCK), 0);
+    }
+    std::atomic<bool> written{false};
+    std::thread late_reader([&] {
+      for (int i = 0; i < 300 && !written; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      char buffer[4096];
+      while (!written && ::read(output.read_end, buffer, sizeof buffer) > 0) {
+      }
+    });
+    LateSignal late(SIGINT, input);
+    const int result = write_fully(output.write_end, std::string(1 << 20, 'x'));
+    written = true;
+    output.close_writer();
+    late.done();
+    late_reader.join();
+    EXPECT_EQ(result, EINTR);
+    EXPECT_TRUE(break_requested());
+  }
+  reset_break_request();
 }
 
 // Ended by SIGINT itself, even where the parent left it ignored and blocked.

@@ -183,6 +183,10 @@ class PtyRun {
     return wait_until([&] { return test(modes_now()); });
   }
 
+  // The terminal's output stops as a stalled reader would stop it: the job's
+  // writes wait.
+  void stop_output() { ASSERT_EQ(::tcflow(slave_, TCOOFF), 0); }
+
   // fg: the job gets the terminal back and is continued.
   void resume() { ASSERT_EQ(::write(resume_fd_, "c", 1), 1); }
 
@@ -379,6 +383,36 @@ TEST(ProgramOnTerminal, EndingSignalsEndTheLineAndRestoreModes) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == number) << *status;
     EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
     EXPECT_TRUE(ends_with(run.output(), std::string(first_prompt) + "\r\n")) << run.output();
+  }
+}
+
+// The terminal's output stalls while the echo of a key is being written: an
+// ending signal still ends the run with the modes restored (the line end it
+// cannot write is left out), and so does Ctrl+C, as a user break.
+TEST(ProgramOnTerminal, BlockedOutputGivesWayToSignalsAndTheBreak) {
+  for (const int number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    SCOPED_TRACE(number);
+    PtyRun run;
+    expect_at_first_prompt(run);
+    run.stop_output();
+    run.send("12");
+    ::usleep(200000);  // the echo's write waits by now
+    if (number == SIGINT) {
+      run.send("\x03");
+    } else {
+      run.signal(number);
+    }
+    const std::optional<int> status = run.wait_exit();
+    if (!status) {
+      ADD_FAILURE() << "hung on the stalled output";
+      continue;
+    }
+    if (number == SIGINT) {
+      EXPECT_TRUE(is_user_break_end(*status)) << *status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == number) << *status;
+    }
+    EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
   }
 }
 

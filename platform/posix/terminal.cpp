@@ -6,6 +6,7 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -51,9 +52,13 @@ void wake_up() {
 
 // Standard output is the display's; a prompt it left open would otherwise
 // have the shell's prompt, or the signal's report, follow on the same line.
+// Only where the write cannot block: a stalled output (a reader that stopped,
+// a hung-up session) must not keep an ending signal from ending.
 void end_open_line() {
   if (!line_open) return;
   line_open = 0;
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  if (::poll(&out, 1, 0) != 1 || (out.revents & POLLOUT) == 0) return;
   [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line_end.data(), line_end_size);
 }
 
@@ -74,9 +79,11 @@ void on_break(int) {
 
 // Installed with SA_RESETHAND: the signal, blocked while this runs, is taken
 // again with its default action as soon as the handler returns.
+// The modes first: they matter more than the line end, and restoring them
+// cannot block.
 void on_ending_signal(int signal) {
-  end_open_line();
   restore_modes();
+  end_open_line();
   ::raise(signal);
 }
 
@@ -111,7 +118,9 @@ void on_continue(int) {
 }
 
 // Every signal the session handles, and how; this table sizes the saved
-// dispositions. A null handler ignores the signal.
+// dispositions. A null handler ignores the signal. SIGINT restarts nothing,
+// so that a write blocked on a stalled output returns and gives way to the
+// break (write_fully); every wait of the keyboard copes with EINTR.
 struct SignalRule {
   int signal;
   void (*handler)(int);
@@ -123,7 +132,7 @@ constexpr SignalRule signal_rules[] = {
     {SIGQUIT, on_ending_signal, SA_RESETHAND}, {SIGSEGV, on_ending_signal, SA_RESETHAND},
     {SIGBUS, on_ending_signal, SA_RESETHAND},  {SIGFPE, on_ending_signal, SA_RESETHAND},
     {SIGILL, on_ending_signal, SA_RESETHAND},  {SIGABRT, on_ending_signal, SA_RESETHAND},
-    {SIGINT, on_break, SA_RESTART},            {SIGPIPE, nullptr, 0},
+    {SIGINT, on_break, 0},                     {SIGPIPE, nullptr, 0},
     {SIGTSTP, on_stop, SA_RESTART},            {SIGCONT, on_continue, SA_RESTART},
 };
 
