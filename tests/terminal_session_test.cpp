@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/descriptor_write.h"
 #include "platform/fd_keyboard.h"
@@ -114,6 +115,38 @@ TEST(FdKeyboardWaits, LoneEscapeAfterTheSequenceWait) {
   EXPECT_TRUE(keyboard.wait_key().is(KeyCode::escape));
   input.write("\x1b[D");
   EXPECT_EQ(keyboard.wait_key().kind, KeyKind::left_arrow);
+}
+
+// The rest of a sequence after a pause shorter than the wait is still the
+// one key; after a longer pause the ESC was the Escape key and the rest are
+// characters of their own.
+TEST(FdKeyboardWaits, APauseWithinASequence) {
+  struct Case {
+    int pause_ms;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {sequence_wait_ms / 8, {{KeyKind::left_arrow, 0}}},
+      {sequence_wait_ms * 3, {character_key(KeyCode::escape), {KeyKind::character, '['}, {KeyKind::character, 'D'}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pause_ms);
+    TestPipe input;
+    FdKeyboard keyboard(input.read_end, KeySource::terminal);
+    input.write("\x1b");
+    std::thread rest([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.pause_ms));
+      input.write("[D");
+    });
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) keys.push_back(keyboard.wait_key());
+    rest.join();
+    ASSERT_EQ(keys.size(), c.keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].kind, c.keys[i].kind) << i;
+      EXPECT_EQ(keys[i].code, c.keys[i].code) << i;
+    }
+  }
 }
 
 // A session with its signal handling, and the keyboard on a pipe.

@@ -70,6 +70,23 @@ bool is_raw(const termios& modes) {
          (modes.c_iflag & ICRNL) == 0;
 }
 
+// Raw mode as the program must set it from the modes it found: every flag
+// that would take a key away or change its bytes is off (a serial break,
+// CR to LF, parity, the eighth bit, Ctrl+S/Ctrl+Q flow control, echo, lines,
+// Ctrl+V), 8-bit characters, one byte a read; signals and every other bit
+// (output processing among them) as they were.
+bool is_exact_raw_of(const termios& modes, const termios& before) {
+  termios expected = before;
+  expected.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  expected.c_cflag |= CS8;
+  expected.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  expected.c_cc[VMIN] = 1;
+  expected.c_cc[VTIME] = 0;
+  return modes.c_iflag == expected.c_iflag && modes.c_oflag == expected.c_oflag &&
+         modes.c_cflag == expected.c_cflag && modes.c_lflag == expected.c_lflag &&
+         modes.c_cc[VMIN] == 1 && modes.c_cc[VTIME] == 0 && (modes.c_lflag & ISIG) != 0;
+}
+
 // What the shell tells the parent: the job's pid, a stop, the job's end.
 struct ShellReport {
   char what;  // 'P', 'S' or 'E'
@@ -187,6 +204,9 @@ class PtyRun {
   // writes wait.
   void stop_output() { ASSERT_EQ(::tcflow(slave_, TCOOFF), 0); }
 
+  // What a shell does with the terminal while its job is stopped.
+  void set_modes(const termios& modes) { ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &modes), 0); }
+
   // fg: the job gets the terminal back and is continued.
   void resume() { ASSERT_EQ(::write(resume_fd_, "c", 1), 1); }
 
@@ -261,8 +281,7 @@ void expect_at_first_prompt(PtyRun& run) {
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for(title)) << run.output();
   ASSERT_TRUE(run.wait_for(first_prompt)) << "the program does not wait for an entry: " << run.output();
-  EXPECT_TRUE(is_raw(run.modes_now()));
-  EXPECT_EQ(run.modes_now().c_oflag, run.modes_before().c_oflag);  // output processing as it was
+  EXPECT_TRUE(is_exact_raw_of(run.modes_now(), run.modes_before()));
 }
 
 // Answers the two prompts after the first entry and waits for the end.
@@ -368,6 +387,22 @@ TEST(ProgramOnTerminal, CtrlZGivesTheTerminalBackUntilResumed) {
   const std::string business = piped_business_line("125\\n10\\n-170\\n");
   ASSERT_FALSE(business.empty());
   EXPECT_NE(run.output().find(business), std::string::npos) << business << "\n" << run.output();
+}
+
+// SIGSTOP cannot be caught: the shell gives the terminal its own modes
+// while the job is stopped, and the program takes raw mode again when it is
+// continued.
+TEST(ProgramOnTerminal, RawModeIsTakenAgainAfterSigstop) {
+  PtyRun run;
+  expect_at_first_prompt(run);
+  run.signal(SIGSTOP);
+  ASSERT_TRUE(run.wait_stopped()) << run.output();
+  run.set_modes(run.modes_before());
+  run.resume();
+  EXPECT_TRUE(run.wait_modes([&](const termios& now) { return is_exact_raw_of(now, run.modes_before()); }));
+  run.send("100\r");
+  finish_dialogue(run);
+  expect_ended_normally(run);
 }
 
 // An ending signal at a prompt: the prompt's line is ended before the
