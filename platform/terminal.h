@@ -45,15 +45,32 @@ void discard_terminal_input(int fd);
 // takes raw mode again and leaves a resume notice. A signal that was ignored
 // when the process started (as a shell does for background jobs) stays
 // ignored.
+//
+// With RawMode::while_awaiting_key (standard output is not this terminal, as
+// in `kelvo | less` or `kelvo | tee`, so another program may read and set
+// the terminal meanwhile) raw mode is in force only from begin_key_wait to
+// end_key_wait, and the terminal is otherwise left in the modes it had. The
+// modes are given back only while they are the ones this session set: once
+// another program has set its own, they are that program's to restore. A
+// program that saved this session's raw mode and put it back is undone at
+// the next end of a wait and at the end of the session.
+enum class RawMode { whole_session, while_awaiting_key };
+
 class TerminalSession {
  public:
-  explicit TerminalSession(int input_fd);
+  explicit TerminalSession(int input_fd, RawMode when = RawMode::whole_session);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   bool raw() const;
 };
+
+// Around a wait for a key: raw mode for the wait, where the session takes it
+// only then (RawMode::while_awaiting_key); nothing otherwise, and nothing
+// without a session.
+void begin_key_wait();
+void end_key_wait();
 
 // The break request, set by the SIGINT handler at the moment the key is
 // pressed. It is process-wide because a signal handler can reach nothing else.

@@ -281,7 +281,8 @@ void expect_at_first_prompt(PtyRun& run) {
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for(title)) << run.output();
   ASSERT_TRUE(run.wait_for(first_prompt)) << "the program does not wait for an entry: " << run.output();
-  EXPECT_TRUE(is_exact_raw_of(run.modes_now(), run.modes_before()));
+  // With its output through a pipe the program takes raw mode once it waits.
+  EXPECT_TRUE(run.wait_modes([&](const termios& now) { return is_exact_raw_of(now, run.modes_before()); }));
 }
 
 // Answers the two prompts after the first entry and waits for the end.
@@ -387,6 +388,33 @@ TEST(ProgramOnTerminal, CtrlZGivesTheTerminalBackUntilResumed) {
   const std::string business = piped_business_line("125\\n10\\n-170\\n");
   ASSERT_FALSE(business.empty());
   EXPECT_NE(run.output().find(business), std::string::npos) << business << "\n" << run.output();
+}
+
+// `kelvo | less`: a second reader of the terminal (here a pager-like shell
+// function) saves the modes it finds, sets its own and puts the saved ones
+// back when it quits, while the program still waits. Whether the pager came
+// first (the program then found the pager's modes) or while the program
+// waited for a key (the pager then saved the program's raw mode), the
+// terminal ends in the modes it had before either started.
+TEST(ProgramOnTerminal, APagerOnTheOutputGetsTheTerminalBack) {
+  const std::string pager =
+      "pager() { saved=$(stty -g </dev/tty); stty -icanon -echo </dev/tty; echo pager-has-it >/dev/tty; "
+      "IFS= read -r line; sleep 0.3; stty \"$saved\" </dev/tty; exec <&-; echo pager-gave-it-back >/dev/tty; }; ";
+  const std::string program = std::string("'") + KELVO_BINARY + "'";
+  const std::string pipelines[] = {
+      pager + "(sleep 0.3; exec " + program + ") | pager",  // the pager first
+      pager + program + " | { sleep 0.3; pager; }",        // the pager while a key is awaited
+  };
+  for (const std::string& pipeline : pipelines) {
+    SCOPED_TRACE(pipeline);
+    PtyRun run({"/bin/sh", "-c", pipeline.c_str()});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for("pager-gave-it-back")) << run.output();
+    run.send("100\r");  // the program reads it, and its echo finds the pager gone
+    const std::optional<int> status = run.wait_exit();
+    ASSERT_TRUE(status.has_value()) << run.output();
+    EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before())) << run.output();
+  }
 }
 
 // SIGSTOP cannot be caught: the shell gives the terminal its own modes

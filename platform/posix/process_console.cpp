@@ -63,7 +63,8 @@ TerminalOptions terminal_options(int fd) {
 }  // namespace
 
 ProcessConsole::ProcessConsole()
-    : session_(STDIN_FILENO),
+    : session_(STDIN_FILENO, same_terminal(STDIN_FILENO, STDOUT_FILENO) ? RawMode::whole_session
+                                                                        : RawMode::while_awaiting_key),
       keyboard_(STDIN_FILENO, is_terminal(STDIN_FILENO) ? KeySource::terminal : KeySource::stream) {
   if (is_terminal(STDOUT_FILENO)) {
     display_ = &terminal_.emplace(STDOUT_FILENO, terminal_options(STDOUT_FILENO));

@@ -27,20 +27,60 @@ volatile std::sig_atomic_t wake_read_fd = -1;   // the self-pipe, made once per 
 volatile std::sig_atomic_t wake_write_fd = -1;
 
 int terminal_fd = -1;                    // the raw terminal, or -1
-termios saved_modes{};                   // its modes at start
-termios raw_modes{};
-volatile std::sig_atomic_t modes_owned = 0;  // raw mode is ours to restore
+termios saved_modes{};                   // its modes before raw mode
+termios raw_modes{};                     // raw mode as this session set it
+volatile std::sig_atomic_t modes_owned = 0;  // a terminal whose modes are ours to set
+volatile std::sig_atomic_t raw_in_force = 0;  // raw mode is meant to be in force now
+bool only_while_awaiting = false;             // RawMode::while_awaiting_key
 
 volatile std::sig_atomic_t line_open = 0;  // the display's last line is unfinished
 std::array<char, 2> line_end{};            // the line break standard output needs
 std::size_t line_end_size = 0;
 
-void restore_modes() {
-  if (modes_owned) ::tcsetattr(terminal_fd, TCSANOW, &saved_modes);
+bool same_modes(const termios& a, const termios& b) {
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag) {
+    return false;
+  }
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  }
+  return true;
 }
 
+// The terminal shows the raw mode this session set (or that another program
+// put back after saving it).
+bool shows_our_raw_mode() {
+  termios now{};
+  return ::tcgetattr(terminal_fd, &now) == 0 && same_modes(now, raw_modes);
+}
+
+// Async-signal-safe (tcgetattr, tcsetattr). Sharing the terminal, the modes
+// are given back whenever they show our raw mode (another program may have
+// put it back after saving it), and only then.
+void restore_modes() {
+  if (!modes_owned) return;
+  if (only_while_awaiting ? !shows_our_raw_mode() : !raw_in_force) return;
+  ::tcsetattr(terminal_fd, TCSANOW, &saved_modes);
+}
+
+// Every signal whose handler reads the modes, held while they change.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 void apply_raw_modes() {
-  if (modes_owned) ::tcsetattr(terminal_fd, TCSANOW, &raw_modes);
+  if (modes_owned && raw_in_force) ::tcsetattr(terminal_fd, TCSANOW, &raw_modes);
 }
 
 void wake_up() {
@@ -231,14 +271,17 @@ std::string terminal_line_break(int fd) {
 
 void discard_terminal_input(int fd) { ::tcflush(fd, TCIFLUSH); }
 
-TerminalSession::TerminalSession(int input_fd) {
+TerminalSession::TerminalSession(int input_fd, RawMode when) {
   make_wake_pipe();
   termios modes{};
+  only_while_awaiting = when == RawMode::while_awaiting_key;
+  raw_in_force = 0;
   if (is_terminal(input_fd) && ::tcgetattr(input_fd, &modes) == 0) {
     terminal_fd = input_fd;
     saved_modes = modes;
     raw_modes = make_raw(modes);
     modes_owned = 1;
+    raw_in_force = only_while_awaiting ? 0 : 1;
   }
   choose_line_end();
   line_open = 0;
@@ -252,6 +295,7 @@ TerminalSession::TerminalSession(int input_fd) {
 
 TerminalSession::~TerminalSession() {
   restore_modes();
+  raw_in_force = 0;
   modes_owned = 0;
   terminal_fd = -1;
   if (actions_saved) {
@@ -264,6 +308,29 @@ TerminalSession::~TerminalSession() {
 }
 
 bool TerminalSession::raw() const { return modes_owned != 0; }
+
+// The modes found now are the user's, unless they are our own raw mode (not
+// given back yet, or put back by a program that saved it): another program
+// may have set them since the last wait.
+void begin_key_wait() {
+  if (!only_while_awaiting || !modes_owned || raw_in_force) return;
+  termios now{};
+  if (::tcgetattr(terminal_fd, &now) != 0) return;
+  if (!same_modes(now, raw_modes)) {
+    const HeldSignals held;  // which read these
+    saved_modes = now;
+    raw_modes = make_raw(now);
+  }
+  // Set first: a signal between the two then restores modes still as they were.
+  raw_in_force = 1;
+  ::tcsetattr(terminal_fd, TCSANOW, &raw_modes);
+}
+
+void end_key_wait() {
+  if (!only_while_awaiting || !modes_owned || !raw_in_force) return;
+  restore_modes();
+  raw_in_force = 0;
+}
 
 bool break_requested() { return break_flag != 0; }
 
