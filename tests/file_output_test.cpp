@@ -156,6 +156,21 @@ TEST_F(FileOutput, SpecialFilesAreWrittenInPlace) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
   }
 
+  // A link to a descriptor's magic link in /proc (as /dev/stdout is): the
+  // kernel's target, a pipe here, not the name the link shows.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(ends[1])).c_str(), path("to-pipe").c_str()), 0);
+  const FileOutputStatus to_pipe = write_file_atomically(path("to-pipe"), "<svg/>\n");
+  close(ends[1]);
+  char got[16] = {};
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 7);
+  close(ends[0]);
+  EXPECT_TRUE(to_pipe.ok()) << file_output_message("to-pipe", to_pipe);
+  EXPECT_STREQ(got, "<svg/>\n");
+  EXPECT_TRUE(fs::is_symlink(path("to-pipe")));
+  fs::remove(path("to-pipe"));
+
   // A null device of our own, where the tests may make one (root, and a
   // file system that allows devices).
   const std::string null_device = path("null");

@@ -40,9 +40,8 @@ std::string directory_to_open(const std::string& path) {
   return part.empty() ? "." : part;
 }
 
-// The file that opening path would reach, its symbolic links followed as the
-// kernel follows them (a link to nothing names the file it would create).
-// 0, or ELOOP.
+// The file that a link to nothing names, which opening it would create: its
+// symbolic links followed as the kernel follows them. 0, or ELOOP.
 int follow_links(std::string& path) {
   for (int hop = 0; hop < most_links; ++hop) {
     struct stat st {};
@@ -280,11 +279,12 @@ FileOutputStatus replace_through_named_temporary(const std::string& path, std::s
 }  // namespace posix
 
 FileOutputStatus write_file_atomically(const std::string& given_path, std::string_view text) {
-  std::string path = given_path;
-  if (const int error = follow_links(path); error != 0) return {FileStep::follow_link, error};
+  // The kernel follows the links, the magic ones of /proc (/dev/stdout) too.
   struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) return write_in_place(path, text);
+  const bool exists = ::stat(given_path.c_str(), &old) == 0;
+  if (!exists && errno == ELOOP) return {FileStep::follow_link, ELOOP};
+  if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) return write_in_place(given_path, text);
+  std::string path = given_path;
   if (exists) {
     // The kernel's own answer, as `>` gets it: permissions, ACLs, a
     // read-only file system, a directory. Opening without O_TRUNC changes
@@ -292,6 +292,10 @@ FileOutputStatus write_file_atomically(const std::string& given_path, std::strin
     const int probe = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (probe < 0) return {FileStep::open_target, errno};
     ::close(probe);
+    char real[PATH_MAX];
+    if (::realpath(given_path.c_str(), real) != nullptr) path = real;
+  } else if (const int error = follow_links(path); error != 0) {
+    return {FileStep::follow_link, error};
   }
   FileOutputStatus status;
   if (replace_through_unnamed_temporary(path, exists ? &old : nullptr, text, status) == Unnamed::not_here) {
