@@ -33,18 +33,19 @@ std::string terminal_line_break(int fd);
 void discard_terminal_input(int fd);
 
 // Installs the signal handling for the life of the session and, when input_fd
-// is a terminal, puts it into raw mode. The destructor restores the terminal's
-// modes exactly and the signal dispositions found at start.
+// is a terminal, puts it into raw mode (or, see RawMode, does so for each
+// wait for a key). The destructor restores the terminal's modes exactly and
+// the signal dispositions found at start.
 //
 // SIGINT records a break request and never ends the process; a write blocked
 // on a stalled output gives way to it (see write_fully). SIGPIPE is ignored,
 // so a closed output shows as EPIPE. SIGTERM, SIGHUP, SIGQUIT and the crash
 // signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) restore the modes, end a
 // line left open on standard output where that cannot block (see
-// note_line_open) and then take their default action. SIGTSTP restores the modes and stops; SIGCONT
-// takes raw mode again and leaves a resume notice. A signal that was ignored
-// when the process started (as a shell does for background jobs) stays
-// ignored.
+// note_line_open) and then take their default action. SIGTSTP restores the
+// modes and stops; SIGCONT takes raw mode again and leaves a resume notice. A
+// signal that was ignored when the process started (as a shell does for
+// background jobs) stays ignored.
 //
 // With RawMode::while_awaiting_key (standard output is not this terminal, as
 // in `kelvo | less` or `kelvo | tee`, so another program may read and set

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -57,11 +58,12 @@ int follow_links(std::string& path) {
 
 // Six characters for XXXXXX, different on each call and in each process.
 std::string unique_suffix() {
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter{0};
   timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
-                           (static_cast<unsigned long long>(::getpid()) << 20) ^ (++counter * 0x9e3779b97f4a7c15ULL);
+                           (static_cast<unsigned long long>(::getpid()) << 20) ^
+                           (++counter * 0x9e3779b97f4a7c15ULL);
   constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string suffix;
   for (int i = 0; i < 6; ++i, mix /= 62) suffix += letters[mix % 62];
@@ -182,38 +184,43 @@ int link_unnamed(int fd, const std::string& name) {
 
 enum class Unnamed { done, not_here };
 
-// The text in an unnamed temporary, then its name: the target's own when
-// there was none, else a temporary name renamed over the target at once.
-// not_here: the file system or the missing /proc allows no unnamed file.
+// The finished unnamed file takes the target's name: directly where there was
+// no target, else through a temporary name renamed over it at once, with the
+// ending signals held meanwhile. not_here when it cannot be linked at all (no
+// /proc, for instance).
+Unnamed publish_unnamed(int fd, const std::string& path, bool replacing, FileOutputStatus& status) {
+  const HeldSignals held;
+  int error = replacing ? EEXIST : link_unnamed(fd, path);
+  if (error == 0) return Unnamed::done;
+  std::string name;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    name = temporary_name(path);
+    error = link_unnamed(fd, name);
+  }
+  if (error != 0) return Unnamed::not_here;
+  if (::rename(name.c_str(), path.c_str()) != 0) {
+    status = {FileStep::rename, errno};
+    ::unlink(name.c_str());
+  }
+  return Unnamed::done;
+}
+
+// The text in an unnamed temporary, which gets its name once it is on the
+// disk. not_here: the file system or the missing /proc allows no unnamed file.
 Unnamed replace_through_unnamed_temporary(const std::string& path, const struct stat* old, std::string_view text,
                                           FileOutputStatus& status) {
 #ifdef O_TMPFILE
-  const int fd = ::open(directory_to_open(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, old != nullptr ? 0600 : 0666);
+  const mode_t mode = old != nullptr ? 0600 : 0666;
+  const int fd = ::open(directory_to_open(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return Unnamed::not_here;
     status = {FileStep::create_temporary, errno};
     return Unnamed::done;
   }
   status = fill(fd, old, text);
-  if (status.ok()) {
-    const HeldSignals held;
-    int error = old == nullptr ? link_unnamed(fd, path) : EEXIST;
-    if (error == EEXIST) {
-      std::string name;
-      for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) error = link_unnamed(fd, name = temporary_name(path));
-      if (error == 0 && ::rename(name.c_str(), path.c_str()) != 0) {
-        error = errno;
-        ::unlink(name.c_str());
-        status = {FileStep::rename, error};
-      }
-    }
-    if (error != 0 && status.ok()) {
-      ::close(fd);
-      return Unnamed::not_here;  // no /proc, for instance: a name from the start
-    }
-  }
+  const Unnamed outcome = status.ok() ? publish_unnamed(fd, path, old != nullptr, status) : Unnamed::done;
   ::close(fd);
-  return Unnamed::done;
+  return outcome;
 #else
   (void)path, (void)old, (void)text, (void)status;
   return Unnamed::not_here;
