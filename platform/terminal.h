@@ -77,7 +77,10 @@ void end_key_wait();
 // pressed. It is process-wide because a signal handler can reach nothing else.
 bool break_requested();
 bool take_break_request();  // tests and clears
-void reset_break_request(); // for tests: clears the flag and the wake-up pipe
+// A break came since the session started (or the last reset), taken or not:
+// the run ends by it, and its last writes must not wait on a stalled output.
+bool break_came_in_session();
+void reset_break_request(); // for tests: clears the flags and the wake-up pipe
 
 // The resume notice, left by SIGCONT: the process went on after a stop (or
 // was sent SIGCONT without one), and whatever held the terminal meanwhile

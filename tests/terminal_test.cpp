@@ -449,31 +449,37 @@ TEST(ProgramOnTerminal, EndingSignalsEndTheLineAndRestoreModes) {
   }
 }
 
-// The terminal's output stalls while the echo of a key is being written: an
-// ending signal still ends the run with the modes restored (the line end it
-// cannot write is left out), and so does Ctrl+C, as a user break.
+// The terminal's output stalls, with the echo of typed keys waiting to be
+// written or with nothing left to write: an ending signal still ends the run
+// with the modes restored (the line end it cannot write is left out), and so
+// does Ctrl+C, as a user break, whose close-down does not wait either.
 TEST(ProgramOnTerminal, BlockedOutputGivesWayToSignalsAndTheBreak) {
-  for (const int number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
-    SCOPED_TRACE(number);
+  struct Case {
+    int signal;
+    const char* typed;  // before the signal, with the output stopped
+  };
+  const Case cases[] = {{SIGTERM, "12"}, {SIGHUP, "12"}, {SIGQUIT, "12"}, {SIGINT, "12"}, {SIGINT, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + " after \"" + c.typed + "\"");
     PtyRun run;
     expect_at_first_prompt(run);
     run.stop_output();
-    run.send("12");
+    run.send(c.typed);
     ::usleep(200000);  // the echo's write waits by now
-    if (number == SIGINT) {
+    if (c.signal == SIGINT) {
       run.send("\x03");
     } else {
-      run.signal(number);
+      run.signal(c.signal);
     }
     const std::optional<int> status = run.wait_exit();
     if (!status) {
       ADD_FAILURE() << "hung on the stalled output";
       continue;
     }
-    if (number == SIGINT) {
+    if (c.signal == SIGINT) {
       EXPECT_TRUE(is_user_break_end(*status)) << *status;
     } else {
-      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == number) << *status;
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << *status;
     }
     EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
   }

@@ -22,6 +22,7 @@ namespace kelvo::platform {
 namespace {
 
 volatile std::sig_atomic_t break_flag = 0;
+volatile std::sig_atomic_t break_came = 0;  // break_flag, but never taken
 volatile std::sig_atomic_t resume_flag = 0;
 volatile std::sig_atomic_t wake_read_fd = -1;   // the self-pipe, made once per process
 volatile std::sig_atomic_t wake_write_fd = -1;
@@ -113,6 +114,7 @@ void choose_line_end() {
 void on_break(int) {
   const int saved_errno = errno;
   break_flag = 1;
+  break_came = 1;
   wake_up();
   errno = saved_errno;
 }
@@ -286,6 +288,7 @@ TerminalSession::TerminalSession(int input_fd, RawMode when) {
   choose_line_end();
   line_open = 0;
   resume_flag = 0;
+  break_came = 0;
   // Handlers first, so that no way out is left between raw mode and them.
   for (std::size_t i = 0; i < std::size(signal_rules); ++i) install(signal_rules[i], saved_actions[i]);
   actions_saved = true;
@@ -334,6 +337,8 @@ void end_key_wait() {
 
 bool break_requested() { return break_flag != 0; }
 
+bool break_came_in_session() { return break_came != 0; }
+
 // The flag alone decides: a wake-up byte left in the pipe only costs one
 // spare wake-up, drained when poll reports it. Only the handler sets it and
 // only this thread clears it, so the test and the clear need no exchange.
@@ -346,6 +351,7 @@ bool take_break_request() {
 void reset_break_request() {
   drain_wake_up();
   break_flag = 0;
+  break_came = 0;
 }
 
 bool take_resume_notice() {
