@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 kelvo=$(realpath "${KELVO:-build/kelvo}")
-user=kelvo-hostile
+user="kelvo-hostile"
 
 if [ -z "${KELVO_HOSTILE_DIR:-}" ]; then
   [ "$(id -u)" = 0 ] || { echo "hostile.sh: needs root (a mount namespace, devices, another user)" >&2; exit 1; }
