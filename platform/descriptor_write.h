@@ -13,7 +13,9 @@ inline constexpr int standard_error = 2;
 
 // Writes all of bytes; 0 when it all went out, else the errno of the failure
 // (EPIPE, ENOSPC, EFBIG, EBADF, EIO; EIO too for a write that makes no
-// progress).
+// progress). EINTR when it gave way to a break (break_came_in_session): a
+// write blocked on a full output returns when the break comes, and after it
+// a full output is not waited on; the rest is not written then.
 int write_fully(int fd, std::string_view bytes);
 
 }  // namespace kelvo::platform

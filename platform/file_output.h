@@ -1,12 +1,19 @@
-// The one place that writes files: a whole text replaces a file atomically.
-// The text goes to a temporary file beside the target (same directory, so the
-// rename cannot cross file systems), which is closed and then renamed over the
-// target. On any failure the temporary is removed and an existing target is
-// left as it was, so a reader sees either the old file or the whole new one.
+// The one place that writes files. A target that exists and is not a regular
+// file (a device such as /dev/null, a FIFO, a socket, a terminal) is opened
+// and written in place, as a shell's redirection does. A regular file, or a
+// new one, is replaced as a whole: the text goes to a temporary file beside
+// the target (same directory, so the rename cannot cross file systems),
+// reaches the disk, and only then takes the target's name. On any failure an
+// existing target is left as it was and nothing is left beside it, so a
+// reader sees either the old file or the whole new one; a kill while the text
+// is written leaves nothing behind either.
 //
-// The new file gets the permissions of the file it replaces, or for a new
-// file those that creating it would give (0666 less the umask). A target that
-// is a symbolic link is replaced by the file, not followed.
+// A symbolic link is followed: the file written is the one it names, and the
+// link stays. A target the user may not write is refused with the cause, as
+// `>` refuses it. The new file keeps the replaced file's permission bits
+// (never set-uid, set-gid or sticky) and, where the user may give them, its
+// owner and group; a new file gets what creating it would give (0666 less
+// the umask). Other hard links to a replaced file keep the old text.
 #pragma once
 
 #include <string>
@@ -16,12 +23,14 @@ namespace kelvo::platform {
 
 enum class FileStep {
   none,              // success
+  follow_link,       // a loop of symbolic links
+  open_target,       // the target may not be written (or is a directory)
   create_temporary,  // the directory is missing, not a directory or not writable
   set_permissions,
   write,
   sync,
   close,
-  rename,            // e.g. the target is a directory
+  rename,
 };
 
 struct FileOutputStatus {
@@ -30,12 +39,9 @@ struct FileOutputStatus {
   bool ok() const { return failed_step == FileStep::none; }
 };
 
-enum class FileSync { no, yes };
-
-// With FileSync::yes the data reach the disk before the rename, and the
-// directory is synced after it (best effort: the target is replaced by then).
-FileOutputStatus write_file_atomically(const std::string& path, std::string_view text,
-                                       FileSync sync = FileSync::no);
+// Writes text to path as above; the directory is synced after the rename
+// (best effort: the target is replaced by then).
+FileOutputStatus write_file_atomically(const std::string& path, std::string_view text);
 
 // "PATH: cannot STEP: REASON", for one line on standard error after the
 // program's name.

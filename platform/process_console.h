@@ -40,10 +40,11 @@ class ProcessConsole {
   FdKeyboard keyboard_;
 };
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
-// nothing opened later takes their place: a closed input reads as an end of
-// input, and a closed output or error stream (opened read-only) fails its
-// writes. Call before anything else opens a descriptor.
+// Fills each of descriptors 0, 1 and 2 that is closed, so that nothing
+// opened later takes their place: a closed input reads as an end of input,
+// and a closed output or error stream fails its writes. /dev/null opened
+// read-only does that, and where it cannot be opened something else that
+// behaves so. Call before anything else opens a descriptor.
 void ensure_standard_descriptors();
 
 // Makes sure of the standard descriptors first.

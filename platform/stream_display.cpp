@@ -6,6 +6,7 @@
 #include "platform/stream_display.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -31,7 +32,14 @@ void write_pending(BatchedWriter& writer) {
   // Noted before the bytes go out, so that a fatal signal arriving during the
   // write still ends a line these bytes leave open.
   if (!writer.pending.empty()) note_line_open(writer.pending.back() != '\n');
-  if (writer.error == 0) writer.error = write_fully(writer.fd, writer.pending);
+  if (writer.error == 0 && !writer.gave_way) {
+    const int error = write_fully(writer.fd, writer.pending);
+    if (error == EINTR) {
+      writer.gave_way = true;
+    } else {
+      writer.error = error;
+    }
+  }
   writer.pending.clear();
 }
 
@@ -46,7 +54,7 @@ void flush_writer(BatchedWriter& writer) {
 
 // ---- plain stream
 
-PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0}, width_(std::clamp(width, 1, max_width)) {
+PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0, false}, width_(std::clamp(width, 1, max_width)) {
   out_.pending.reserve(batch_room);  // once, instead of growing by steps on every run
   held(1);
 }
@@ -152,7 +160,7 @@ void PlainDisplay::close_down() {
 // ---- terminal
 
 TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options)
-    : out_{fd, {}, 0},
+    : out_{fd, {}, 0, false},
       options_(std::move(options)),
       lines_(screen_rows, HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')}) {
   out_.pending.reserve(batch_room);

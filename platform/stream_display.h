@@ -18,11 +18,15 @@
 namespace kelvo::platform {
 
 // Bytes collected for one output descriptor, which stays open and belongs to
-// the caller. After the first failed write everything is dropped.
+// the caller. After the first failed write everything is dropped; so it is
+// after a write that gave way to a break request on an output that took
+// nothing (the run ends by the break, which a stalled output must not hold
+// up, not even at close-down), but that is no failure.
 struct BatchedWriter {
   int fd = -1;
   std::string pending;
   int error = 0;  // errno of the first failed write
+  bool gave_way = false;
 };
 
 // Writes everything collected; never throws. A descriptor left non-blocking

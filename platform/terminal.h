@@ -33,20 +33,33 @@ std::string terminal_line_break(int fd);
 void discard_terminal_input(int fd);
 
 // Installs the signal handling for the life of the session and, when input_fd
-// is a terminal, puts it into raw mode. The destructor restores the terminal's
-// modes exactly and the signal dispositions found at start.
+// is a terminal, puts it into raw mode (or, see RawMode, does so for each
+// wait for a key). The destructor restores the terminal's modes exactly and
+// the signal dispositions found at start.
 //
-// SIGINT records a break request and never ends the process. SIGPIPE is
-// ignored, so a closed output shows as EPIPE. SIGTERM, SIGHUP, SIGQUIT and
-// the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) end a line left
-// open on standard output (see note_line_open), restore the modes and then
-// take their default action. SIGTSTP restores the modes and stops; SIGCONT
-// takes raw mode again and leaves a resume notice. A signal that was ignored
-// when the process started (as a shell does for background jobs) stays
-// ignored.
+// SIGINT records a break request and never ends the process; a write blocked
+// on a stalled output gives way to it (see write_fully). SIGPIPE is ignored,
+// so a closed output shows as EPIPE. SIGTERM, SIGHUP, SIGQUIT and the crash
+// signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) restore the modes, end a
+// line left open on standard output where that cannot block (see
+// note_line_open) and then take their default action. SIGTSTP restores the
+// modes and stops; SIGCONT takes raw mode again and leaves a resume notice. A
+// signal that was ignored when the process started (as a shell does for
+// background jobs) stays ignored.
+//
+// With RawMode::while_awaiting_key (standard output is not this terminal, as
+// in `kelvo | less` or `kelvo | tee`, so another program may read and set
+// the terminal meanwhile) raw mode is in force only from begin_key_wait to
+// end_key_wait, and the terminal is otherwise left in the modes it had. The
+// modes are given back only while they are the ones this session set: once
+// another program has set its own, they are that program's to restore. A
+// program that saved this session's raw mode and put it back is undone at
+// the next end of a wait and at the end of the session.
+enum class RawMode { whole_session, while_awaiting_key };
+
 class TerminalSession {
  public:
-  explicit TerminalSession(int input_fd);
+  explicit TerminalSession(int input_fd, RawMode when = RawMode::whole_session);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -54,11 +67,20 @@ class TerminalSession {
   bool raw() const;
 };
 
+// Around a wait for a key: raw mode for the wait, where the session takes it
+// only then (RawMode::while_awaiting_key); nothing otherwise, and nothing
+// without a session.
+void begin_key_wait();
+void end_key_wait();
+
 // The break request, set by the SIGINT handler at the moment the key is
 // pressed. It is process-wide because a signal handler can reach nothing else.
 bool break_requested();
 bool take_break_request();  // tests and clears
-void reset_break_request(); // for tests: clears the flag and the wake-up pipe
+// A break came since the session started (or the last reset), taken or not:
+// the run ends by it, and its last writes must not wait on a stalled output.
+bool break_came_in_session();
+void reset_break_request(); // for tests: clears the flags and the wake-up pipe
 
 // The resume notice, left by SIGCONT: the process went on after a stop (or
 // was sent SIGCONT without one), and whatever held the terminal meanwhile

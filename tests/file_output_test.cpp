@@ -1,11 +1,16 @@
-// Atomic replacement of a file: success replaces the text and keeps the
-// permissions; every failure leaves the old file and no temporary behind.
-// The tests run as root, so failures come from the file system's shape (a
-// missing directory, a file used as a directory, a directory as the target)
-// and from a file size limit, not from permissions.
+// The one file writer: a regular file is replaced whole and keeps its
+// permissions, links are followed, special files are written in place; every
+// failure leaves the old file and no temporary behind, and so does a death
+// during the write. Failures come from the file system's shape (a missing
+// directory, a file used as a directory, a directory as the target), from a
+// file size limit and, where the tests run as root, from a user without the
+// rights.
 #include "platform/file_output.h"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +24,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include "platform/posix/file_output_routes.h"
 
 namespace kelvo::platform {
 namespace {
@@ -57,9 +65,8 @@ TEST_F(FileOutput, ReplacesTheWholeTextAndKeepsThePermissions) {
   put(target, "an old chart that is longer than the new one\n");
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
 
-  for (const FileSync sync : {FileSync::no, FileSync::yes}) {
-    const std::string text = sync == FileSync::no ? "<svg/>\n" : std::string(100000, 'x');
-    const FileOutputStatus status = write_file_atomically(target, text, sync);
+  for (const std::string& text : {std::string("<svg/>\n"), std::string(100000, 'x')}) {
+    const FileOutputStatus status = write_file_atomically(target, text);
     EXPECT_TRUE(status.ok()) << file_output_message(target, status);
     EXPECT_EQ(read(target), text);
     struct stat st {};
@@ -91,7 +98,7 @@ TEST_F(FileOutput, FailureLeavesTheOldFileAndNoTemporary) {
   const Case cases[] = {
       {"missing/chart.svg", FileStep::create_temporary, ENOENT},
       {"plain/chart.svg", FileStep::create_temporary, ENOTDIR},
-      {"busy", FileStep::rename, EISDIR},
+      {"busy", FileStep::open_target, EISDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -127,6 +134,190 @@ TEST_F(FileOutput, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(wstatus), 0);
   EXPECT_EQ(read(target), "old\n");
   EXPECT_EQ(entries(), std::set<std::string>{"chart.svg"});
+}
+
+// A target that is not a regular file is written in place and stays what it
+// was: a device, a FIFO with a reader waiting, a link to either; a socket
+// cannot be opened, as with `>`.
+TEST_F(FileOutput, SpecialFilesAreWrittenInPlace) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("fifo", path("to-fifo").c_str()), 0);
+  for (const char* name : {"fifo", "to-fifo"}) {
+    SCOPED_TRACE(name);
+    std::string received;
+    std::thread reader([&] { received = read(fifo); });
+    const FileOutputStatus status = write_file_atomically(path(name), "<svg/>\n");
+    reader.join();
+    EXPECT_TRUE(status.ok()) << file_output_message(name, status);
+    EXPECT_EQ(received, "<svg/>\n");
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+
+  // A link to a descriptor's magic link in /proc (as /dev/stdout is): the
+  // kernel's target, a pipe here, not the name the link shows.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(ends[1])).c_str(), path("to-pipe").c_str()), 0);
+  const FileOutputStatus to_pipe = write_file_atomically(path("to-pipe"), "<svg/>\n");
+  close(ends[1]);
+  char got[16] = {};
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 7);
+  close(ends[0]);
+  EXPECT_TRUE(to_pipe.ok()) << file_output_message("to-pipe", to_pipe);
+  EXPECT_STREQ(got, "<svg/>\n");
+  EXPECT_TRUE(fs::is_symlink(path("to-pipe")));
+  fs::remove(path("to-pipe"));
+
+  // A null device of our own, where the tests may make one (root, and a
+  // file system that allows devices).
+  const std::string null_device = path("null");
+  if (mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    const FileOutputStatus status = write_file_atomically(null_device, "<svg/>\n");
+    if (status.error_number != EACCES) {  // a nodev mount refuses the open
+      EXPECT_TRUE(status.ok()) << file_output_message(null_device, status);
+      struct stat st {};
+      ASSERT_EQ(lstat(null_device.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    fs::remove(null_device);
+  }
+
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = path("socket");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const FileOutputStatus status = write_file_atomically(socket_path, "<svg/>\n");
+  close(listener);
+  EXPECT_EQ(status.failed_step, FileStep::open_target);
+  EXPECT_EQ(status.error_number, ENXIO);
+  EXPECT_EQ(entries(), (std::set<std::string>{"fifo", "to-fifo", "socket"}));
+}
+
+// A symbolic link is followed to the file it names, which is replaced beside
+// itself (in another directory here); the links stay links. A link to
+// nothing makes the file it names; a loop is an error. A hard link keeps the
+// old text, since the name written gets a new file.
+TEST_F(FileOutput, LinksAreFollowed) {
+  fs::create_directory(path("real"));
+  put(path("real/chart.svg"), "old\n");
+  ASSERT_EQ(symlink("real/chart.svg", path("relative").c_str()), 0);
+  ASSERT_EQ(symlink(path("relative").c_str(), path("absolute").c_str()), 0);
+  ASSERT_EQ(symlink("real/new.svg", path("dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", path("loop").c_str()), 0);
+  ASSERT_EQ(link(path("real/chart.svg").c_str(), path("hard").c_str()), 0);
+
+  for (const char* name : {"relative", "absolute"}) {
+    SCOPED_TRACE(name);
+    const std::string text = std::string("new through ") + name + "\n";
+    ASSERT_TRUE(write_file_atomically(path(name), text).ok());
+    EXPECT_EQ(read(path("real/chart.svg")), text);
+    EXPECT_TRUE(fs::is_symlink(path(name)));
+  }
+  EXPECT_EQ(read(path("hard")), "old\n");
+  ASSERT_TRUE(write_file_atomically(path("dangling"), "made\n").ok());
+  EXPECT_EQ(read(path("real/new.svg")), "made\n");
+  EXPECT_TRUE(fs::is_symlink(path("dangling")));
+  const FileOutputStatus loop = write_file_atomically(path("loop"), "x");
+  EXPECT_EQ(loop.failed_step, FileStep::follow_link);
+  EXPECT_EQ(loop.error_number, ELOOP);
+  std::set<std::string> real;
+  for (const auto& e : fs::directory_iterator(path("real"))) real.insert(e.path().filename().string());
+  EXPECT_EQ(real, (std::set<std::string>{"chart.svg", "new.svg"}));
+}
+
+// Root rewrites another user's set-uid file: the owner stays, the set-uid and
+// set-gid bits go. That user may not rewrite root's read-only file: refused
+// with the cause, the file as it was.
+TEST_F(FileOutput, OwnerKeptSetIdDroppedAndOthersFilesRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+  constexpr uid_t user = 65534;
+  constexpr gid_t group = 65534;
+  const std::string theirs = path("theirs");
+  put(theirs, "old\n");
+  ASSERT_EQ(chown(theirs.c_str(), user, group), 0);
+  ASSERT_EQ(chmod(theirs.c_str(), 06755), 0);
+  ASSERT_TRUE(write_file_atomically(theirs, "new\n").ok());
+  struct stat st {};
+  ASSERT_EQ(stat(theirs.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, user);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+  const std::string roots = path("roots");
+  put(roots, "root's\n");
+  ASSERT_EQ(chmod(roots.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);  // the directory would allow a rename
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(group) != 0 || setuid(user) != 0) _exit(10);
+    const FileOutputStatus status = write_file_atomically(roots, "theirs\n");
+    _exit(status.failed_step == FileStep::open_target && status.error_number == EACCES ? 0 : 11);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << wstatus;
+  EXPECT_EQ(read(roots), "root's\n");
+  EXPECT_EQ(entries(), (std::set<std::string>{"roots", "theirs"}));
+}
+
+// Death during the write (here by the file size limit's SIGXFSZ, at its
+// default action) leaves the old file and no temporary, by either route.
+TEST_F(FileOutput, DeathDuringTheWriteLeavesNoTemporary) {
+  using Route = FileOutputStatus (*)(const std::string&, std::string_view);
+  const Route routes[] = {write_file_atomically, posix::replace_through_named_temporary};
+  for (const Route route : routes) {
+    SCOPED_TRACE(route == routes[0] ? "unnamed temporary" : "named temporary");
+    for (const bool replacing : {true, false}) {
+      const std::string target = path("chart.svg");
+      if (replacing) put(target, "old\n");
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        const rlimit no_core{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || setrlimit(RLIMIT_CORE, &no_core) != 0) _exit(10);
+        route(target, std::string(100000, 'x'));
+        _exit(11);
+      }
+      int wstatus = 0;
+      ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGXFSZ) << wstatus;
+      if (replacing) {
+        EXPECT_EQ(read(target), "old\n");
+        EXPECT_EQ(entries(), std::set<std::string>{"chart.svg"});
+        fs::remove(target);
+      } else {
+        EXPECT_EQ(entries(), std::set<std::string>{});
+      }
+    }
+  }
+}
+
+// The named route by itself replaces as the other does.
+TEST_F(FileOutput, NamedTemporaryReplacesAndKeepsThePermissions) {
+  const std::string target = path("chart.svg");
+  put(target, "old\n");
+  ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+  ASSERT_TRUE(posix::replace_through_named_temporary(target, "new\n").ok());
+  EXPECT_EQ(read(target), "new\n");
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  const std::string fresh = path("fresh.svg");
+  ASSERT_TRUE(posix::replace_through_named_temporary(fresh, "").ok());
+  const mode_t mask = umask(022);
+  umask(mask);
+  ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+  EXPECT_EQ(entries(), (std::set<std::string>{"chart.svg", "fresh.svg"}));
 }
 
 }  // namespace

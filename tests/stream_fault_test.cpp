@@ -23,6 +23,8 @@
 namespace {
 
 constexpr const char* worked_example = "100\n10\n-170\n";
+// A bandwidth of 0 stops the run on an error report, which is output too.
+constexpr const char* run_error_example = "100\n0\n";
 
 struct Outcome {
   bool ended = false;  // within the deadline
@@ -119,7 +121,8 @@ TEST(FailingOutput, EveryLostWriteFailsTheRunWithItsCause) {
          ::close(fd);
        },
        "No space left on device"},
-      // The limit falls in the last write, the one at close-down.
+      // The limit falls within the output, short as it is for the run that
+      // stops on an error.
       {"file size limit",
        [] {
          char name[] = "/tmp/kelvo_stream_fault_XXXXXX";
@@ -127,21 +130,25 @@ TEST(FailingOutput, EveryLostWriteFailsTheRunWithItsCause) {
          ::unlink(name);
          ::dup2(fd, STDOUT_FILENO);
          ::close(fd);
-         const rlimit limit{200, 200};
+         const rlimit limit{120, 120};
          ::setrlimit(RLIMIT_FSIZE, &limit);
          ::signal(SIGXFSZ, SIG_IGN);
        },
        "File too large"},
   };
+  // The lost output is the one line, even after a run that stopped on an
+  // error whose report did not get out.
   for (const FailingOutput& test : cases) {
-    SCOPED_TRACE(test.name);
-    const int input = input_file(worked_example);
-    ASSERT_GE(input, 0);
-    const Outcome outcome = run_program(input, test.arrange);
-    ::close(input);
-    ASSERT_TRUE(outcome.ended) << "hung";
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.error_text, std::string("kelvo: cannot write the output: ") + test.cause + "\n");
+    for (const char* entries : {worked_example, run_error_example}) {
+      SCOPED_TRACE(std::string(test.name) + (entries == worked_example ? "" : ", after an error"));
+      const int input = input_file(entries);
+      ASSERT_GE(input, 0);
+      const Outcome outcome = run_program(input, test.arrange);
+      ::close(input);
+      ASSERT_TRUE(outcome.ended) << "hung";
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.error_text, std::string("kelvo: cannot write the output: ") + test.cause + "\n");
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // The keyboard's waiting (the break, the end of input, the wait for a
-// sequence, the resume after a stop) and the ending by SIGINT, in-process on
-// pipes: the signal handling without a terminal.
+// sequence, the resume after a stop), the output's waiting (on a reader that
+// takes its time, and giving way to a break) and the ending by SIGINT,
+// in-process on pipes: the signal handling without a terminal.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "platform/descriptor_write.h"
 #include "platform/fd_keyboard.h"
 #include "platform/terminal.h"
 
@@ -113,6 +117,38 @@ TEST(FdKeyboardWaits, LoneEscapeAfterTheSequenceWait) {
   EXPECT_EQ(keyboard.wait_key().kind, KeyKind::left_arrow);
 }
 
+// The rest of a sequence after a pause shorter than the wait is still the
+// one key; after a longer pause the ESC was the Escape key and the rest are
+// characters of their own.
+TEST(FdKeyboardWaits, APauseWithinASequence) {
+  struct Case {
+    int pause_ms;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {sequence_wait_ms / 8, {{KeyKind::left_arrow, 0}}},
+      {sequence_wait_ms * 3, {character_key(KeyCode::escape), {KeyKind::character, '['}, {KeyKind::character, 'D'}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pause_ms);
+    TestPipe input;
+    FdKeyboard keyboard(input.read_end, KeySource::terminal);
+    input.write("\x1b");
+    std::thread rest([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.pause_ms));
+      input.write("[D");
+    });
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) keys.push_back(keyboard.wait_key());
+    rest.join();
+    ASSERT_EQ(keys.size(), c.keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].kind, c.keys[i].kind) << i;
+      EXPECT_EQ(keys[i].code, c.keys[i].code) << i;
+    }
+  }
+}
+
 // A session with its signal handling, and the keyboard on a pipe.
 class SessionWaits : public testing::Test {
  protected:
@@ -146,6 +182,57 @@ TEST_F(SessionWaits, ResumeActionRunsOnceAfterSigcont) {
   EXPECT_EQ(keyboard.wait_key().code, '5');
   EXPECT_EQ(redraws, 1);
   EXPECT_FALSE(keyboard.take_break());
+}
+
+// An output left non-blocking by another program, with a reader that takes
+// its time: everything is written, waiting where the pipe is full.
+TEST(OutputWaits, NonBlockingOutputWaitsForASlowReader) {
+  TestPipe output;
+  ASSERT_EQ(::fcntl(output.write_end, F_SETFL, O_NONBLOCK), 0);
+  const std::string text(1 << 20, 'x');
+  std::size_t received = 0;
+  std::thread reader([&] {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(output.read_end, buffer, sizeof buffer)) > 0) {
+      received += static_cast<std::size_t>(n);
+      if (received % (64 * 4096) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  EXPECT_EQ(write_fully(output.write_end, text), 0);
+  output.close_writer();
+  reader.join();
+  EXPECT_EQ(received, text.size());
+}
+
+// An output that takes nothing, blocking or not: a break ends the write
+// (EINTR, the rest unwritten) instead of a wait for ever. Should the break
+// not end it, a late reader does, and the test fails on the result.
+TEST_F(SessionWaits, AStalledWriteGivesWayToABreak) {
+  for (const bool blocking : {true, false}) {
+    SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
+    reset_break_request();
+    TestPipe output;
+    if (!blocking) {
+      ASSERT_EQ(::fcntl(output.write_end, F_SETFL, O_NONBLOCK), 0);
+    }
+    std::atomic<bool> written{false};
+    std::thread late_reader([&] {
+      for (int i = 0; i < 300 && !written; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      char buffer[4096];
+      while (!written && ::read(output.read_end, buffer, sizeof buffer) > 0) {
+      }
+    });
+    LateSignal late(SIGINT, input);
+    const int result = write_fully(output.write_end, std::string(1 << 20, 'x'));
+    written = true;
+    output.close_writer();
+    late.done();
+    late_reader.join();
+    EXPECT_EQ(result, EINTR);
+    EXPECT_TRUE(break_requested());
+  }
+  reset_break_request();
 }
 
 // Ended by SIGINT itself, even where the parent left it ignored and blocked.

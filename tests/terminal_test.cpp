@@ -70,6 +70,23 @@ bool is_raw(const termios& modes) {
          (modes.c_iflag & ICRNL) == 0;
 }
 
+// Raw mode as the program must set it from the modes it found: every flag
+// that would take a key away or change its bytes is off (a serial break,
+// CR to LF, parity, the eighth bit, Ctrl+S/Ctrl+Q flow control, echo, lines,
+// Ctrl+V), 8-bit characters, one byte a read; signals and every other bit
+// (output processing among them) as they were.
+bool is_exact_raw_of(const termios& modes, const termios& before) {
+  termios expected = before;
+  expected.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  expected.c_cflag |= CS8;
+  expected.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  expected.c_cc[VMIN] = 1;
+  expected.c_cc[VTIME] = 0;
+  return modes.c_iflag == expected.c_iflag && modes.c_oflag == expected.c_oflag &&
+         modes.c_cflag == expected.c_cflag && modes.c_lflag == expected.c_lflag &&
+         modes.c_cc[VMIN] == 1 && modes.c_cc[VTIME] == 0 && (modes.c_lflag & ISIG) != 0;
+}
+
 // What the shell tells the parent: the job's pid, a stop, the job's end.
 struct ShellReport {
   char what;  // 'P', 'S' or 'E'
@@ -183,6 +200,13 @@ class PtyRun {
     return wait_until([&] { return test(modes_now()); });
   }
 
+  // The terminal's output stops as a stalled reader would stop it: the job's
+  // writes wait.
+  void stop_output() { ASSERT_EQ(::tcflow(slave_, TCOOFF), 0); }
+
+  // What a shell does with the terminal while its job is stopped.
+  void set_modes(const termios& modes) { ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &modes), 0); }
+
   // fg: the job gets the terminal back and is continued.
   void resume() { ASSERT_EQ(::write(resume_fd_, "c", 1), 1); }
 
@@ -257,8 +281,8 @@ void expect_at_first_prompt(PtyRun& run) {
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for(title)) << run.output();
   ASSERT_TRUE(run.wait_for(first_prompt)) << "the program does not wait for an entry: " << run.output();
-  EXPECT_TRUE(is_raw(run.modes_now()));
-  EXPECT_EQ(run.modes_now().c_oflag, run.modes_before().c_oflag);  // output processing as it was
+  // With its output through a pipe the program takes raw mode once it waits.
+  EXPECT_TRUE(run.wait_modes([&](const termios& now) { return is_exact_raw_of(now, run.modes_before()); }));
 }
 
 // Answers the two prompts after the first entry and waits for the end.
@@ -366,6 +390,49 @@ TEST(ProgramOnTerminal, CtrlZGivesTheTerminalBackUntilResumed) {
   EXPECT_NE(run.output().find(business), std::string::npos) << business << "\n" << run.output();
 }
 
+// `kelvo | less`: a second reader of the terminal (here a pager-like shell
+// function) saves the modes it finds, sets its own and puts the saved ones
+// back when it quits, while the program still waits. Whether the pager came
+// first (the program then found the pager's modes) or while the program
+// waited for a key (the pager then saved the program's raw mode), the
+// terminal ends in the modes it had before either started.
+TEST(ProgramOnTerminal, APagerOnTheOutputGetsTheTerminalBack) {
+  const std::string pager =
+      "pager() { saved=$(stty -g </dev/tty); stty -icanon -echo </dev/tty; echo pager-has-it >/dev/tty; "
+      "IFS= read -r line; sleep 0.3; stty \"$saved\" </dev/tty; exec <&-; echo pager-gave-it-back >/dev/tty; }; ";
+  const std::string program = std::string("'") + KELVO_BINARY + "'";
+  const std::string pipelines[] = {
+      pager + "(sleep 0.3; exec " + program + ") | pager",  // the pager first
+      pager + program + " | { sleep 0.3; pager; }",        // the pager while a key is awaited
+  };
+  for (const std::string& pipeline : pipelines) {
+    SCOPED_TRACE(pipeline);
+    PtyRun run({"/bin/sh", "-c", pipeline.c_str()});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for("pager-gave-it-back")) << run.output();
+    run.send("100\r");  // the program reads it, and its echo finds the pager gone
+    const std::optional<int> status = run.wait_exit();
+    ASSERT_TRUE(status.has_value()) << run.output();
+    EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before())) << run.output();
+  }
+}
+
+// SIGSTOP cannot be caught: the shell gives the terminal its own modes
+// while the job is stopped, and the program takes raw mode again when it is
+// continued.
+TEST(ProgramOnTerminal, RawModeIsTakenAgainAfterSigstop) {
+  PtyRun run;
+  expect_at_first_prompt(run);
+  run.signal(SIGSTOP);
+  ASSERT_TRUE(run.wait_stopped()) << run.output();
+  run.set_modes(run.modes_before());
+  run.resume();
+  EXPECT_TRUE(run.wait_modes([&](const termios& now) { return is_exact_raw_of(now, run.modes_before()); }));
+  run.send("100\r");
+  finish_dialogue(run);
+  expect_ended_normally(run);
+}
+
 // An ending signal at a prompt: the prompt's line is ended before the
 // terminal is given back, and the modes are restored.
 TEST(ProgramOnTerminal, EndingSignalsEndTheLineAndRestoreModes) {
@@ -379,6 +446,42 @@ TEST(ProgramOnTerminal, EndingSignalsEndTheLineAndRestoreModes) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == number) << *status;
     EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
     EXPECT_TRUE(ends_with(run.output(), std::string(first_prompt) + "\r\n")) << run.output();
+  }
+}
+
+// The terminal's output stalls, with the echo of typed keys waiting to be
+// written or with nothing left to write: an ending signal still ends the run
+// with the modes restored (the line end it cannot write is left out), and so
+// does Ctrl+C, as a user break, whose close-down does not wait either.
+TEST(ProgramOnTerminal, BlockedOutputGivesWayToSignalsAndTheBreak) {
+  struct Case {
+    int signal;
+    const char* typed;  // before the signal, with the output stopped
+  };
+  const Case cases[] = {{SIGTERM, "12"}, {SIGHUP, "12"}, {SIGQUIT, "12"}, {SIGINT, "12"}, {SIGINT, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + " after \"" + c.typed + "\"");
+    PtyRun run;
+    expect_at_first_prompt(run);
+    run.stop_output();
+    run.send(c.typed);
+    ::usleep(200000);  // the echo's write waits by now
+    if (c.signal == SIGINT) {
+      run.send("\x03");
+    } else {
+      run.signal(c.signal);
+    }
+    const std::optional<int> status = run.wait_exit();
+    if (!status) {
+      ADD_FAILURE() << "hung on the stalled output";
+      continue;
+    }
+    if (c.signal == SIGINT) {
+      EXPECT_TRUE(is_user_break_end(*status)) << *status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << *status;
+    }
+    EXPECT_TRUE(same_modes(run.modes_now(), run.modes_before()));
   }
 }
 

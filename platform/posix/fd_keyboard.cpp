@@ -16,7 +16,31 @@ namespace kelvo::platform {
 
 FdKeyboard::FdKeyboard(int fd, KeySource source) : fd_(fd), source_(source), decoder_(source) {}
 
+namespace {
+
+// Raw mode for as long as wait_key actually waits (see begin_key_wait); keys
+// already decoded or typed ahead need none.
+class KeyWait {
+ public:
+  KeyWait() = default;
+  ~KeyWait() {
+    if (begun_) end_key_wait();
+  }
+  KeyWait(const KeyWait&) = delete;
+  KeyWait& operator=(const KeyWait&) = delete;
+  void begin() {
+    if (!begun_) begin_key_wait();
+    begun_ = true;
+  }
+
+ private:
+  bool begun_ = false;
+};
+
+}  // namespace
+
 Key FdKeyboard::wait_key() {
+  KeyWait key_wait;
   for (;;) {
     if (break_requested()) return {KeyKind::none, 0};
     if (take_resume_notice() && resume_action_) {
@@ -35,6 +59,7 @@ Key FdKeyboard::wait_key() {
       return {KeyKind::end_of_input, 0};
     }
     const int timeout = decoder_.sequence_open() ? sequence_wait_ms : -1;
+    key_wait.begin();
     if (!wait_for_input(timeout)) {
       if (const auto key = decoder_.next_key(InputGap::elapsed)) return *key;
     }

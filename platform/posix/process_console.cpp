@@ -63,7 +63,8 @@ TerminalOptions terminal_options(int fd) {
 }  // namespace
 
 ProcessConsole::ProcessConsole()
-    : session_(STDIN_FILENO),
+    : session_(STDIN_FILENO, same_terminal(STDIN_FILENO, STDOUT_FILENO) ? RawMode::whole_session
+                                                                        : RawMode::while_awaiting_key),
       keyboard_(STDIN_FILENO, is_terminal(STDIN_FILENO) ? KeySource::terminal : KeySource::stream) {
   if (is_terminal(STDOUT_FILENO)) {
     display_ = &terminal_.emplace(STDOUT_FILENO, terminal_options(STDOUT_FILENO));
@@ -91,11 +92,18 @@ void ProcessConsole::write_diagnostic(std::string_view line) {
   write_fully(STDERR_FILENO, text);  // a failing standard error has nowhere to be reported
 }
 
+// Without /dev/null (a chroot, a minimal container) a slot gets the read end
+// of a pipe whose write end is closed: it reads as an end of input and fails
+// every write (EBADF), as /dev/null opened read-only does.
 void ensure_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor is this one, since those below it are open.
-    ::open("/dev/null", O_RDONLY);
+    if (::open("/dev/null", O_RDONLY) == fd) continue;
+    int ends[2];
+    if (::pipe(ends) != 0) continue;
+    // The read end took the slot; the write end, above it, goes.
+    ::close(ends[1]);
   }
 }
 

@@ -1,10 +1,12 @@
 // Raw mode and signals. Everything a signal handler touches lives in plain
-// globals written before the handlers are installed (or in sig_atomic_t and
-// lock-free atomics); the handlers call only async-signal-safe functions
+// globals written before the handlers are installed (or in sig_atomic_t,
+// which every target has lock-free, unlike std::atomic<bool>); the handlers
+// call only async-signal-safe functions
 // (tcsetattr, write, sigaction, sigprocmask, raise).
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -20,28 +21,67 @@
 namespace kelvo::platform {
 namespace {
 
-static_assert(std::atomic<bool>::is_always_lock_free, "the break flag is set in a signal handler");
-
-std::atomic<bool> break_flag{false};
+volatile std::sig_atomic_t break_flag = 0;
+volatile std::sig_atomic_t break_came = 0;  // break_flag, but never taken
 volatile std::sig_atomic_t resume_flag = 0;
 volatile std::sig_atomic_t wake_read_fd = -1;   // the self-pipe, made once per process
 volatile std::sig_atomic_t wake_write_fd = -1;
 
 int terminal_fd = -1;                    // the raw terminal, or -1
-termios saved_modes{};                   // its modes at start
-termios raw_modes{};
-volatile std::sig_atomic_t modes_owned = 0;  // raw mode is ours to restore
+termios saved_modes{};                   // its modes before raw mode
+termios raw_modes{};                     // raw mode as this session set it
+volatile std::sig_atomic_t modes_owned = 0;  // a terminal whose modes are ours to set
+volatile std::sig_atomic_t raw_in_force = 0;  // raw mode is meant to be in force now
+bool only_while_awaiting = false;             // RawMode::while_awaiting_key
 
 volatile std::sig_atomic_t line_open = 0;  // the display's last line is unfinished
 std::array<char, 2> line_end{};            // the line break standard output needs
 std::size_t line_end_size = 0;
 
-void restore_modes() {
-  if (modes_owned) ::tcsetattr(terminal_fd, TCSANOW, &saved_modes);
+bool same_modes(const termios& a, const termios& b) {
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag) {
+    return false;
+  }
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  }
+  return true;
 }
 
+// The terminal shows the raw mode this session set (or that another program
+// put back after saving it).
+bool shows_our_raw_mode() {
+  termios now{};
+  return ::tcgetattr(terminal_fd, &now) == 0 && same_modes(now, raw_modes);
+}
+
+// Async-signal-safe (tcgetattr, tcsetattr). Sharing the terminal, the modes
+// are given back whenever they show our raw mode (another program may have
+// put it back after saving it), and only then.
+void restore_modes() {
+  if (!modes_owned) return;
+  if (only_while_awaiting ? !shows_our_raw_mode() : !raw_in_force) return;
+  ::tcsetattr(terminal_fd, TCSANOW, &saved_modes);
+}
+
+// Every signal whose handler reads the modes, held while they change.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 void apply_raw_modes() {
-  if (modes_owned) ::tcsetattr(terminal_fd, TCSANOW, &raw_modes);
+  if (modes_owned && raw_in_force) ::tcsetattr(terminal_fd, TCSANOW, &raw_modes);
 }
 
 void wake_up() {
@@ -53,9 +93,13 @@ void wake_up() {
 
 // Standard output is the display's; a prompt it left open would otherwise
 // have the shell's prompt, or the signal's report, follow on the same line.
+// Only where the write cannot block: a stalled output (a reader that stopped,
+// a hung-up session) must not keep an ending signal from ending.
 void end_open_line() {
   if (!line_open) return;
   line_open = 0;
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  if (::poll(&out, 1, 0) != 1 || (out.revents & POLLOUT) == 0) return;
   [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line_end.data(), line_end_size);
 }
 
@@ -69,16 +113,19 @@ void choose_line_end() {
 
 void on_break(int) {
   const int saved_errno = errno;
-  break_flag.store(true);
+  break_flag = 1;
+  break_came = 1;
   wake_up();
   errno = saved_errno;
 }
 
 // Installed with SA_RESETHAND: the signal, blocked while this runs, is taken
 // again with its default action as soon as the handler returns.
+// The modes first: they matter more than the line end, and restoring them
+// cannot block.
 void on_ending_signal(int signal) {
-  end_open_line();
   restore_modes();
+  end_open_line();
   ::raise(signal);
 }
 
@@ -113,7 +160,9 @@ void on_continue(int) {
 }
 
 // Every signal the session handles, and how; this table sizes the saved
-// dispositions. A null handler ignores the signal.
+// dispositions. A null handler ignores the signal. SIGINT restarts nothing,
+// so that a write blocked on a stalled output returns and gives way to the
+// break (write_fully); every wait of the keyboard copes with EINTR.
 struct SignalRule {
   int signal;
   void (*handler)(int);
@@ -125,7 +174,7 @@ constexpr SignalRule signal_rules[] = {
     {SIGQUIT, on_ending_signal, SA_RESETHAND}, {SIGSEGV, on_ending_signal, SA_RESETHAND},
     {SIGBUS, on_ending_signal, SA_RESETHAND},  {SIGFPE, on_ending_signal, SA_RESETHAND},
     {SIGILL, on_ending_signal, SA_RESETHAND},  {SIGABRT, on_ending_signal, SA_RESETHAND},
-    {SIGINT, on_break, SA_RESTART},            {SIGPIPE, nullptr, 0},
+    {SIGINT, on_break, 0},                     {SIGPIPE, nullptr, 0},
     {SIGTSTP, on_stop, SA_RESTART},            {SIGCONT, on_continue, SA_RESTART},
 };
 
@@ -144,12 +193,28 @@ void install(const SignalRule& rule, struct sigaction& found) {
   if (found.sa_handler == SIG_IGN && rule.handler != nullptr) ::sigaction(rule.signal, &found, nullptr);
 }
 
+// Above the standard descriptors whatever they are: a pipe end on a closed
+// standard input would have the keyboard wait on its own wake-up.
+int above_standard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
 void make_wake_pipe() {
   if (wake_read_fd >= 0) return;
   int ends[2];
   if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;  // then a break shows at the next key
-  wake_read_fd = ends[0];
-  wake_write_fd = ends[1];
+  const int read_end = above_standard(ends[0]);
+  const int write_end = above_standard(ends[1]);
+  if (read_end < 0 || write_end < 0) {
+    if (read_end >= 0) ::close(read_end);
+    if (write_end >= 0) ::close(write_end);
+    return;
+  }
+  wake_read_fd = read_end;
+  wake_write_fd = write_end;
 }
 
 // Raw mode as a line editor needs it, flag by flag:
@@ -208,18 +273,22 @@ std::string terminal_line_break(int fd) {
 
 void discard_terminal_input(int fd) { ::tcflush(fd, TCIFLUSH); }
 
-TerminalSession::TerminalSession(int input_fd) {
+TerminalSession::TerminalSession(int input_fd, RawMode when) {
   make_wake_pipe();
   termios modes{};
+  only_while_awaiting = when == RawMode::while_awaiting_key;
+  raw_in_force = 0;
   if (is_terminal(input_fd) && ::tcgetattr(input_fd, &modes) == 0) {
     terminal_fd = input_fd;
     saved_modes = modes;
     raw_modes = make_raw(modes);
     modes_owned = 1;
+    raw_in_force = only_while_awaiting ? 0 : 1;
   }
   choose_line_end();
   line_open = 0;
   resume_flag = 0;
+  break_came = 0;
   // Handlers first, so that no way out is left between raw mode and them.
   for (std::size_t i = 0; i < std::size(signal_rules); ++i) install(signal_rules[i], saved_actions[i]);
   actions_saved = true;
@@ -229,6 +298,7 @@ TerminalSession::TerminalSession(int input_fd) {
 
 TerminalSession::~TerminalSession() {
   restore_modes();
+  raw_in_force = 0;
   modes_owned = 0;
   terminal_fd = -1;
   if (actions_saved) {
@@ -242,15 +312,46 @@ TerminalSession::~TerminalSession() {
 
 bool TerminalSession::raw() const { return modes_owned != 0; }
 
-bool break_requested() { return break_flag.load(); }
+// The modes found now are the user's, unless they are our own raw mode (not
+// given back yet, or put back by a program that saved it): another program
+// may have set them since the last wait.
+void begin_key_wait() {
+  if (!only_while_awaiting || !modes_owned || raw_in_force) return;
+  termios now{};
+  if (::tcgetattr(terminal_fd, &now) != 0) return;
+  if (!same_modes(now, raw_modes)) {
+    const HeldSignals held;  // which read these
+    saved_modes = now;
+    raw_modes = make_raw(now);
+  }
+  // Set first: a signal between the two then restores modes still as they were.
+  raw_in_force = 1;
+  ::tcsetattr(terminal_fd, TCSANOW, &raw_modes);
+}
+
+void end_key_wait() {
+  if (!only_while_awaiting || !modes_owned || !raw_in_force) return;
+  restore_modes();
+  raw_in_force = 0;
+}
+
+bool break_requested() { return break_flag != 0; }
+
+bool break_came_in_session() { return break_came != 0; }
 
 // The flag alone decides: a wake-up byte left in the pipe only costs one
-// spare wake-up, drained when poll reports it.
-bool take_break_request() { return break_flag.load() && break_flag.exchange(false); }
+// spare wake-up, drained when poll reports it. Only the handler sets it and
+// only this thread clears it, so the test and the clear need no exchange.
+bool take_break_request() {
+  if (!break_flag) return false;
+  break_flag = 0;
+  return true;
+}
 
 void reset_break_request() {
   drain_wake_up();
-  break_flag.store(false);
+  break_flag = 0;
+  break_came = 0;
 }
 
 bool take_resume_notice() {
