@@ -12,6 +12,9 @@ import subprocess
 import sys
 
 KELVO = sys.argv[1]
+# A sanitized program reserves its shadow memory at start, which no address
+# space limit leaves room for: only the signals are tried on it.
+SANITIZED = len(sys.argv) > 2 and sys.argv[2] == "sanitized"
 SWEEP = ["--sweep", "0.3:1000:1000000", "-b", "10", "-n", "-170", "--receiver-nf", "6"]
 failures = []
 
@@ -40,6 +43,11 @@ def signal_ends_at_a_row(signum, fmt):
 for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
     for fmt in ("csv", "json"):
         signal_ends_at_a_row(signum, fmt)
+
+if SANITIZED:
+    for failure in failures:
+        print("FAIL:", failure)
+    sys.exit(1 if failures else 0)
 
 small = ["--sweep", "0.3:1000:100000", "-b", "10", "-n", "-170", "--receiver-nf", "6", "--format", "json"]
 whole = subprocess.run([KELVO, *small], capture_output=True, check=True).stdout
