@@ -1,5 +1,6 @@
 # The 80-bit arithmetic unit behind runtime/x87.h: the processor's x87
-# instructions (x86 only) or the software unit on MPFR (any processor).
+# instructions (x86 only) or the software unit (any processor): integer code,
+# with MPFR for the logarithm and 2^x - 1.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
   set(kelvo_default_arithmetic x87)
 else()

@@ -23,7 +23,7 @@
 namespace kelvo::x87 {
 inline namespace software {
 
-inline constexpr std::string_view unit_name = "a software 80-bit unit (MPFR)";
+inline constexpr std::string_view unit_name = "a software 80-bit unit";
 inline constexpr bool status_is_sticky = false;  // every status belongs to one call
 
 UnitResult<Extended> add(Extended a, Extended b);
