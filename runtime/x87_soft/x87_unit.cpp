@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "runtime/x87_soft/wide.h"
 
@@ -286,11 +287,23 @@ constexpr mpfr_exp_t extended_emax = 16384;
 constexpr mpfr_exp_t extended_normal_emin = -16381;  // 2^-16382 = 0.5 * 2^-16381
 
 // Every call sets the range it needs, so no other user of the library can
-// leave a different one behind.
-void use_range(mpfr_exp_t emin, mpfr_exp_t emax) {
-  mpfr_set_emin(emin);
-  mpfr_set_emax(emax);
-}
+// leave a different one behind. The library keeps that range, its flags and
+// its cached constants per thread only when it was built with thread-local
+// storage; without it the workers of a sweep would share them, so there each
+// call takes the library for itself until it has read its result.
+class LibraryInRange {
+ public:
+  LibraryInRange() {
+    static const bool per_thread = mpfr_buildopt_tls_p() != 0;
+    static std::mutex shared;
+    if (!per_thread) hold_ = std::unique_lock<std::mutex>(shared);
+    mpfr_set_emin(extended_emin);
+    mpfr_set_emax(extended_emax);
+  }
+
+ private:
+  std::unique_lock<std::mutex> hold_;
+};
 
 // Exact: the significand's 64 bits fit the precision, the exponent the range.
 void mpfr_load(mpfr_t r, const Operand& x) {
@@ -341,10 +354,10 @@ UnitResult<Extended> mpfr_result(mpfr_t r, int ternary) {
 // Rounds an irrational value to the 80-bit format by Ziv's strategy:
 // evaluate(w) approximates it at w's precision p within 2^(EXP(w) - p +
 // lost_bits); the precision grows until that error cannot change the 64-bit
-// rounding. Inexact however the approximation falls.
+// rounding. Inexact however the approximation falls. The caller holds the
+// library in range.
 template <typename Evaluate>
 UnitResult<Extended> irrational_result(int lost_bits, Evaluate evaluate) {
-  use_range(extended_emin, extended_emax);
   constexpr mpfr_prec_t first_precision = 96;
   constexpr mpfr_prec_t last_precision = 8192;  // far beyond any real need
   mpfr_t w;
@@ -512,7 +525,7 @@ UnitResult<Extended> y_log2_x(Extended y, Extended x) {
   // A zero result is exact; the instruction flags every other one inexact.
   const bool x_is_one = a.exponent == 0 && a.significand == top_bit;
   if (x_is_one || b.kind == Kind::zero) return {zero(b.sign != (a.exponent < 0)), 0};
-  use_range(extended_emin, extended_emax);
+  const LibraryInRange library;
   MPFR_DECL_INIT(u, extended_precision);
   MPFR_DECL_INIT(v, extended_precision);
   mpfr_load(u, a);
@@ -538,7 +551,7 @@ UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
   if (needs_nan_rules(a.kind) || needs_nan_rules(b.kind)) return nan_operands(a, &b);
   if (a.kind == Kind::infinity || b.kind == Kind::infinity) return {indefinite(), invalid_flag};
   if (a.kind == Kind::zero || b.kind == Kind::zero) return {zero(a.sign != b.sign), 0};
-  use_range(extended_emin, extended_emax);
+  const LibraryInRange library;
   MPFR_DECL_INIT(u, extended_precision);
   MPFR_DECL_INIT(v, extended_precision);
   mpfr_load(u, a);
@@ -563,7 +576,7 @@ UnitResult<Extended> exp2_minus_1(Extended x) {
   if (a.exponent == 0 && a.significand == top_bit) {  // 2^1 - 1 and 2^-1 - 1, flagged all the same
     return {from_extended_bits({a.sign, static_cast<std::uint16_t>(a.sign ? 0x3ffe : 0x3fff), top_bit}), inexact_flag};
   }
-  use_range(extended_emin, extended_emax);
+  const LibraryInRange library;
   MPFR_DECL_INIT(u, extended_precision);
   mpfr_load(u, a);
   // expm1(x ln 2) keeps the relative accuracy for the smallest x as well; its
