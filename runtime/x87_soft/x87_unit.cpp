@@ -4,19 +4,17 @@
 // rounding routine gives it the target's precision and range, denormals
 // included. No step depends on the host's floating-point arithmetic, so the
 // values and flags are the same on every processor.
-//
-// The logarithm and 2^x - 1 still run on MPFR: each is evaluated at a growing
-// precision until the error bound cannot change the rounding (their values
-// are irrational, so the growth ends).
 #include "runtime/x87_soft/x87_unit.h"
 
-#include <mpfr.h>
-
+#include <atomic>
 #include <bit>
+#include <iterator>
+#include <type_traits>
 #include <cstring>
 #include <limits>
-#include <mutex>
 
+#include "runtime/x87_soft/big.h"
+#include "runtime/x87_soft/transcendental_tables.h"
 #include "runtime/x87_soft/wide.h"
 
 namespace kelvo::x87 {
@@ -276,108 +274,128 @@ std::uint64_t integer_root(U128 m, U128& remainder) {
   return root;
 }
 
-// The logarithm and 2^x - 1 on MPFR, at a 64-bit precision inside the 80-bit
-// exponent range; mpfr_subnormalize gives denormal results their shorter
-// significand with one correct rounding.
-constexpr mpfr_prec_t extended_precision = 64;
-// MPFR's significand lies in [0.5, 1): the largest 80-bit value is below
-// 2^16384, the smallest denormal is 2^-16445 = 0.5 * 2^-16444.
-constexpr mpfr_exp_t extended_emin = -16444;
-constexpr mpfr_exp_t extended_emax = 16384;
-constexpr mpfr_exp_t extended_normal_emin = -16381;  // 2^-16382 = 0.5 * 2^-16381
+// The logarithm and 2^x - 1. Each value is computed in Big<2> (128 bits) to
+// a relative error below 2^-104, far more than the bound of any step chain
+// here needs, and rounded from both ends of that error interval; where the
+// two roundings differ (a value within 2^-104 of a rounding midpoint, about
+// one in 10^12) it is computed again in Big<4> (256 bits), whose interval
+// decides every case: the values are irrational, so none lies on a midpoint.
+using wide::Big;
+using wide::big_from;
 
-// Every call sets the range it needs, so no other user of the library can
-// leave a different one behind. The library keeps that range, its flags and
-// its cached constants per thread only when it was built with thread-local
-// storage; without it the workers of a sweep would share them, so there each
-// call takes the library for itself until it has read its result.
-class LibraryInRange {
- public:
-  LibraryInRange() {
-    static const bool per_thread = mpfr_buildopt_tls_p() != 0;
-    static std::mutex shared;
-    if (!per_thread) hold_ = std::unique_lock<std::mutex>(shared);
-    mpfr_set_emin(extended_emin);
-    mpfr_set_emax(extended_emax);
-  }
+std::atomic<std::uint64_t> narrow_evaluations{0};
+std::atomic<std::uint64_t> wide_evaluations{0};
+std::atomic<bool> narrow_path_off{false};
 
- private:
-  std::unique_lock<std::mutex> hold_;
-};
+template <int N>
+using Width = std::integral_constant<int, N>;
 
-// Exact: the significand's 64 bits fit the precision, the exponent the range.
-void mpfr_load(mpfr_t r, const Operand& x) {
-  if (x.kind == Kind::infinity) {
-    mpfr_set_inf(r, x.bits.sign ? -1 : 1);
-    return;
-  }
-  if (x.bits.significand == 0) {
-    mpfr_set_zero(r, x.bits.sign ? -1 : 1);
-    return;
-  }
-  mpfr_set_uj(r, x.bits.significand, MPFR_RNDN);
-  const int exponent = (x.bits.biased_exponent == 0 ? 1 : x.bits.biased_exponent) - extended_exponent_bias - 63;
-  mpfr_mul_2si(r, r, exponent, MPFR_RNDN);
-  if (x.bits.sign) mpfr_neg(r, r, MPFR_RNDN);
+// The terms of a series whose terms fall by at least |r| < 2^(exponent + 1)
+// each, for a relative truncation error below 2^-(64 N + 4).
+int series_terms(int bits, int exponent) {
+  const int fall = -(exponent + 1);  // at least 8 here
+  return (bits + 4 + fall - 1) / fall + 1;
 }
 
-// Tiny after rounding: below the least normal once rounded to the full
-// precision with an unbounded exponent.
-bool tiny(const mpfr_t r, int ternary, mpfr_exp_t normal_emin) {
-  if (mpfr_zero_p(r)) return ternary != 0 || mpfr_underflow_p();
-  return mpfr_regular_p(r) && mpfr_get_exp(r) < normal_emin;
+// ln(1 + r) for |r| < 2^-8.
+template <int N>
+Big<N> ln_1p(const Big<N>& r) {
+  const int n = std::min(series_terms(64 * N, r.exponent), static_cast<int>(std::size(wide::reciprocals)));
+  Big<N> p = big_from<N>(wide::reciprocals[n - 1]);
+  for (int k = n - 1; k >= 1; --k) p = wide::add(big_from<N>(wide::reciprocals[k - 1]), wide::negated(wide::multiply(r, p)));
+  return wide::multiply(r, p);
 }
 
-// The flags and the denormal rounding of a result computed with `ternary`
-// in the current range; the invalid flag has been dealt with by the caller.
-std::uint16_t finish(mpfr_t r, int ternary, mpfr_exp_t normal_emin) {
-  std::uint16_t status = 0;
-  const bool was_tiny = tiny(r, ternary, normal_emin);
-  // A narrowing store computes from a value outside the narrower range, which
-  // MPFR does not check by itself.
-  ternary = mpfr_check_range(r, ternary, MPFR_RNDN);
-  if (mpfr_divby0_p()) status |= zero_divide_flag;
-  if (mpfr_overflow_p()) return status | overflow_flag | inexact_flag;
-  ternary = mpfr_subnormalize(r, ternary, MPFR_RNDN);
-  if (ternary != 0) {
-    status |= inexact_flag;
-    if (was_tiny) status |= underflow_flag;
+// log2 x for x > 0: near 1 the series of x - 1 (exact), elsewhere
+// x = 2^k m, log2 x = k + log2(2^64 / F) + log2(m F / 2^64) with F from the
+// table of m's first eight fraction bits.
+template <int N>
+Big<N> log2_of(const Big<N>& x) {
+  const Big<N> one = wide::big_from_integer<N>(1);
+  const Big<N> t = wide::add(x, wide::negated(one));
+  if (wide::is_zero(t)) return {};
+  const Big<N> log2e = big_from<N>(wide::log2e_constant);
+  if (t.exponent < -8) return wide::multiply(ln_1p(t), log2e);
+  Big<N> m = x;
+  m.exponent = 0;
+  m.negative = false;
+  const wide::LogStep& step = wide::log_steps[(x.limb[N - 1] >> 55) & 0xff];
+  const Big<N> r = wide::add(wide::multiply(m, big_from<N>(false, -1, step.fraction)), wide::negated(one));
+  const Big<N> whole = wide::add(wide::big_from_integer<N>(x.exponent), big_from<N>(step.log2));
+  return wide::add(whole, wide::multiply(ln_1p(r), log2e));
+}
+
+// 2^x - 1 for |x| <= 1: x = j/128 + f with |f| <= 1/256, and
+// 2^x - 1 = d + e + d e with d = 2^(j/128) - 1 from the table and
+// e = expm1(f ln 2) from its series.
+template <int N>
+Big<N> exp2_minus_1_of(const Big<N>& x, int j) {
+  Big<N> step = wide::big_from_integer<N>(j);
+  step.exponent -= 7;
+  const Big<N> f = wide::add(x, wide::negated(step));  // exact
+  const Big<N> g = wide::multiply(f, big_from<N>(wide::ln2_constant));
+  if (wide::is_zero(g)) return {};
+  const int n = std::min(series_terms(64 * N, g.exponent), static_cast<int>(std::size(wide::inverse_factorials)) - 1);
+  Big<N> q = big_from<N>(wide::inverse_factorials[n]);
+  for (int i = n - 1; i >= 1; --i) q = wide::add(big_from<N>(wide::inverse_factorials[i]), wide::multiply(g, q));
+  const Big<N> e = wide::multiply(g, q);
+  if (j == 0) return e;
+  const Big<N> d = big_from<N>(wide::power_steps[j + 128]);
+  return wide::add(wide::add(d, e), wide::multiply(d, e));
+}
+
+template <int N>
+UnitResult<Extended> rounded(const Big<N>& v) {
+  U128 m = wide::top_with_sticky(v);
+  m.low |= 1;  // the value is irrational: something is always left below
+  return extended_result(v.negative, v.exponent, m);
+}
+
+bool same_result(const UnitResult<Extended>& a, const UnitResult<Extended>& b) {
+  const ExtendedBits x = extended_bits(a.value);
+  const ExtendedBits y = extended_bits(b.value);
+  return a.status == b.status && x.sign == y.sign && x.biased_exponent == y.biased_exponent &&
+         x.significand == y.significand;
+}
+
+// The rounding of v if every value within 2^-(64 N - 24) of it, relatively,
+// rounds the same.
+template <int N>
+bool decided(const Big<N>& v, UnitResult<Extended>& result) {
+  const Big<N> error = big_from<N>(false, v.exponent - (64 * N - 24) + 1, top_bit);
+  const UnitResult<Extended> low = rounded(wide::add(v, wide::negated(error)));
+  const UnitResult<Extended> high = rounded(wide::add(v, error));
+  result = low;
+  return same_result(low, high);
+}
+
+// compute(Width<N>{}) gives the value in Big<N>; the inexact flag is set
+// however it rounds.
+template <typename Compute>
+UnitResult<Extended> irrational_result(Compute compute) {
+  UnitResult<Extended> result{};
+  if (!narrow_path_off.load(std::memory_order_relaxed) && decided(compute(Width<2>{}), result)) {
+    narrow_evaluations.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    wide_evaluations.fetch_add(1, std::memory_order_relaxed);
+    decided(compute(Width<4>{}), result);
   }
-  return status;
-}
-
-UnitResult<Extended> mpfr_result(mpfr_t r, int ternary) {
-  const std::uint16_t status = finish(r, ternary, extended_normal_emin);
-  return {mpfr_get_ld(r, MPFR_RNDN), status};
-}
-
-// Rounds an irrational value to the 80-bit format by Ziv's strategy:
-// evaluate(w) approximates it at w's precision p within 2^(EXP(w) - p +
-// lost_bits); the precision grows until that error cannot change the 64-bit
-// rounding. Inexact however the approximation falls. The caller holds the
-// library in range.
-template <typename Evaluate>
-UnitResult<Extended> irrational_result(int lost_bits, Evaluate evaluate) {
-  constexpr mpfr_prec_t first_precision = 96;
-  constexpr mpfr_prec_t last_precision = 8192;  // far beyond any real need
-  mpfr_t w;
-  mpfr_init2(w, first_precision);
-  for (mpfr_prec_t p = first_precision;; p *= 2) {
-    mpfr_set_prec(w, p);
-    evaluate(w);
-    if (p >= last_precision ||
-        mpfr_can_round(w, p - lost_bits, MPFR_RNDN, MPFR_RNDZ, extended_precision + 1) != 0)
-      break;
-  }
-  MPFR_DECL_INIT(r, extended_precision);
-  mpfr_clear_flags();
-  int ternary = mpfr_set(r, w, MPFR_RNDN);
-  mpfr_clear(w);
-  if (ternary == 0) ternary = 1;  // w itself is not the exact value
-  return mpfr_result(r, ternary);
+  result.status |= inexact_flag;
+  return result;
 }
 
 }  // namespace
+
+EvaluationCounts evaluation_counts() {
+  return {narrow_evaluations.load(std::memory_order_relaxed), wide_evaluations.load(std::memory_order_relaxed)};
+}
+
+void reset_evaluation_counts() {
+  narrow_evaluations.store(0, std::memory_order_relaxed);
+  wide_evaluations.store(0, std::memory_order_relaxed);
+}
+
+void set_narrow_evaluation(bool on) { narrow_path_off.store(!on, std::memory_order_relaxed); }
 
 UnitResult<Extended> add(Extended a, Extended b) { return sum(a, b, false); }
 UnitResult<Extended> subtract(Extended a, Extended b) { return sum(a, b, true); }
@@ -525,23 +543,19 @@ UnitResult<Extended> y_log2_x(Extended y, Extended x) {
   // A zero result is exact; the instruction flags every other one inexact.
   const bool x_is_one = a.exponent == 0 && a.significand == top_bit;
   if (x_is_one || b.kind == Kind::zero) return {zero(b.sign != (a.exponent < 0)), 0};
-  const LibraryInRange library;
-  MPFR_DECL_INIT(u, extended_precision);
-  MPFR_DECL_INIT(v, extended_precision);
-  mpfr_load(u, a);
-  mpfr_load(v, b);
   if (a.significand == top_bit) {
     // A power of 2: log2 x is a whole number and y times it one rounding.
-    MPFR_DECL_INIT(r, extended_precision);
-    mpfr_clear_flags();
-    const int ternary = mpfr_mul_si(r, v, static_cast<long>(a.exponent), MPFR_RNDN);
-    const UnitResult<Extended> result = mpfr_result(r, ternary);
-    return {result.value, static_cast<std::uint16_t>(result.status | inexact_flag)};
+    const auto k = static_cast<std::uint64_t>(a.exponent < 0 ? -a.exponent : a.exponent);
+    const U128 product = wide::multiply(b.significand, k);
+    const int lead = wide::leading_zeros(product);
+    UnitResult<Extended> r = extended_result(b.sign != (a.exponent < 0), b.exponent + 64 - lead, wide::shift_left(product, lead));
+    r.status |= inexact_flag;
+    return r;
   }
-  // Two roundings at the working precision: within 2^(EXP - p + 1).
-  return irrational_result(2, [&](mpfr_t w) {
-    mpfr_log2(w, u, MPFR_RNDN);
-    mpfr_mul(w, w, v, MPFR_RNDN);
+  return irrational_result([&](auto width) {
+    constexpr int n = decltype(width)::value;
+    return wide::multiply(big_from<n>(b.sign, b.exponent, b.significand),
+                          log2_of(big_from<n>(false, a.exponent, a.significand)));
   });
 }
 
@@ -551,20 +565,17 @@ UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
   if (needs_nan_rules(a.kind) || needs_nan_rules(b.kind)) return nan_operands(a, &b);
   if (a.kind == Kind::infinity || b.kind == Kind::infinity) return {indefinite(), invalid_flag};
   if (a.kind == Kind::zero || b.kind == Kind::zero) return {zero(a.sign != b.sign), 0};
-  const LibraryInRange library;
-  MPFR_DECL_INIT(u, extended_precision);
-  MPFR_DECL_INIT(v, extended_precision);
-  mpfr_load(u, a);
-  mpfr_load(v, b);
-  // Four roundings at the working precision: within 2^(EXP - p + 2).
-  return irrational_result(4, [&](mpfr_t w) {
-    mpfr_t l;
-    mpfr_init2(l, mpfr_get_prec(w));
-    mpfr_log1p(w, u, MPFR_RNDN);
-    mpfr_const_log2(l, MPFR_RNDN);
-    mpfr_div(w, w, l, MPFR_RNDN);
-    mpfr_mul(w, w, v, MPFR_RNDN);
-    mpfr_clear(l);
+  // 1 + t > 0 is the domain; the instruction itself is asked for |t| < 0.29.
+  if (a.sign && a.exponent >= 0) return {indefinite(), invalid_flag};
+  return irrational_result([&](auto width) {
+    constexpr int n = decltype(width)::value;
+    const Big<n> u = big_from<n>(a.sign, a.exponent, a.significand);
+    const Big<n> log2e = big_from<n>(wide::log2e_constant);
+    // 1 + t is exact for the t of the instruction's range, and its logarithm
+    // goes through the table; a smaller t takes the series directly.
+    const Big<n> l = a.exponent < -8 ? wide::multiply(ln_1p(u), log2e)
+                                     : log2_of(wide::add(wide::big_from_integer<n>(1), u));
+    return wide::multiply(big_from<n>(b.sign, b.exponent, b.significand), l);
   });
 }
 
@@ -576,16 +587,15 @@ UnitResult<Extended> exp2_minus_1(Extended x) {
   if (a.exponent == 0 && a.significand == top_bit) {  // 2^1 - 1 and 2^-1 - 1, flagged all the same
     return {from_extended_bits({a.sign, static_cast<std::uint16_t>(a.sign ? 0x3ffe : 0x3fff), top_bit}), inexact_flag};
   }
-  const LibraryInRange library;
-  MPFR_DECL_INIT(u, extended_precision);
-  mpfr_load(u, a);
-  // expm1(x ln 2) keeps the relative accuracy for the smallest x as well; its
-  // condition is below 1.5 for |x ln 2| <= ln 2, so with the three roundings
-  // the error stays within 2^(EXP - p + 2).
-  return irrational_result(4, [&](mpfr_t w) {
-    mpfr_const_log2(w, MPFR_RNDN);
-    mpfr_mul(w, w, u, MPFR_RNDN);
-    mpfr_expm1(w, w, MPFR_RNDN);
+  if (a.exponent >= 0) return {indefinite(), invalid_flag};  // beyond the instruction's -1 <= x <= 1
+  // j = x * 128 rounded to nearest.
+  Operand scaled = a;
+  scaled.exponent += 7;
+  const auto j = static_cast<int>(whole_magnitude(scaled, Direction::nearest).magnitude);
+  const int signed_j = a.sign ? -j : j;
+  return irrational_result([&](auto width) {
+    constexpr int n = decltype(width)::value;
+    return exp2_minus_1_of(big_from<n>(a.sign, a.exponent, a.significand), signed_j);
   });
 }
 

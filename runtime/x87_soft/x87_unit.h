@@ -11,7 +11,9 @@
 // "real indefinite" NaN; the denormal-operand flag is not emulated, as nothing
 // reads it. The logarithm and 2^x - 1 are correctly rounded, where the
 // hardware is within one unit in the last place: no stored Single of the
-// calculator differs for it.
+// calculator differs for it. Everything is integer code: no step depends on
+// the host's floating-point arithmetic or its long double beyond holding the
+// values.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +53,19 @@ UnitResult<Extended> y_log2_1p(Extended y, Extended t);  // |t| < 1 - sqrt(2)/2
 UnitResult<Extended> exp2_minus_1(Extended x);           // -1 <= x <= 1
 UnitResult<Extended> scale(Extended x, Extended n);      // x * 2^trunc(n)
 
-// The software unit keeps no state between calls: no sticky flags, and the
-// rounding of each operation is fixed by the operation.
+// How often the logarithm and 2^x - 1 were decided by their 128-bit
+// evaluation and how often they needed the 256-bit one, and a switch that
+// skips the first so that the second can be checked: for the tests.
+struct EvaluationCounts {
+  std::uint64_t narrow;
+  std::uint64_t wide;
+};
+EvaluationCounts evaluation_counts();
+void reset_evaluation_counts();
+void set_narrow_evaluation(bool on);
+
+// The software unit keeps no arithmetic state between calls: no sticky
+// flags, and the rounding of each operation is fixed by the operation.
 inline std::uint16_t status_word() { return 0; }
 inline void clear_flags() {}
 inline void set_control_word(std::uint16_t /*word*/) {}
