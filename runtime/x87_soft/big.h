@@ -38,7 +38,7 @@ bool is_zero(const Big<N>& a) {
 }
 
 template <int N>
-Big<N> big_from(const BigConstant& c) {
+constexpr Big<N> big_from(const BigConstant& c) {
   Big<N> b;
   b.negative = c.negative;
   b.exponent = c.exponent;
@@ -112,14 +112,114 @@ int compare_magnitudes(const Big<N>& a, const Big<N>& b) {
 }
 
 template <int N>
-Big<N> negated(Big<N> a) {
+constexpr Big<N> negated(Big<N> a) {
   a.negative = !a.negative;
   return a;
+}
+
+// Big<2>, the common width, in straight-line code.
+inline Big<2> multiply_2(const Big<2>& a, const Big<2>& b) {
+  const U128 p11 = multiply(a.limb[1], b.limb[1]);
+  const U128 p10 = multiply(a.limb[1], b.limb[0]);
+  const U128 p01 = multiply(a.limb[0], b.limb[1]);
+  const U128 p00 = multiply(a.limb[0], b.limb[0]);
+  // The middle 128 bits of the product with their carry into the top.
+  U128 middle = add(p10, {0, p00.high});
+  std::uint64_t carry = less(middle, p10) ? 1 : 0;
+  const U128 m2 = add(middle, p01);
+  carry += less(m2, middle) ? 1 : 0;
+  middle = m2;
+  U128 top = add(p11, {carry, middle.high});
+  std::uint64_t next = middle.low;
+  Big<2> r;
+  r.negative = a.negative != b.negative;
+  r.exponent = a.exponent + b.exponent + 1;
+  if ((top.high >> 63) == 0) {
+    top = {(top.high << 1) | (top.low >> 63), (top.low << 1) | (next >> 63)};
+    --r.exponent;
+  }
+  r.limb = {top.low, top.high};
+  return r;
+}
+
+// 192-bit words for the sum: the significand and one guard limb.
+struct U192 {
+  std::uint64_t high, middle, low;
+};
+
+inline U192 shift_right_192(U192 x, int n) {
+  while (n >= 64) {
+    x = {0, x.high, x.middle};
+    n -= 64;
+  }
+  if (n == 0) return x;
+  return {x.high >> n, (x.middle >> n) | (x.high << (64 - n)), (x.low >> n) | (x.middle << (64 - n))};
+}
+
+inline U192 shift_left_192(U192 x, int n) {
+  while (n >= 64) {
+    x = {x.middle, x.low, 0};
+    n -= 64;
+  }
+  if (n == 0) return x;
+  return {(x.high << n) | (x.middle >> (64 - n)), (x.middle << n) | (x.low >> (64 - n)), x.low << n};
+}
+
+inline Big<2> add_2(const Big<2>& a, const Big<2>& b) {  // |a| >= |b|, neither zero
+  const int d = a.exponent - b.exponent;
+  if (d > 129) return a;
+  U192 s{a.limb[1], a.limb[0], 0};
+  const U192 t = shift_right_192(U192{b.limb[1], b.limb[0], 0}, d);
+  Big<2> r;
+  r.negative = a.negative;
+  r.exponent = a.exponent;
+  if (a.negative == b.negative) {
+    const std::uint64_t low = s.low + t.low;
+    std::uint64_t c = low < s.low ? 1 : 0;
+    const std::uint64_t m1 = s.middle + t.middle;
+    std::uint64_t c2 = m1 < s.middle ? 1 : 0;
+    const std::uint64_t middle = m1 + c;
+    c2 |= middle < m1 ? 1 : 0;
+    const std::uint64_t h1 = s.high + t.high;
+    std::uint64_t c3 = h1 < s.high ? 1 : 0;
+    const std::uint64_t high = h1 + c2;
+    c3 |= high < h1 ? 1 : 0;
+    s = {high, middle, low};
+    if (c3 != 0) {
+      s = shift_right_192(s, 1);
+      s.high |= top_bit_of_limb;
+      ++r.exponent;
+    }
+  } else {
+    const std::uint64_t low = s.low - t.low;
+    std::uint64_t b1 = s.low < t.low ? 1 : 0;
+    const std::uint64_t m1 = s.middle - t.middle;
+    std::uint64_t b2 = s.middle < t.middle ? 1 : 0;
+    const std::uint64_t middle = m1 - b1;
+    b2 |= m1 < b1 ? 1 : 0;
+    const std::uint64_t high = s.high - t.high - b2;
+    s = {high, middle, low};
+    int lead;
+    if (s.high != 0) {
+      lead = std::countl_zero(s.high);
+    } else if (s.middle != 0) {
+      lead = 64 + std::countl_zero(s.middle);
+    } else if (s.low != 0) {
+      lead = 128 + std::countl_zero(s.low);
+    } else {
+      return {};
+    }
+    s = shift_left_192(s, lead);
+    r.exponent -= lead;
+  }
+  r.limb = {s.middle, s.high};
+  return r;
 }
 
 template <int N>
 Big<N> multiply(const Big<N>& a, const Big<N>& b) {
   if (is_zero(a) || is_zero(b)) return {};
+  if constexpr (N == 2) return multiply_2(a, b);
   std::array<std::uint64_t, 2 * N> p{};
   for (std::size_t i = 0; i < N; ++i) {
     std::uint64_t carry = 0;
@@ -151,6 +251,7 @@ Big<N> add(const Big<N>& x, const Big<N>& y) {
   const bool x_larger = compare_magnitudes(x, y) >= 0;
   const Big<N>& a = x_larger ? x : y;
   const Big<N>& b = x_larger ? y : x;
+  if constexpr (N == 2) return add_2(a, b);
   const int d = a.exponent - b.exponent;
   if (d > 64 * N + 1) return a;  // below half a unit of a's last bit
   // One guard limb below the significands; the smaller is truncated there.

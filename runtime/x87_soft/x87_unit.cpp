@@ -6,8 +6,10 @@
 // values and flags are the same on every processor.
 #include "runtime/x87_soft/x87_unit.h"
 
+#include <array>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <iterator>
 #include <type_traits>
 #include <cstring>
@@ -256,30 +258,34 @@ UnitResult<Int> to_integer(Extended x, Direction direction) {
   return {static_cast<Int>(a.sign ? -magnitude : magnitude), static_cast<std::uint16_t>(w.inexact ? inexact_flag : 0)};
 }
 
-// floor(sqrt(m)) and m minus its square, digit by digit.
+// floor(sqrt(m)) for m in [2^126, 2^128), and m minus its square. A binary64
+// root of m's top half starts it (any estimate would do: the steps after it
+// make the result exact): one Newton step brings it within one or two, and
+// the last steps correct it against the exact square.
 std::uint64_t integer_root(U128 m, U128& remainder) {
-  U128 rest{};
-  std::uint64_t root = 0;
-  for (int i = 0; i < 64; ++i) {
-    rest = wide::add(wide::shift_left(rest, 2), {0, m.high >> 62});
-    m = wide::shift_left(m, 2);
-    const U128 trial = wide::add(wide::shift_left({0, root}, 2), {0, 1});
-    root <<= 1;
-    if (!wide::less(rest, trial)) {
-      rest = wide::subtract(rest, trial);
-      root |= 1;
-    }
+  const double estimate = std::sqrt(static_cast<double>(m.high)) * 0x1p32;
+  std::uint64_t root = estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
+  if (root < top_bit) root = top_bit;
+  if (m.high < root) {
+    std::uint64_t unused;
+    const std::uint64_t quotient = wide::divide(m.high, m.low, root, unused);
+    const U128 sum = wide::add({0, root}, {0, quotient});
+    root = (sum.high << 63) | (sum.low >> 1);
+    if (root < top_bit) root = top_bit;
   }
-  remainder = rest;
+  while (wide::less(m, wide::multiply(root, root))) --root;
+  while (root != ~std::uint64_t{0} && !wide::less(m, wide::multiply(root + 1, root + 1))) ++root;
+  remainder = wide::subtract(m, wide::multiply(root, root));
   return root;
 }
 
-// The logarithm and 2^x - 1. Each value is computed in Big<2> (128 bits) to
-// a relative error below 2^-104, far more than the bound of any step chain
-// here needs, and rounded from both ends of that error interval; where the
-// two roundings differ (a value within 2^-104 of a rounding midpoint, about
-// one in 10^12) it is computed again in Big<4> (256 bits), whose interval
-// decides every case: the values are irrational, so none lies on a midpoint.
+// The logarithm and 2^x - 1. Each value is computed in Big<2> (128 bits)
+// within 2^24 units of its last bit (a relative 2^-103), far more than the
+// errors of its steps add up to, and rounded where every value of that
+// interval rounds the same; where not (a value that close to a rounding
+// midpoint, about one in 10^11) it is computed again in Big<4> (256 bits),
+// whose interval decides every case: the values are irrational, so none lies
+// on a midpoint.
 using wide::Big;
 using wide::big_from;
 
@@ -297,13 +303,48 @@ int series_terms(int bits, int exponent) {
   return (bits + 4 + fall - 1) / fall + 1;
 }
 
-// ln(1 + r) for |r| < 2^-8.
+// Terms of the series for ln(1 + r) past this one need no more than 64 bits
+// in Big<2>: r^7 < 2^-56 scales their error of about 2^-59 far below the
+// bound.
+constexpr int full_width_terms = 7;
+
+// (-1)^k / k for k = 1, 2, ... at the width N, built once.
+template <int N>
+constexpr std::array<Big<N>, std::size(wide::reciprocals)> alternating_reciprocals = [] {
+  std::array<Big<N>, std::size(wide::reciprocals)> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = big_from<N>(wide::reciprocals[i]);
+    table[i].negative = i % 2 == 0;
+  }
+  return table;
+}();
+
+// ln(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
 template <int N>
 Big<N> ln_1p(const Big<N>& r) {
-  const int n = std::min(series_terms(64 * N, r.exponent), static_cast<int>(std::size(wide::reciprocals)));
+  const int n = std::min(series_terms(64 * N - 16, r.exponent), static_cast<int>(std::size(wide::reciprocals)));
+  // Horner's scheme: p_n = 1/n, p_k = 1/k - r p_(k+1), ln(1 + r) = r p_1.
+  int k = n - 1;
   Big<N> p = big_from<N>(wide::reciprocals[n - 1]);
-  for (int k = n - 1; k >= 1; --k) p = wide::add(big_from<N>(wide::reciprocals[k - 1]), wide::negated(wide::multiply(r, p)));
-  return wide::multiply(r, p);
+  if constexpr (N == 2) {
+    if (n > full_width_terms + 1) {
+      // The first steps in fixed point: r with 71 fraction bits, p with 64.
+      const int right = -(r.exponent + 8);
+      const std::uint64_t fixed_r = right >= 64 ? 0 : r.limb[N - 1] >> right;
+      std::uint64_t fixed_p = ~std::uint64_t{0} / static_cast<std::uint64_t>(n);
+      for (; k > full_width_terms; --k) {
+        const std::uint64_t rp = wide::multiply(fixed_r, fixed_p).high >> 7;
+        const std::uint64_t reciprocal = ~std::uint64_t{0} / static_cast<std::uint64_t>(k);
+        fixed_p = r.negative ? reciprocal + rp : reciprocal - rp;
+      }
+      const int lead = std::countl_zero(fixed_p);
+      p = big_from<N>(false, -1 - lead, fixed_p << lead);
+    }
+  }
+  // In s_k = (-1)^k p_k = r s_(k+1) + (-1)^k / k no step negates.
+  if ((k + 1) % 2 != 0) p = wide::negated(p);
+  for (; k >= 1; --k) p = wide::add(wide::multiply(r, p), alternating_reciprocals<N>[static_cast<std::size_t>(k - 1)]);
+  return wide::multiply(wide::negated(r), p);
 }
 
 // log2 x for x > 0: near 1 the series of x - 1 (exact), elsewhere
@@ -358,11 +399,20 @@ bool same_result(const UnitResult<Extended>& a, const UnitResult<Extended>& b) {
          x.significand == y.significand;
 }
 
-// The rounding of v if every value within 2^-(64 N - 24) of it, relatively,
-// rounds the same.
+// The rounding of v, and whether every value within 2^24 units of its last
+// bit rounds the same.
 template <int N>
 bool decided(const Big<N>& v, UnitResult<Extended>& result) {
-  const Big<N> error = big_from<N>(false, v.exponent - (64 * N - 24) + 1, top_bit);
+  constexpr int error_bits = 25;  // of the bound, above the last bit of v
+  if (v.exponent > 1 - extended_exponent_bias && v.exponent < extended_exponent_bias) {
+    // A normal result: the bits below the 64 that stay lie far enough from
+    // the half. (An interval that crosses a power of two rounds to it.)
+    const std::uint64_t below = v.limb[N - 2];
+    const std::uint64_t distance = below >= top_bit ? below - top_bit : top_bit - below;
+    result = rounded(v);
+    return distance > (N == 2 ? std::uint64_t{1} << error_bits : 1);
+  }
+  const Big<N> error = big_from<N>(false, v.exponent - 64 * N + error_bits, top_bit);
   const UnitResult<Extended> low = rounded(wide::add(v, wide::negated(error)));
   const UnitResult<Extended> high = rounded(wide::add(v, error));
   result = low;
