@@ -117,20 +117,23 @@ constexpr Big<N> negated(Big<N> a) {
   return a;
 }
 
+// The top 128 bits of the 256-bit product a b, and the 64 below them.
+inline U128 product_top(U128 a, U128 b, std::uint64_t& next) {
+  const U128 p11 = multiply(a.high, b.high);
+  const U128 p10 = multiply(a.high, b.low);
+  const U128 p01 = multiply(a.low, b.high);
+  const U128 p00 = multiply(a.low, b.low);
+  const U128 middle = add(p10, {0, p00.high});  // cannot carry
+  const U128 m2 = add(middle, p01);
+  const std::uint64_t carry = less(m2, middle) ? 1 : 0;
+  next = m2.low;
+  return add(p11, {carry, m2.high});
+}
+
 // Big<2>, the common width, in straight-line code.
 inline Big<2> multiply_2(const Big<2>& a, const Big<2>& b) {
-  const U128 p11 = multiply(a.limb[1], b.limb[1]);
-  const U128 p10 = multiply(a.limb[1], b.limb[0]);
-  const U128 p01 = multiply(a.limb[0], b.limb[1]);
-  const U128 p00 = multiply(a.limb[0], b.limb[0]);
-  // The middle 128 bits of the product with their carry into the top.
-  U128 middle = add(p10, {0, p00.high});
-  std::uint64_t carry = less(middle, p10) ? 1 : 0;
-  const U128 m2 = add(middle, p01);
-  carry += less(m2, middle) ? 1 : 0;
-  middle = m2;
-  U128 top = add(p11, {carry, middle.high});
-  std::uint64_t next = middle.low;
+  std::uint64_t next = 0;
+  U128 top = product_top({a.limb[1], a.limb[0]}, {b.limb[1], b.limb[0]}, next);
   Big<2> r;
   r.negative = a.negative != b.negative;
   r.exponent = a.exponent + b.exponent + 1;

@@ -104,6 +104,14 @@ inline U128 shift_left(U128 x, int n) {
   return {(x.high << n) | (x.low >> (64 - n)), x.low << n};
 }
 
+// x >> n, the bits shifted out dropped.
+constexpr U128 shift_right(U128 x, int n) {
+  if (n == 0) return x;
+  if (n >= 128) return {0, 0};
+  if (n >= 64) return {0, x.high >> (n - 64)};
+  return {x.high >> n, (x.low >> n) | (x.high << (64 - n))};
+}
+
 // x >> n with every bit shifted out or-ed into bit 0, so that a rounding
 // further up still sees that something was dropped.
 inline U128 shift_right_sticky(U128 x, int n) {

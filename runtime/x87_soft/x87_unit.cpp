@@ -303,48 +303,48 @@ int series_terms(int bits, int exponent) {
   return (bits + 4 + fall - 1) / fall + 1;
 }
 
-// Terms of the series for ln(1 + r) past this one need no more than 64 bits
-// in Big<2>: r^7 < 2^-56 scales their error of about 2^-59 far below the
-// bound.
-constexpr int full_width_terms = 7;
-
-// (-1)^k / k for k = 1, 2, ... at the width N, built once.
-template <int N>
-constexpr std::array<Big<N>, std::size(wide::reciprocals)> alternating_reciprocals = [] {
-  std::array<Big<N>, std::size(wide::reciprocals)> table{};
+// 1/k for k = 1, 2, ... in fixed point with 127 fraction bits.
+constexpr std::array<U128, std::size(wide::reciprocals)> fixed_reciprocals = [] {
+  std::array<U128, std::size(wide::reciprocals)> table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = big_from<N>(wide::reciprocals[i]);
-    table[i].negative = i % 2 == 0;
+    const wide::BigConstant& c = wide::reciprocals[i];
+    U128 v{c.limbs[0], c.limbs[1]};  // the value is v * 2^(exponent - 127)
+    table[i] = wide::shift_right(v, -c.exponent);
   }
   return table;
 }();
 
 // ln(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
+// Horner's scheme: p_n = 1/n, p_k = 1/k - r p_(k+1), ln(1 + r) = r p_1.
+// In Big<2> every p_k lies in (0.99, 1.01] / k, so they are carried in
+// fixed point (127 fraction bits, a step truncates by under two of them),
+// r p_(k+1) from the top half of one 128 by 128-bit product.
 template <int N>
 Big<N> ln_1p(const Big<N>& r) {
   const int n = std::min(series_terms(64 * N - 16, r.exponent), static_cast<int>(std::size(wide::reciprocals)));
-  // Horner's scheme: p_n = 1/n, p_k = 1/k - r p_(k+1), ln(1 + r) = r p_1.
-  int k = n - 1;
-  Big<N> p = big_from<N>(wide::reciprocals[n - 1]);
   if constexpr (N == 2) {
-    if (n > full_width_terms + 1) {
-      // The first steps in fixed point: r with 71 fraction bits, p with 64.
-      const int right = -(r.exponent + 8);
-      const std::uint64_t fixed_r = right >= 64 ? 0 : r.limb[N - 1] >> right;
-      std::uint64_t fixed_p = ~std::uint64_t{0} / static_cast<std::uint64_t>(n);
-      for (; k > full_width_terms; --k) {
-        const std::uint64_t rp = wide::multiply(fixed_r, fixed_p).high >> 7;
-        const std::uint64_t reciprocal = ~std::uint64_t{0} / static_cast<std::uint64_t>(k);
-        fixed_p = r.negative ? reciprocal + rp : reciprocal - rp;
-      }
-      const int lead = std::countl_zero(fixed_p);
-      p = big_from<N>(false, -1 - lead, fixed_p << lead);
+    const U128 fraction{r.limb[1], r.limb[0]};
+    const int right = -r.exponent - 1;  // r p = (fraction p / 2^128) / 2^right, right >= 8
+    U128 p = fixed_reciprocals[static_cast<std::size_t>(n - 1)];
+    for (int k = n - 1; k >= 1; --k) {
+      std::uint64_t unused;
+      const U128 rp = wide::shift_right(wide::product_top(fraction, p, unused), right);
+      const U128 reciprocal = fixed_reciprocals[static_cast<std::size_t>(k - 1)];
+      p = r.negative ? wide::add(reciprocal, rp) : wide::subtract(reciprocal, rp);
     }
+    const int lead = wide::leading_zeros(p);
+    const U128 normal = wide::shift_left(p, lead);
+    Big<N> sum;
+    sum.exponent = -lead;
+    sum.limb = {normal.low, normal.high};
+    return wide::multiply(r, sum);
+  } else {
+    Big<N> p = big_from<N>(wide::reciprocals[n - 1]);
+    for (int k = n - 1; k >= 1; --k) {
+      p = wide::add(big_from<N>(wide::reciprocals[k - 1]), wide::negated(wide::multiply(r, p)));
+    }
+    return wide::multiply(r, p);
   }
-  // In s_k = (-1)^k p_k = r s_(k+1) + (-1)^k / k no step negates.
-  if ((k + 1) % 2 != 0) p = wide::negated(p);
-  for (; k >= 1; --k) p = wide::add(wide::multiply(r, p), alternating_reciprocals<N>[static_cast<std::size_t>(k - 1)]);
-  return wide::multiply(wide::negated(r), p);
 }
 
 // log2 x for x > 0: near 1 the series of x - 1 (exact), elsewhere
