@@ -2,18 +2,19 @@
 // sign, exponent and 64-bit significand, the exact result (or enough of it,
 // with a sticky bit for the rest) is formed in 128-bit integers, and one
 // rounding routine gives it the target's precision and range, denormals
-// included. No step depends on the host's floating-point arithmetic, so the
-// values and flags are the same on every processor.
+// included. No result depends on the host's floating-point arithmetic (the
+// square root only takes a first estimate from it), so the values and flags
+// are the same on every processor.
 #include "runtime/x87_soft/x87_unit.h"
 
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <iterator>
-#include <type_traits>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "runtime/x87_soft/big.h"
 #include "runtime/x87_soft/transcendental_tables.h"
