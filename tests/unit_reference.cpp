@@ -132,7 +132,9 @@ void expect_same(const x87::UnitResult<Extended>& want, const x87::UnitResult<Ex
 void compare_all(std::uint64_t seed, int count) {
   std::mt19937_64 random(seed);
   for (int i = 0; i < count; ++i) {
-    const std::uint64_t s = random() | extended_integer_bit;
+    // Every fifth significand short: on the table's steps and the powers of two.
+    std::uint64_t s = random() | extended_integer_bit;
+    if (i % 5 == 0) s &= ~std::uint64_t{0} << (random() % 64);
     const int near = static_cast<int>(random() % 4);
     // y: mostly ln 2 as the calculator passes it, else anything finite.
     const Extended y = near == 0 ? fields(random() % 2 != 0, 1 + static_cast<int>(random() % 0x7ffd), random() | extended_integer_bit)

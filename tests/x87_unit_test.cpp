@@ -37,6 +37,7 @@ const Extended indefinite = bits(0xffff, 0xc000000000000000);
 const Extended quiet_small = bits(0x7fff, 0xc000000000000001);
 const Extended quiet_large = bits(0xffff, 0xc000000000000100);
 const Extended signalling_large = bits(0x7fff, 0x8000000000001000);
+const Extended ln2 = bits(0x3ffe, 0xb17217f7d1cf79ac);
 
 bool same_bits(Extended a, Extended b) {
   const ExtendedBits x = extended_bits(a);
@@ -50,7 +51,7 @@ std::uint32_t single_bits(float f) {
   return u;
 }
 
-enum class Op { add, subtract, multiply, divide, root, whole, down, scale, y_log2_x, exp2m1 };
+enum class Op { add, subtract, multiply, divide, root, whole, down, scale, y_log2_x, y_log2_1p, exp2m1 };
 
 x87::UnitResult<Extended> run(Op op, Extended a, Extended b) {
   switch (op) {
@@ -63,6 +64,7 @@ x87::UnitResult<Extended> run(Op op, Extended a, Extended b) {
     case Op::down: return x87::round_down_to_whole(a);
     case Op::scale: return x87::scale(a, b);
     case Op::y_log2_x: return x87::y_log2_x(a, b);
+    case Op::y_log2_1p: return x87::y_log2_1p(a, b);
     case Op::exp2m1: return x87::exp2_minus_1(a);
   }
   return {0, 0};
@@ -116,6 +118,18 @@ TEST(Unit, ExtendedResultsAndFlags) {
       {"2^1 - 1", Op::exp2m1, 1, 0, 1, P},
       {"2^-1 - 1", Op::exp2m1, -1, 0, -0.5L, P},
       {"2^-0 - 1", Op::exp2m1, -0.0L, 0, -0.0L, 0},
+      // Values of both units (the software one correctly rounded) over the
+      // steps of its reductions: a table step, the series near 1, the
+      // result out of range either way.
+      {"ln 10", Op::y_log2_x, ln2, 10, bits(0x4000, 0x935d8dddaaa8ac17), P},
+      {"ln 0.3", Op::y_log2_x, ln2, bits(0x3ffd, 0x999999999999999a), bits(0xbfff, 0x9a1bc7e5ed390372), P},
+      {"3 log2 1.000001", Op::y_log2_x, 3, bits(0x3fff, 0x800008637bd05af7), bits(0x3fed, 0x9139f313f64663e0), P},
+      {"overflowing y log2 3", Op::y_log2_x, max, 3, inf, O | P},
+      {"ln(1 - 0.25)", Op::y_log2_1p, ln2, -0.25L, bits(0xbffd, 0x934b1089a6dc93c2), P},
+      {"ln(1 + 2^-20)", Op::y_log2_1p, ln2, 0x1p-20L, bits(0x3fea, 0xfffff80000555552), P},
+      {"2^0.5 - 1 on a table step", Op::exp2m1, 0.5L, 0, bits(0x3ffd, 0xd413cccfe7799211), P},
+      {"2^-0.3 - 1", Op::exp2m1, bits(0xbffd, 0x999999999999999a), 0, bits(0xbffc, 0xc040e866359851c2), P},
+      {"a denormal 2^x - 1", Op::exp2m1, 0x1p-16400L, 0, bits(0x0000, 0x0000162e42fefa3a), U | P},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

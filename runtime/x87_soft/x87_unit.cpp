@@ -376,13 +376,13 @@ Big<N> exp2_minus_1_of(const Big<N>& x, int j) {
   step.exponent -= 7;
   const Big<N> f = wide::add(x, wide::negated(step));  // exact
   const Big<N> g = wide::multiply(f, big_from<N>(wide::ln2_constant));
-  if (wide::is_zero(g)) return {};
+  const Big<N> d = big_from<N>(wide::power_steps[j + 128]);
+  if (wide::is_zero(g)) return d;  // x = j/128 (j = 0 is x = 0, decided by the caller)
   const int n = std::min(series_terms(64 * N, g.exponent), static_cast<int>(std::size(wide::inverse_factorials)) - 1);
   Big<N> q = big_from<N>(wide::inverse_factorials[n]);
   for (int i = n - 1; i >= 1; --i) q = wide::add(big_from<N>(wide::inverse_factorials[i]), wide::multiply(g, q));
   const Big<N> e = wide::multiply(g, q);
   if (j == 0) return e;
-  const Big<N> d = big_from<N>(wide::power_steps[j + 128]);
   return wide::add(wide::add(d, e), wide::multiply(d, e));
 }
 
