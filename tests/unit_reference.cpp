@@ -129,7 +129,9 @@ void expect_same(const x87::UnitResult<Extended>& want, const x87::UnitResult<Ex
 // Operands over the whole domain, with every other one near where the
 // reductions change over: x near 1 and near the powers of two, t and f near
 // zero and near the table's steps, y of any size.
-void compare_all(std::uint64_t seed, int count) {
+// Returns the number of evaluations compared.
+long long compare_all(std::uint64_t seed, int count) {
+  long long evaluations = 0;
   std::mt19937_64 random(seed);
   for (int i = 0; i < count; ++i) {
     // Every fifth significand short: on the table's steps and the powers of two.
@@ -145,23 +147,27 @@ void compare_all(std::uint64_t seed, int count) {
     } else {
       x = fields(false, 1 + static_cast<int>(random() % 0x7ffd), s);
     }
-    if (x != 1) expect_same(reference_y_log2_x(y, x), sw::y_log2_x(y, x), "y log2 x", y, x);
+    if (x != 1) {
+      expect_same(reference_y_log2_x(y, x), sw::y_log2_x(y, x), "y log2 x", y, x);
+      ++evaluations;
+    }
     const Extended t = fields(random() % 2 != 0, 0x3fff - 2 - static_cast<int>(random() % (near == 2 ? 80 : 12)), s);
     expect_same(reference_y_log2_1p(y, t), sw::y_log2_1p(y, t), "y log2(1 + t)", y, t);
     const Extended f = fields(random() % 2 != 0, 0x3fff - 1 - static_cast<int>(random() % (near == 3 ? 100 : 10)), s);
     expect_same(reference_exp2_minus_1(f), sw::exp2_minus_1(f), "2^f - 1", f, 0);
-    if (testing::Test::HasFatalFailure()) return;
+    evaluations += 2;
+    if (testing::Test::HasFatalFailure()) break;
   }
+  return evaluations;
 }
 
 TEST(UnitReference, LogarithmAndPowerOfTwoAreCorrectlyRounded) {
-  sw::reset_evaluation_counts();
-  compare_all(20261225, rounds());
-  // The 256-bit evaluation is for values within 2^-104 of a midpoint.
-  const sw::EvaluationCounts counts = sw::evaluation_counts();
-  EXPECT_LE(counts.wide * 100000, counts.narrow + counts.wide) << counts.wide << " of " << counts.narrow;
-  std::printf("256-bit evaluations: %llu of %llu\n", static_cast<unsigned long long>(counts.wide),
-              static_cast<unsigned long long>(counts.narrow + counts.wide));
+  sw::reset_wide_evaluations();
+  const long long evaluations = compare_all(20261225, rounds());
+  // The 256-bit evaluation is for values within 2^-103 of a midpoint.
+  const auto wide = static_cast<long long>(sw::wide_evaluations());
+  EXPECT_LE(wide * 100000, evaluations) << wide << " of " << evaluations;
+  std::printf("256-bit evaluations: %lld of %lld\n", wide, evaluations);
 }
 
 TEST(UnitReference, TheWideEvaluationAloneIsCorrectlyRounded) {

@@ -290,8 +290,9 @@ std::uint64_t integer_root(U128 m, U128& remainder) {
 using wide::Big;
 using wide::big_from;
 
-std::atomic<std::uint64_t> narrow_evaluations{0};
-std::atomic<std::uint64_t> wide_evaluations{0};
+// Only the rare second evaluation is counted: a count of every call would be
+// a store that the workers of a sweep share.
+std::atomic<std::uint64_t> wide_evaluation_count{0};
 std::atomic<bool> narrow_path_off{false};
 
 template <int N>
@@ -425,10 +426,8 @@ bool decided(const Big<N>& v, UnitResult<Extended>& result) {
 template <typename Compute>
 UnitResult<Extended> irrational_result(Compute compute) {
   UnitResult<Extended> result{};
-  if (!narrow_path_off.load(std::memory_order_relaxed) && decided(compute(Width<2>{}), result)) {
-    narrow_evaluations.fetch_add(1, std::memory_order_relaxed);
-  } else {
-    wide_evaluations.fetch_add(1, std::memory_order_relaxed);
+  if (narrow_path_off.load(std::memory_order_relaxed) || !decided(compute(Width<2>{}), result)) {
+    wide_evaluation_count.fetch_add(1, std::memory_order_relaxed);
     decided(compute(Width<4>{}), result);
   }
   result.status |= inexact_flag;
@@ -437,14 +436,8 @@ UnitResult<Extended> irrational_result(Compute compute) {
 
 }  // namespace
 
-EvaluationCounts evaluation_counts() {
-  return {narrow_evaluations.load(std::memory_order_relaxed), wide_evaluations.load(std::memory_order_relaxed)};
-}
-
-void reset_evaluation_counts() {
-  narrow_evaluations.store(0, std::memory_order_relaxed);
-  wide_evaluations.store(0, std::memory_order_relaxed);
-}
+std::uint64_t wide_evaluations() { return wide_evaluation_count.load(std::memory_order_relaxed); }
+void reset_wide_evaluations() { wide_evaluation_count.store(0, std::memory_order_relaxed); }
 
 void set_narrow_evaluation(bool on) { narrow_path_off.store(!on, std::memory_order_relaxed); }
 

@@ -53,15 +53,11 @@ UnitResult<Extended> y_log2_1p(Extended y, Extended t);  // |t| < 1 - sqrt(2)/2
 UnitResult<Extended> exp2_minus_1(Extended x);           // -1 <= x <= 1
 UnitResult<Extended> scale(Extended x, Extended n);      // x * 2^trunc(n)
 
-// How often the logarithm and 2^x - 1 were decided by their 128-bit
-// evaluation and how often they needed the 256-bit one, and a switch that
-// skips the first so that the second can be checked: for the tests.
-struct EvaluationCounts {
-  std::uint64_t narrow;
-  std::uint64_t wide;
-};
-EvaluationCounts evaluation_counts();
-void reset_evaluation_counts();
+// How often the logarithm and 2^x - 1 needed their 256-bit evaluation (the
+// 128-bit one left the rounding open), and a switch that skips the 128-bit
+// one so that the other can be checked: for the tests.
+std::uint64_t wide_evaluations();
+void reset_wide_evaluations();
 void set_narrow_evaluation(bool on);
 
 // The software unit keeps no arithmetic state between calls: no sticky
