@@ -1,5 +1,5 @@
 # The 80-bit arithmetic unit behind runtime/x87.h: the processor's x87
-# instructions (x86 only) or the software unit on MPFR (any processor).
+# instructions (x86 only) or the software unit in integer code (any processor).
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
   set(kelvo_default_arithmetic x87)
 else()
@@ -11,13 +11,8 @@ set_property(CACHE KELVO_ARITHMETIC PROPERTY STRINGS x87 soft)
 if(KELVO_ARITHMETIC STREQUAL "x87")
   target_include_directories(kelvo_runtime PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/runtime/x87_hardware)
 elseif(KELVO_ARITHMETIC STREQUAL "soft")
-  find_path(MPFR_INCLUDE_DIR mpfr.h REQUIRED)
-  find_library(MPFR_LIBRARY mpfr REQUIRED)
-  find_library(GMP_LIBRARY gmp REQUIRED)
   target_sources(kelvo_runtime PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/runtime/x87_soft/x87_unit.cpp)
   target_include_directories(kelvo_runtime PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/runtime/x87_soft)
-  target_include_directories(kelvo_runtime PRIVATE ${MPFR_INCLUDE_DIR})
-  target_link_libraries(kelvo_runtime PUBLIC ${MPFR_LIBRARY} ${GMP_LIBRARY})
 else()
   message(FATAL_ERROR "KELVO_ARITHMETIC must be x87 or soft, not '${KELVO_ARITHMETIC}'")
 endif()

@@ -24,7 +24,7 @@ namespace kelvo {
 ArithmeticEnvironment start_arithmetic(bool emulated_unit);
 
 // Which unit this build computes with, for the version text: "the processor's
-// 80-bit x87 unit" or "a software 80-bit unit (MPFR)".
+// 80-bit x87 unit" or "a software 80-bit unit".
 std::string_view arithmetic_unit_name();
 
 // Puts the arithmetic unit back to the start-up environment and clears its flags.

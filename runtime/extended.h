@@ -6,6 +6,7 @@
 // result on the 80-bit grid, so the program sees the same values either way.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,8 @@ inline constexpr bool extended_is_native_80_bit = std::numeric_limits<Extended>:
 static_assert(std::numeric_limits<Extended>::max_exponent == 16384 &&
                   (extended_is_native_80_bit || std::numeric_limits<Extended>::digits == 113),
               "Extended must be the 80-bit extended format or binary128");
+static_assert(!extended_is_native_80_bit || std::endian::native == std::endian::little,
+              "the 80-bit format is read in the x86 layout");
 static_assert(std::numeric_limits<Single>::digits == 24, "Single must be binary32");
 
 inline constexpr int extended_exponent_bias = 16383;
@@ -37,11 +40,45 @@ struct ExtendedBits {
   std::uint64_t significand = 0;
 };
 
+// binary128 shares the exponent's width and bias with the 80-bit format and
+// its denormals begin at the same power of two, so an 80-bit value moves into
+// it field by field: the 63 fraction bits become the top of the 112. Its two
+// 64-bit halves are read as integers, the high one first in memory on a
+// big-endian processor, so no step depends on the byte order.
+struct Binary128Halves {
+  std::uint64_t high;  // sign, exponent and the top 48 fraction bits
+  std::uint64_t low;
+};
+
+inline Binary128Halves binary128_halves(Extended x) {
+  std::uint64_t words[2];
+  static_assert(sizeof words >= sizeof x);
+  std::memcpy(words, &x, sizeof x);
+  if constexpr (std::endian::native == std::endian::big) return {words[0], words[1]};
+  return {words[1], words[0]};
+}
+
+inline Extended from_binary128_halves(Binary128Halves h) {
+  std::uint64_t words[2];
+  if constexpr (std::endian::native == std::endian::big) {
+    words[0] = h.high;
+    words[1] = h.low;
+  } else {
+    words[0] = h.low;
+    words[1] = h.high;
+  }
+  Extended x;
+  static_assert(sizeof words >= sizeof x);
+  std::memcpy(&x, words, sizeof x);
+  return x;
+}
+
 // Where long double is binary128 the value must lie on the 80-bit grid; a NaN
 // keeps the top 63 bits of its fraction.
 inline ExtendedBits extended_bits(Extended x) {
   if constexpr (extended_is_native_80_bit) {
-    // x86-64 layout: bytes 0..7 the significand, bytes 8..9 sign and exponent.
+    // The x86 layout: bytes 0..7 the significand (little-endian, as the
+    // processor), bytes 8..9 sign and exponent.
     unsigned char bytes[sizeof(Extended)];
     std::memcpy(bytes, &x, sizeof x);
     ExtendedBits b;
@@ -51,42 +88,20 @@ inline ExtendedBits extended_bits(Extended x) {
     b.sign = (top & 0x8000u) != 0;
     return b;
   } else {
-    // binary128 shares the exponent's width and bias with the 80-bit format.
+    const Binary128Halves h = binary128_halves(x);
     ExtendedBits b;
-    b.sign = std::signbit(x);
-    const Extended magnitude = std::fabs(x);
-    if (std::isnan(x)) {
-      unsigned char bytes[sizeof(Extended)];
-      std::memcpy(bytes, &x, sizeof x);
-      std::uint64_t high;  // little-endian: sign, exponent and the top 48 fraction bits
-      std::uint64_t low;
-      std::memcpy(&low, bytes, 8);
-      std::memcpy(&high, bytes + 8, 8);
-      b.biased_exponent = extended_all_ones_exponent;
-      b.significand = extended_integer_bit | ((high & 0xffffffffffffu) << 15) | (low >> 49);
-    } else if (std::isinf(x)) {
-      b.biased_exponent = extended_all_ones_exponent;
-      b.significand = extended_integer_bit;
-    } else if (magnitude != 0) {
-      int e = 0;
-      const Extended fraction = std::frexp(magnitude, &e);  // [0.5, 1), exact
-      int biased = e - 1 + extended_exponent_bias;
-      if (biased >= 1) {
-        b.significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-      } else {
-        // An 80-bit denormal: a normal binary128 value below 2^-16382.
-        b.significand = static_cast<std::uint64_t>(std::ldexp(magnitude, 16382 + 63));
-        biased = 0;
-      }
-      b.biased_exponent = static_cast<std::uint16_t>(biased);
-    }
+    b.sign = (h.high >> 63) != 0;
+    b.biased_exponent = static_cast<std::uint16_t>((h.high >> 48) & extended_all_ones_exponent);
+    const std::uint64_t fraction = ((h.high & 0xffffffffffffu) << 15) | (h.low >> 49);
+    b.significand = (b.biased_exponent != 0 ? extended_integer_bit : 0) | fraction;
     return b;
   }
 }
 
 // Builds the value of the fields. Where long double is binary128 the fields
 // must describe a number, an infinity or a NaN (integer bit set under a
-// non-zero exponent); the other x87 patterns exist only in the native format.
+// non-zero exponent); the other x87 patterns exist only in the native format,
+// except a pseudo-denormal, which becomes the equal normal value.
 inline Extended from_extended_bits(ExtendedBits b) {
   if constexpr (extended_is_native_80_bit) {
     unsigned char bytes[sizeof(Extended)] = {};
@@ -102,24 +117,11 @@ inline Extended from_extended_bits(ExtendedBits b) {
     std::memcpy(&x, bytes, sizeof x);
     return x;
   } else {
-    Extended x;
-    if (b.biased_exponent == extended_all_ones_exponent) {
-      const std::uint64_t fraction = b.significand & ~extended_integer_bit;
-      if (fraction == 0) {
-        x = std::numeric_limits<Extended>::infinity();
-      } else {
-        const std::uint64_t high = (std::uint64_t{0x7fff} << 48) | (fraction >> 15);
-        const std::uint64_t low = fraction << 49;
-        unsigned char bytes[sizeof(Extended)];
-        std::memcpy(bytes, &low, 8);
-        std::memcpy(bytes + 8, &high, 8);
-        std::memcpy(&x, bytes, sizeof x);
-      }
-    } else {
-      const int exponent = (b.biased_exponent == 0 ? 1 : b.biased_exponent) - extended_exponent_bias - 63;
-      x = std::ldexp(static_cast<Extended>(b.significand), exponent);
-    }
-    return b.sign ? -x : x;
+    std::uint64_t exponent = b.biased_exponent & extended_all_ones_exponent;
+    if (exponent == 0 && (b.significand & extended_integer_bit) != 0) exponent = 1;
+    const std::uint64_t fraction = b.significand & ~extended_integer_bit;
+    return from_binary128_halves({(b.sign ? std::uint64_t{1} << 63 : 0) | (exponent << 48) | (fraction >> 15),
+                                  fraction << 49});
   }
 }
 

@@ -135,7 +135,9 @@ TEST(PowersOfTen, ExactUpTo27AndInfiniteBeyondTheRange) {
 
 // Exact reference for the range where 10^|17-k| is exact: the product
 // M * 2^q * 10^s as a rational, rounded to 64 significant bits and then to an
-// integer, both ties to even, in 128-bit integers.
+// integer, both ties to even, in the compiler's 128-bit integers (a 32-bit
+// target has none and runs the generator's other tests).
+#if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 U128;
 
 // floor(n * 2^t / d) and whether anything was dropped; the quotient stays
@@ -212,6 +214,8 @@ DecimalDigits reference_digits(Extended value, int count) {
   return r;
 }
 
+#endif  // __SIZEOF_INT128__
+
 // The generator rounds its scaled values with rint; nearbyint, which keeps the
 // inexact flag, must give the very same integers for them.
 TEST(DecimalDigits, RintAndNearbyintAgreeOnTheScaledValues) {
@@ -232,14 +236,14 @@ TEST(DecimalDigits, RintAndNearbyintAgreeOnTheScaledValues) {
   }
 }
 
-// floor(e2 * log10 2) from log10 2 to 19 digits: the product's error stays
-// below 2e-15, far less than its distance to the nearest integer for e2 != 0.
+// floor(e2 * log10 2) from log10 2 to 14 digits: the product's error stays
+// below 2e-10, far less than its distance to the nearest integer for e2 != 0
+// (at least 2.7e-5 over this range).
 TEST(DecimalExponentEstimate, MissesTheFloorByAtMostOneOverTheWholeRange) {
-  __extension__ typedef __int128 I128;
-  constexpr I128 log10_2_scaled = 3010299956639811952;  // log10 2 * 10^19, truncated
-  constexpr I128 scale = 10000000000000000000u;
+  constexpr std::int64_t log10_2_scaled = 30102999566398;  // log10 2 * 10^14, truncated
+  constexpr std::int64_t scale = 100000000000000;
   for (int e2 = -16446; e2 <= 16384; ++e2) {
-    const I128 product = I128(e2) * log10_2_scaled;
+    const std::int64_t product = std::int64_t{e2} * log10_2_scaled;
     const auto floor = static_cast<int>(product / scale - (product % scale < 0 ? 1 : 0));
     const int k = decimal_exponent_estimate(e2);
     if (e2 >= 0) {
@@ -250,6 +254,7 @@ TEST(DecimalExponentEstimate, MissesTheFloorByAtMostOneOverTheWholeRange) {
   }
 }
 
+#if defined(__SIZEOF_INT128__)
 TEST(DecimalDigits, MatchesExactReferenceWherePowersAreExact) {
   std::mt19937_64 random(20240611);
   std::uniform_int_distribution<int> binary_exponent(-33, 149);  // about 1e-10 .. 1e45
@@ -269,6 +274,8 @@ TEST(DecimalDigits, MatchesExactReferenceWherePowersAreExact) {
     ASSERT_EQ(got.negative, i % 2 != 0);
   }
 }
+
+#endif  // __SIZEOF_INT128__
 
 }  // namespace
 }  // namespace kelvo

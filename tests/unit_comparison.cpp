@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -23,7 +24,11 @@ constexpr std::uint16_t exception_flags = x87::invalid_flag | x87::zero_divide_f
                                           x87::overflow_flag | x87::underflow_flag |
                                           x87::inexact_flag;
 constexpr std::uint16_t condition_codes = x87::c0_flag | x87::c2_flag | x87::c3_flag;
-constexpr int rounds = 200000;
+// KELVO_COMPARISON_ROUNDS raises the count for a longer run by hand.
+const int rounds = [] {
+  const char* text = std::getenv("KELVO_COMPARISON_ROUNDS");
+  return text != nullptr ? std::atoi(text) : 200000;
+}();
 
 // Operands that reach every corner: exponents at both ends of the range, short
 // significands that land on ties, the zeros, infinities and NaNs, and the

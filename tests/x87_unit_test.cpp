@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
+
+#include "runtime/x87_soft/wide.h"
 
 namespace kelvo {
 namespace {
@@ -34,6 +37,7 @@ const Extended indefinite = bits(0xffff, 0xc000000000000000);
 const Extended quiet_small = bits(0x7fff, 0xc000000000000001);
 const Extended quiet_large = bits(0xffff, 0xc000000000000100);
 const Extended signalling_large = bits(0x7fff, 0x8000000000001000);
+const Extended ln2 = bits(0x3ffe, 0xb17217f7d1cf79ac);
 
 bool same_bits(Extended a, Extended b) {
   const ExtendedBits x = extended_bits(a);
@@ -47,7 +51,7 @@ std::uint32_t single_bits(float f) {
   return u;
 }
 
-enum class Op { add, subtract, multiply, divide, root, whole, down, scale, y_log2_x, exp2m1 };
+enum class Op { add, subtract, multiply, divide, root, whole, down, scale, y_log2_x, y_log2_1p, exp2m1 };
 
 x87::UnitResult<Extended> run(Op op, Extended a, Extended b) {
   switch (op) {
@@ -60,6 +64,7 @@ x87::UnitResult<Extended> run(Op op, Extended a, Extended b) {
     case Op::down: return x87::round_down_to_whole(a);
     case Op::scale: return x87::scale(a, b);
     case Op::y_log2_x: return x87::y_log2_x(a, b);
+    case Op::y_log2_1p: return x87::y_log2_1p(a, b);
     case Op::exp2m1: return x87::exp2_minus_1(a);
   }
   return {0, 0};
@@ -113,6 +118,18 @@ TEST(Unit, ExtendedResultsAndFlags) {
       {"2^1 - 1", Op::exp2m1, 1, 0, 1, P},
       {"2^-1 - 1", Op::exp2m1, -1, 0, -0.5L, P},
       {"2^-0 - 1", Op::exp2m1, -0.0L, 0, -0.0L, 0},
+      // Values of both units (the software one correctly rounded) over the
+      // steps of its reductions: a table step, the series near 1, the
+      // result out of range either way.
+      {"ln 10", Op::y_log2_x, ln2, 10, bits(0x4000, 0x935d8dddaaa8ac17), P},
+      {"ln 0.3", Op::y_log2_x, ln2, bits(0x3ffd, 0x999999999999999a), bits(0xbfff, 0x9a1bc7e5ed390372), P},
+      {"3 log2 1.000001", Op::y_log2_x, 3, bits(0x3fff, 0x800008637bd05af7), bits(0x3fed, 0x9139f313f64663e0), P},
+      {"overflowing y log2 3", Op::y_log2_x, max, 3, inf, O | P},
+      {"ln(1 - 0.25)", Op::y_log2_1p, ln2, -0.25L, bits(0xbffd, 0x934b1089a6dc93c2), P},
+      {"ln(1 + 2^-20)", Op::y_log2_1p, ln2, 0x1p-20L, bits(0x3fea, 0xfffff80000555552), P},
+      {"2^0.5 - 1 on a table step", Op::exp2m1, 0.5L, 0, bits(0x3ffd, 0xd413cccfe7799211), P},
+      {"2^-0.3 - 1", Op::exp2m1, bits(0xbffd, 0x999999999999999a), 0, bits(0xbffc, 0xc040e866359851c2), P},
+      {"a denormal 2^x - 1", Op::exp2m1, 0x1p-16400L, 0, bits(0x0000, 0x0000162e42fefa3a), U | P},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,6 +214,31 @@ TEST(Unit, ConstantsAreRoundedToNearest) {
   EXPECT_TRUE(same_bits(x87::ln2(), bits(0x3ffe, 0xb17217f7d1cf79ac)));
   EXPECT_TRUE(same_bits(x87::log2e(), bits(0x3fff, 0xb8aa3b295c17f0bc)));
 }
+
+#if defined(__SIZEOF_INT128__)
+// The software unit's 128-bit steps in plain code, which 32-bit targets use,
+// against the compiler's own 128-bit integers.
+TEST(Wide, PlainCodeMatchesThe128BitIntegers) {
+  namespace wide = x87::wide;
+  __extension__ using Wide128 = unsigned __int128;
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    // Every other operand short, so that carries and small divisors occur.
+    const std::uint64_t a = random() >> (i % 2 == 0 ? 0 : random() % 64);
+    const std::uint64_t b = random() >> (i % 3 == 0 ? random() % 64 : 0);
+    const wide::U128 p = wide::multiply_in_halves(a, b);
+    ASSERT_EQ((Wide128(p.high) << 64) | p.low, Wide128(a) * b) << a << " * " << b;
+    if (b == 0) continue;
+    const std::uint64_t high = random() % b;
+    const std::uint64_t low = random();
+    std::uint64_t remainder = 0;
+    const std::uint64_t q = wide::divide_in_halves(high, low, b, remainder);
+    const Wide128 n = (Wide128(high) << 64) | low;
+    ASSERT_EQ(q, static_cast<std::uint64_t>(n / b)) << high << ":" << low << " / " << b;
+    ASSERT_EQ(remainder, static_cast<std::uint64_t>(n % b)) << high << ":" << low << " / " << b;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace kelvo

@@ -11,7 +11,9 @@
 // "real indefinite" NaN; the denormal-operand flag is not emulated, as nothing
 // reads it. The logarithm and 2^x - 1 are correctly rounded, where the
 // hardware is within one unit in the last place: no stored Single of the
-// calculator differs for it.
+// calculator differs for it. Everything is integer code: no step depends on
+// the host's floating-point arithmetic or its long double beyond holding the
+// values.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,7 @@
 namespace kelvo::x87 {
 inline namespace software {
 
-inline constexpr std::string_view unit_name = "a software 80-bit unit (MPFR)";
+inline constexpr std::string_view unit_name = "a software 80-bit unit";
 inline constexpr bool status_is_sticky = false;  // every status belongs to one call
 
 UnitResult<Extended> add(Extended a, Extended b);
@@ -51,8 +53,15 @@ UnitResult<Extended> y_log2_1p(Extended y, Extended t);  // |t| < 1 - sqrt(2)/2
 UnitResult<Extended> exp2_minus_1(Extended x);           // -1 <= x <= 1
 UnitResult<Extended> scale(Extended x, Extended n);      // x * 2^trunc(n)
 
-// The software unit keeps no state between calls: no sticky flags, and the
-// rounding of each operation is fixed by the operation.
+// How often the logarithm and 2^x - 1 needed their 256-bit evaluation (the
+// 128-bit one left the rounding open), and a switch that skips the 128-bit
+// one so that the other can be checked: for the tests.
+std::uint64_t wide_evaluations();
+void reset_wide_evaluations();
+void set_narrow_evaluation(bool on);
+
+// The software unit keeps no arithmetic state between calls: no sticky
+// flags, and the rounding of each operation is fixed by the operation.
 inline std::uint16_t status_word() { return 0; }
 inline void clear_flags() {}
 inline void set_control_word(std::uint16_t /*word*/) {}
