@@ -25,10 +25,6 @@ export NODE_PATH=/usr/share/nodejs
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 build=build-wasm
 
-# The software unit's libraries for wasm, kept in the build folder (this step
-# goes once the integer unit needs neither library).
-bash .ci/web-mpfr.sh "$build/deps"
-
 KELVO_WERROR=ON cmake --workflow --preset wasm
 
 # The whole folder gzipped, as a server would send it: at most 1 MB.
