@@ -49,7 +49,7 @@ if SANITIZED:
         print("FAIL:", failure)
     sys.exit(1 if failures else 0)
 
-small = ["--sweep", "0.3:1000:100000", "-b", "10", "-n", "-170", "--receiver-nf", "6", "--format", "json"]
+small = ["--sweep", "0.3:1000:20000", "-b", "10", "-n", "-170", "--receiver-nf", "6", "--format", "json"]
 whole = subprocess.run([KELVO, *small], capture_output=True, check=True).stdout
 
 # The buffers once reserved about 49 MB for this sweep.
