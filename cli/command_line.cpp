@@ -68,6 +68,13 @@ bool is_known(std::string_view written) {
   return false;
 }
 
+// A long option of the table that takes no value.
+bool takes_no_value(std::string_view written) {
+  for (const option& o : options)
+    if (o.name != nullptr && written == "--" + std::string(o.name)) return o.has_arg == no_argument;
+  return false;
+}
+
 std::optional<OutputFormat> format_named(std::string_view name) {
   if (name == "screen") return OutputFormat::screen;
   if (name == "csv") return OutputFormat::csv;
@@ -195,9 +202,14 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
         }
         break;
       }
-      case ':':
-        parsed.usage_error = usage_line("option '" + written_option(argv) + "' needs a value");
+      case ':': {
+        // The BSD getopt_long (mingw-w64's) reports a value given to an
+        // option that takes none as this, where glibc's reports it as unknown.
+        const std::string written = written_option(argv);
+        parsed.usage_error =
+            usage_line("option '" + written + (takes_no_value(written) ? "' takes no value" : "' needs a value"));
         break;
+      }
       default: {
         const std::string written = written_option(argv);
         parsed.usage_error = usage_line((is_known(written) ? "option '" + written + "' takes no value"
