@@ -25,9 +25,9 @@ fi
 # and one wine server kept for the whole run: each test and each program a
 # test starts would otherwise start a server of its own.
 export WINEPREFIX="$PWD/build-windows-gtest/wine" WINEDEBUG=-all
-wineboot -i >/dev/null 2>&1 || true
-wineserver -p
+wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k || true' EXIT
+wineboot -i </dev/null >/dev/null 2>&1
 
 KELVO_WERROR=ON cmake --workflow --preset windows
 

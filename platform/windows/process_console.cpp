@@ -75,7 +75,7 @@ void ensure_standard_descriptors() {
         }
       }
     }
-    ::_setmode(fd, _O_BINARY);
+    if (windows::handle_of(fd) != INVALID_HANDLE_VALUE) ::_setmode(fd, _O_BINARY);
   }
 }
 
