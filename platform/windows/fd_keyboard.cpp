@@ -1,8 +1,7 @@
 // Waiting and reading for the keyboard on Windows. A console is read as
 // input records, translated to keys; a pipe or file as bytes through the
-// stream decoder. The break flag is tested before every wait, and a console
-// is waited on together with the wake event, so a Ctrl+C ends the wait at
-// once; a blocking read of a pipe is cancelled by the break itself.
+// stream decoder. The break flag is tested before every wait, and every wait
+// on input is also a wait on the wake event, so a Ctrl+C ends it at once.
 #include "platform/fd_keyboard.h"
 
 #include "platform/terminal.h"
@@ -10,6 +9,10 @@
 
 namespace kelvo::platform {
 namespace {
+
+// An anonymous pipe cannot be waited on: while it is empty, it is looked at
+// again this often, the wake event being waited on in between.
+constexpr DWORD pipe_poll_ms = 20;
 
 ConsoleKeyEvent key_event_of(const KEY_EVENT_RECORD& record) {
   ConsoleKeyEvent event;
@@ -60,8 +63,21 @@ bool FdKeyboard::wait_for_input(int timeout_ms) {
     }
     return true;
   }
-  // A pipe or file has nothing to wait on together with the event: the read
-  // blocks, and a break cancels it.
+  // A file or the NUL device can always be read at once (to its end, at worst).
+  const HANDLE input = windows::handle_of(fd_);
+  if (::GetFileType(input) == FILE_TYPE_PIPE) {
+    DWORD available = 0;
+    // A pipe whose writer has gone fails the peek: the read tells the end.
+    while (::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) != 0 && available == 0) {
+      const HANDLE wake = windows::wake_event();
+      if (wake == nullptr) {
+        ::Sleep(pipe_poll_ms);
+      } else if (::WaitForSingleObject(wake, pipe_poll_ms) == WAIT_OBJECT_0) {
+        drain_wake_up();  // the flag tells what woke us
+        return true;
+      }
+    }
+  }
   read_input();
   return true;
 }
@@ -82,12 +98,9 @@ void FdKeyboard::read_input() {
   }
   char bytes[4096];
   DWORD read = 0;
-  windows::note_blocking_read(true);
-  const BOOL done = ::ReadFile(input, bytes, sizeof bytes, &read, nullptr);
-  windows::note_blocking_read(false);
-  if (done != 0 && read > 0) {
+  if (::ReadFile(input, bytes, sizeof bytes, &read, nullptr) != 0 && read > 0) {
     decoder_.feed({bytes, read});
-  } else if (done != 0 || ::GetLastError() != ERROR_OPERATION_ABORTED) {
+  } else {
     ended_ = true;  // end of file, a closed pipe (ERROR_BROKEN_PIPE), or no input at all
   }
 }

@@ -30,9 +30,6 @@ int errno_from_error(DWORD error);
 // The terminal session's console state, for the keyboard and the display.
 // Signalled whenever a break request arrived since the last drain_wake_up.
 HANDLE wake_event();
-// The main thread is in a read that may block (a pipe), which a break
-// cancels; a read that a break lands just before waits for its data.
-void note_blocking_read(bool blocking);
 // The console shows virtual-terminal sequences (the session turned that on
 // for the console output, and the console took it).
 bool console_escapes();

@@ -1,8 +1,6 @@
 // The console's modes and its control events. Ctrl+C and Ctrl+Break reach
 // the process as control events, which the system delivers on a thread of
-// its own: the handler only records the break, signals the wake event and
-// cancels a read that the main thread is blocked in, so a wait on a pipe ends
-// too. The modes found at start are restored by the session's end, by the
+// its own: the handler only records the break and signals the wake event. The modes found at start are restored by the session's end, by the
 // events that end the process (the console closed, log-off, shutdown) and by
 // a crash, before the system's own handling goes on.
 #include "platform/terminal.h"
@@ -31,8 +29,6 @@ SavedMode input_mode;
 SavedMode output_mode;
 bool output_escapes = false;
 
-HANDLE main_thread = nullptr;  // the thread that reads the input
-std::atomic<bool> reading{false};  // it is in a read that may block
 std::atomic<bool> line_open{false};
 bool session_open = false;
 LPTOP_LEVEL_EXCEPTION_FILTER saved_filter = nullptr;
@@ -62,8 +58,6 @@ BOOL WINAPI on_console_event(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     break_flag.store(true);
     if (wake != nullptr) ::SetEvent(wake);
-    // Only a read: a write cancelled here would count as failed output.
-    if (main_thread != nullptr && reading.load()) ::CancelSynchronousIo(main_thread);
     return TRUE;
   }
   // The console is closing, or the user logs off, or the system shuts down:
@@ -120,7 +114,6 @@ void take_output_console() {
 namespace windows {
 
 HANDLE wake_event() { return wake; }
-void note_blocking_read(bool blocking) { reading.store(blocking); }
 bool console_escapes() { return output_escapes; }
 
 }  // namespace windows
@@ -148,10 +141,6 @@ void discard_terminal_input(int fd) { ::FlushConsoleInputBuffer(windows::handle_
 
 TerminalSession::TerminalSession(int input_fd) {
   if (wake == nullptr) wake = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (main_thread == nullptr) {
-    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &main_thread, 0,
-                      FALSE, DUPLICATE_SAME_ACCESS);
-  }
   take_console(input_mode, windows::handle_of(input_fd));
   line_open.store(false);
   // Handlers first, so that no way out is left between raw mode and them.
