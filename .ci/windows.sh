@@ -25,6 +25,7 @@ fi
 # and one wine server kept for the whole run: each test and each program a
 # test starts would otherwise start a server of its own.
 export WINEPREFIX="$PWD/build-windows-gtest/wine" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"  # the server starts only in a prefix that exists
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k || true' EXIT
 wineboot -i </dev/null >/dev/null 2>&1
