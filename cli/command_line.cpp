@@ -410,7 +410,13 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
       return parsed;
     }
     if (code == ':') {
-      parsed.usage_error = usage_line("option " + quoted(refused_word(argv, code)) + " needs a value");
+      // The BSD getopt_long (mingw-w64's) reports a value given to a long
+      // option that takes none as a missing value; glibc's, as unknown.
+      const std::string word = refused_word(argv, code);
+      const bool takes_none = std::any_of(option_rows().begin(), option_rows().end(), [&](const OptionRow& o) {
+        return o.value_name.empty() && word == "--" + std::string(o.long_name);
+      });
+      parsed.usage_error = usage_line("option " + quoted(word) + (takes_none ? " takes no value" : " needs a value"));
       return parsed;
     }
     const OptionRow* row = code == '?' ? nullptr : row_of_code(code);

@@ -9,6 +9,12 @@ set(KELVO_RELEASE_DATE "2026-12-22")
 
 configure_file(${PROJECT_SOURCE_DIR}/man/kelvo.1.in ${PROJECT_BINARY_DIR}/man/kelvo.1 @ONLY)
 
+# Windows has its own package, a ZIP.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-package.cmake)
+  return()
+endif()
+
 install(TARGETS kelvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/man/kelvo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/console_keys.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 
@@ -50,6 +51,8 @@ class FdKeyboard final : public Keyboard {
   int fd_;
   KeySource source_;
   KeyDecoder decoder_;
+  // Keys from a console read as input records (Windows), not as bytes.
+  ConsoleKeyTranslator console_keys_;
   bool ended_ = false;
   std::optional<Key> ready_;  // decoded by key_ready, not yet handed out
   std::function<void()> resume_action_;

@@ -3,10 +3,6 @@
 // as the exit status.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +10,8 @@
 #include <vector>
 
 #include "tests/read_file.h"
+// The system's part: the command line and the shell (tests/support/SYSTEM).
+#include "program_launch.h"
 
 namespace kelvo::testing_support {
 
@@ -27,19 +25,12 @@ struct ProgramOutcome {
 inline ProgramOutcome run_program_with_file(const std::vector<std::string>& args,
                                             const std::filesystem::path& input_file) {
   const std::filesystem::path err =
-      std::filesystem::temp_directory_path() / ("kelvo_err_" + std::to_string(::getpid()));
+      std::filesystem::temp_directory_path() / ("kelvo_err_" + std::to_string(process_id()));
   // KELVO_EMULATOR is empty unless the program was cross-compiled.
-  std::string command = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " < '" + input_file.string() + "' 2> '" + err.string() + "'";
+  const std::string command =
+      program_command(KELVO_EMULATOR, KELVO_BINARY, args, input_file.string(), err.string());
   ProgramOutcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, n);
-  const int raw = pclose(pipe);
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  outcome.status = run_command(command, outcome.output);
   outcome.error = read_file(err);
   std::filesystem::remove(err);
   return outcome;
@@ -48,7 +39,7 @@ inline ProgramOutcome run_program_with_file(const std::vector<std::string>& args
 inline ProgramOutcome run_program_with_input(const std::vector<std::string>& args,
                                              const std::string& input) {
   const std::filesystem::path in =
-      std::filesystem::temp_directory_path() / ("kelvo_in_" + std::to_string(::getpid()));
+      std::filesystem::temp_directory_path() / ("kelvo_in_" + std::to_string(process_id()));
   std::ofstream(in, std::ios::binary) << input;
   ProgramOutcome outcome = run_program_with_file(args, in);
   std::filesystem::remove(in);
