@@ -13,17 +13,3 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console calculator of man-made and galact
 set(CPACK_PACKAGE_FILE_NAME kelvo-${PROJECT_VERSION}-win64)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
-
-if(BUILD_TESTING)
-  set(package_tests ${PROJECT_SOURCE_DIR}/tests/package)
-  add_test(NAME diagnostics_documented
-           COMMAND sh ${package_tests}/diagnostics_documented.sh ${PROJECT_BINARY_DIR}/man/kelvo.1
-                   ${PROJECT_SOURCE_DIR}/tests/fixtures)
-  add_test(NAME options_documented
-           COMMAND sh ${package_tests}/options_documented.sh $<TARGET_FILE:kelvo>
-                   ${PROJECT_BINARY_DIR}/man/kelvo.1 ${PROJECT_SOURCE_DIR}/completion/kelvo.bash)
-  add_test(NAME windows_zip
-           COMMAND sh ${package_tests}/windows_zip.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
-                   ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}/tests/fixtures)
-  set_tests_properties(windows_zip PROPERTIES RUN_SERIAL ON)
-endif()

@@ -1,5 +1,5 @@
-// The built program's machine output into a full disk and into a reader that
-// goes away, through the POSIX shell's pipes and /dev/full.
+// The built program's output into a full disk and into a reader that goes
+// away, through the POSIX shell's pipes, FIFOs and /dev/full.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +29,24 @@ TEST(CommandLine, UnwritableOutputIsStatusOne) {
   EXPECT_TRUE(WIFEXITED(closed) && WEXITSTATUS(closed) == 1) << closed;
   EXPECT_EQ(read_file(err), "kelvo: cannot write the output: Broken pipe\n");
   std::filesystem::remove(err);
+}
+
+// --help and --version into a reader that is gone: status 1 and one line,
+// as every run mode reports it, not a death by SIGPIPE. The pipe is a FIFO
+// whose one reader closes before the program starts, so the first write
+// fails whatever the timing.
+TEST(CommandLine, HelpIntoAClosedPipeIsStatusOne) {
+  const std::string kelvo = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "'";
+  const std::string work = (std::filesystem::temp_directory_path() / ("kelvo_gone_" + std::to_string(::getpid()))).string();
+  for (const char* option : {"--help", "--version"}) {
+    const std::string command = "mkfifo '" + work + ".fifo' && exec 3<>'" + work + ".fifo' 4>'" + work +
+                                ".fifo' 3<&- && rm '" + work + ".fifo' && exec " + kelvo + " " + option +
+                                " >&4 4>&- 2>'" + work + ".err'";
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << " " << status;
+    EXPECT_EQ(read_file(work + ".err"), "kelvo: cannot write the output: Broken pipe\n") << option;
+    std::filesystem::remove(work + ".err");
+  }
 }
 
 }  // namespace
