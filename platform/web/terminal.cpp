@@ -2,7 +2,9 @@
 // page sends the keys' bytes as typed and shows the bytes written, 80 columns
 // wide, with no output processing (so the line break is CR LF, as a terminal
 // receives it after its driver added the CR). There are no signals: the break
-// key is a flag the page sets, and nothing can stop or resume the run.
+// key is a flag the page sets, and nothing can stop or resume the run. The
+// widget stays in raw mode for the whole run, so a wait for a key changes
+// nothing.
 #include "platform/terminal.h"
 
 #include <emscripten.h>
@@ -12,6 +14,14 @@
 #include "platform/web/page_bridge.h"
 
 namespace kelvo::platform {
+namespace {
+
+// The page's flag is taken and cleared; this one remembers that a break came.
+// A break is only seen where the run looks at the flag, which it does after
+// every wait, the only time the page can set it.
+bool break_came = false;
+
+}  // namespace
 
 bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && web::has_terminal(); }
 
@@ -25,19 +35,31 @@ std::string terminal_line_break(int) { return "\r\n"; }
 
 void discard_terminal_input(int) { web::discard_input(); }
 
-TerminalSession::TerminalSession(int) {}
+TerminalSession::TerminalSession(int, RawMode) { break_came = false; }
 TerminalSession::~TerminalSession() = default;
 bool TerminalSession::raw() const { return web::has_terminal(); }
 
-bool break_requested() { return web::break_pending(); }
+void begin_key_wait() {}
+void end_key_wait() {}
+
+bool break_requested() {
+  if (!web::break_pending()) return false;
+  break_came = true;
+  return true;
+}
 
 bool take_break_request() {
-  if (!web::break_pending()) return false;
+  if (!break_requested()) return false;
   web::clear_break();
   return true;
 }
 
-void reset_break_request() { web::clear_break(); }
+bool break_came_in_session() { return break_requested() || break_came; }
+
+void reset_break_request() {
+  web::clear_break();
+  break_came = false;
+}
 
 bool take_resume_notice() { return false; }
 int wake_up_fd() { return -1; }
