@@ -81,9 +81,9 @@ Extended natural_log(ArithmeticEnvironment& env, Extended x) {
   const Extended ln2 = x87::ln2();
   if (x >= 1.0L && x < near_one_limit) {
     const Extended t = subtract(env, x, 1.0L);  // exact: x and 1 share the exponent
-    return noted(env, x87::y_log2_1p(ln2, t));
+    return noted(env, env.checking_once ? x87::y_log2_1p_keeping_flags(ln2, t) : x87::y_log2_1p(ln2, t));
   }
-  return noted(env, x87::y_log2_x(ln2, x));
+  return noted(env, env.checking_once ? x87::y_log2_x_keeping_flags(ln2, x) : x87::y_log2_x(ln2, x));
 }
 
 Extended exponential(ArithmeticEnvironment& env, Extended x) {

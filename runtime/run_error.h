@@ -26,10 +26,14 @@ constexpr bool error_takes_place(ErrorNumber number) {
 
 // The arithmetic state of one run: the error recorded by the first trapped
 // exception of the statement under way, and whether the software emulation of
-// the coprocessor was chosen at start.
+// the coprocessor was chosen at start. While a computation is checked once
+// (begin_checking_once, runtime/arithmetic.h) the steps OR their status words
+// into kept_status instead of recording them.
 struct ArithmeticEnvironment {
   ErrorNumber pending_error = ErrorNumber::none;
   bool emulated = false;
+  bool checking_once = false;
+  std::uint16_t kept_status = 0;
 };
 
 // What unwinds to the entry point when an error is raised.

@@ -51,6 +51,17 @@ UnitResult<Extended> y_log2_1p(Extended y, Extended t);  // |t| < 1 - sqrt(2)/2
 UnitResult<Extended> exp2_minus_1(Extended x);           // -1 <= x <= 1
 UnitResult<Extended> scale(Extended x, Extended n);      // x * 2^trunc(n)
 
+// Each status is the call's own; ORed together they give what the hardware's
+// kept flags would show, so these are the plain operations.
+inline UnitResult<Extended> add_keeping_flags(Extended a, Extended b) { return add(a, b); }
+inline UnitResult<Extended> subtract_keeping_flags(Extended a, Extended b) { return subtract(a, b); }
+inline UnitResult<Extended> multiply_keeping_flags(Extended a, Extended b) { return multiply(a, b); }
+inline UnitResult<Extended> divide_keeping_flags(Extended a, Extended b) { return divide(a, b); }
+inline std::uint16_t compare_keeping_flags(Extended a, Extended b) { return compare(a, b); }
+inline UnitResult<float> store_single_keeping_flags(Extended x) { return store_single(x); }
+inline UnitResult<Extended> y_log2_x_keeping_flags(Extended y, Extended x) { return y_log2_x(y, x); }
+inline UnitResult<Extended> y_log2_1p_keeping_flags(Extended y, Extended t) { return y_log2_1p(y, t); }
+
 // The software unit keeps no state between calls: no sticky flags, and the
 // rounding of each operation is fixed by the operation.
 inline std::uint16_t status_word() { return 0; }
