@@ -118,10 +118,10 @@ constexpr std::array<char, 200> digit_pairs = [] {
 // Writes the first `needed` of y's 18 decimal digits (10^17 <= y < 10^18), or
 // a few more: the halves of nine digits each split into short independent
 // chains, and a count of 8 or less needs the first half alone.
-void write_working_digits(std::uint64_t y, int needed, std::array<char, working_digits>& out) {
+void write_working_digits(std::uint64_t y, int needed, char* out) {
   constexpr std::uint64_t half = 1000000000;
-  put_nine(static_cast<std::uint32_t>(y / half), out.data());
-  if (needed > 9) put_nine(static_cast<std::uint32_t>(y % half), out.data() + 9);
+  put_nine(static_cast<std::uint32_t>(y / half), out);
+  if (needed > 9) put_nine(static_cast<std::uint32_t>(y % half), out + 9);
 }
 
 }  // namespace
@@ -198,17 +198,15 @@ DecimalDigits decimal_digits(Extended value, int count) {
     ++k;
   }
 
-  std::array<char, working_digits> d{};
-  write_working_digits(y, count + 1, d);
-
-  // Cut: only digit count+1 decides, the digits behind it are never looked at.
+  // The working digits go straight into the result; only digit count+1
+  // decides the cut, the digits behind it are never looked at.
+  static_assert(max_decimal_digits >= working_digits);
+  write_working_digits(y, count + 1, result.digits.data());
   int exponent = k + 1;
-  const int kept = count < working_digits ? count : working_digits;
-  for (int i = 0; i < kept; ++i) result.digits[static_cast<std::size_t>(i)] = d[static_cast<std::size_t>(i)];
   if (count == max_decimal_digits) result.digits[working_digits] = '0';
   if (count < working_digits &&
       round_digits_half_up(result.digits.data(), static_cast<std::size_t>(count),
-                           d[static_cast<std::size_t>(count)])) {
+                           result.digits[static_cast<std::size_t>(count)])) {
     result.digits[0] = '1';
     ++exponent;
   }
