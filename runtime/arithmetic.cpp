@@ -89,6 +89,7 @@ Extended extended_quotient(Extended a, Extended b) {
 void begin_checking_once(ArithmeticEnvironment& env) {
   env.checking_once = true;
   env.kept_status = 0;
+  env.kept_logarithm_count = 0;
   x87::clear_flags();
 }
 
