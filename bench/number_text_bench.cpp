@@ -3,6 +3,7 @@
 // reading an entry.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +99,17 @@ void BM_GlibcSnprintf(benchmark::State& state, const std::vector<Value>& (*value
   });
 }
 
+// The shortest round-trip text of a float, the least work a Single's text can be.
+void BM_ToCharsFloat(benchmark::State& state) {
+  cycle(state, report_values(), [](Single v) {
+    char text[32];
+    benchmark::DoNotOptimize(std::to_chars(std::begin(text), std::end(text), v));
+    benchmark::DoNotOptimize(text);
+  });
+}
+
 BENCHMARK_CAPTURE(BM_FreeFormat, single, report_values, single_item_digits);
+BENCHMARK(BM_ToCharsFloat);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_7g, report_values, "%.7g");
 BENCHMARK_CAPTURE(BM_FreeFormat, extended, extended_values, double_item_digits);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, extended_15Lg, extended_values, "%.15Lg");

@@ -15,11 +15,78 @@ namespace {
 
 constexpr int working_digits = 18;
 
-// y = round(m * 10^(17 - k)), ties to even. rint and not nearbyint: the two
-// differ only in the inexact flag, which this generator clears anyway, and
-// nearbyint saves and restores the whole floating-point environment per call.
-Extended scaled_integer(Extended magnitude, int k) {
-  return std::rint(scale_by_power_of_ten(magnitude, 17 - k));
+// The unit's way, for the values beyond the tabled powers: y = round(m *
+// 10^p), ties to even. rint and not nearbyint: the two differ only in the
+// inexact flag, which the caller clears, and nearbyint saves and restores the
+// whole floating-point environment per call.
+std::uint64_t unit_scaled_integer(Extended magnitude, int p) {
+  return static_cast<std::uint64_t>(std::rint(scale_by_power_of_ten(magnitude, p)));
+}
+
+__extension__ typedef unsigned __int128 Wide;
+
+// significand * 2^exponent rounded to a whole number, ties to even. Here the
+// value lies in [10^16, 2^64), so the shift is 0 to 63 places to the right.
+bool round_to_whole(std::uint64_t significand, int exponent, std::uint64_t& whole) {
+  if (exponent > 0 || exponent < -63) return false;
+  if (exponent == 0) {
+    whole = significand;
+    return true;
+  }
+  const int shift = -exponent;
+  const std::uint64_t fraction = significand & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  whole = significand >> shift;
+  if (fraction > half || (fraction == half && (whole & 1) != 0)) ++whole;
+  return true;
+}
+
+// y = round(m * 2^e * 10^p) with the unit's two roundings: the product (or
+// the quotient, for p < 0) rounded to 64 bits to nearest, ties to even, and
+// that rounded to a whole number. False when 10^|p| is not tabled.
+bool integer_scaled(std::uint64_t m, int e, int p, std::uint64_t& y) {
+  if (p == 0) return round_to_whole(m, e, y);
+  if (p > tabled_power_limit || -p > tabled_power_limit) return false;
+  const BinaryPower power = tabled_power_of_ten(p > 0 ? p : -p);
+  std::uint64_t kept;
+  int exponent;
+  bool above_half;  // the dropped part exceeds half a unit of kept
+  bool at_half;     // it is exactly half
+  if (p > 0) {
+    const Wide x = static_cast<Wide>(m) * power.significand;  // [2^126, 2^128)
+    const int dropped = (x >> 127) != 0 ? 64 : 63;
+    kept = static_cast<std::uint64_t>(x >> dropped);
+    const Wide rest = x & ((Wide{1} << dropped) - 1);
+    const Wide half = Wide{1} << (dropped - 1);
+    above_half = rest > half;
+    at_half = rest == half;
+    exponent = e + power.exponent + dropped;
+  } else {
+    // m * 2^64 / P lies in (2^63, 2^65): 64 or 65 quotient bits.
+    const Wide numerator = static_cast<Wide>(m) << 64;
+    Wide quotient = numerator / power.significand;
+    const auto remainder = static_cast<std::uint64_t>(numerator % power.significand);
+    exponent = e - 64 - power.exponent;
+    if ((quotient >> 64) != 0) {
+      const bool low_bit = (quotient & 1) != 0;
+      quotient >>= 1;
+      ++exponent;
+      above_half = low_bit && remainder != 0;
+      at_half = low_bit && remainder == 0;
+    } else {
+      const Wide twice = static_cast<Wide>(remainder) * 2;
+      above_half = twice > power.significand;
+      at_half = twice == power.significand;
+    }
+    kept = static_cast<std::uint64_t>(quotient);
+  }
+  if (above_half || (at_half && (kept & 1) != 0)) {
+    if (++kept == 0) {
+      kept = std::uint64_t{1} << 63;
+      ++exponent;
+    }
+  }
+  return round_to_whole(kept, exponent, y);
 }
 
 // "00" to "99": two digits for each division, half the divisions of one at a time.
@@ -32,16 +99,29 @@ constexpr std::array<char, 200> digit_pairs = [] {
   return pairs;
 }();
 
-// Writes y (10^17 <= y < 10^18) as its 18 decimal digits.
-void write_working_digits(Extended y, std::array<char, working_digits>& out) {
-  static_assert(working_digits % 2 == 0);
-  auto n = static_cast<std::uint64_t>(y);
-  for (std::size_t i = working_digits; i > 0; i -= 2) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
-    out[i - 2] = digit_pairs[pair];
-    out[i - 1] = digit_pairs[pair + 1];
-    n /= 100;
-  }
+[[gnu::always_inline]] inline void put_four(std::uint32_t n, char* out) {  // n < 10^4
+  const std::size_t high = 2 * static_cast<std::size_t>(n / 100);
+  const std::size_t low = 2 * static_cast<std::size_t>(n % 100);
+  out[0] = digit_pairs[high];
+  out[1] = digit_pairs[high + 1];
+  out[2] = digit_pairs[low];
+  out[3] = digit_pairs[low + 1];
+}
+
+[[gnu::always_inline]] inline void put_nine(std::uint32_t n, char* out) {  // n < 10^9
+  out[0] = static_cast<char>('0' + n / 100000000);
+  const std::uint32_t rest = n % 100000000;
+  put_four(rest / 10000, out + 1);
+  put_four(rest % 10000, out + 5);
+}
+
+// Writes the first `needed` of y's 18 decimal digits (10^17 <= y < 10^18), or
+// a few more: the halves of nine digits each split into short independent
+// chains, and a count of 8 or less needs the first half alone.
+void write_working_digits(std::uint64_t y, int needed, char* out) {
+  constexpr std::uint64_t half = 1000000000;
+  put_nine(static_cast<std::uint32_t>(y / half), out);
+  if (needed > 9) put_nine(static_cast<std::uint32_t>(y % half), out + 9);
 }
 
 }  // namespace
@@ -74,7 +154,6 @@ DecimalDigits decimal_digits(Extended value, int count) {
 
   if (f.biased_exponent == 0) {
     result.digits.fill('0');
-    clear_arithmetic_flags();
     return result;
   }
   // An unnormal (integer bit clear under a non-zero exponent) is no number to
@@ -85,41 +164,55 @@ DecimalDigits decimal_digits(Extended value, int count) {
     result.negative = f.sign;
     result.not_finite_letters =
         f.biased_exponent == extended_all_ones_exponent && (f.significand >> 48) == 0x8000 ? "INF" : "NAN";
-    clear_arithmetic_flags();
     return result;
   }
 
   // Scale: k under-estimates log10 m by at most one for e2 >= 0, so y lands in
   // [10^17, 10^19) and one division by 10 fixes it. For e2 below about -680
   // the estimate can over-shoot by one instead; then y stays below 10^17 and
-  // the scaling is redone with k - 1, so d1 is never '0'.
-  const Extended magnitude = f.sign ? -value : value;
-  int k = decimal_exponent_estimate(static_cast<int>(f.biased_exponent) - extended_exponent_bias);
-  Extended y = scaled_integer(magnitude, k);
-  if (y < 1e17L) y = scaled_integer(magnitude, --k);
-  if (y >= 1e18L) {
-    y = std::rint(extended_quotient(y, 10));
+  // the scaling is redone with k - 1, so d1 is never '0'. The scaling is
+  // integer work wherever the power is tabled; beyond, the unit does it and
+  // its flags are cleared after.
+  const int e2 = static_cast<int>(f.biased_exponent) - extended_exponent_bias;
+  const int e = e2 - 63;  // magnitude = significand * 2^e
+  int k = decimal_exponent_estimate(e2);
+  const auto scaled = [&](int p) {
+    std::uint64_t y;
+    if (integer_scaled(f.significand, e, p, y)) return y;
+    y = unit_scaled_integer(f.sign ? -value : value, p);
+    clear_arithmetic_flags();
+    return y;
+  };
+  constexpr std::uint64_t ten_to_17 = 100000000000000000u;
+  std::uint64_t y = scaled(17 - k);
+  if (y < ten_to_17) {
+    --k;
+    y = scaled(17 - k);
+  }
+  if (y >= 10 * ten_to_17) {
+    // The unit's y / 10 keeps 4 or more bits below the point, so its rounding
+    // to a whole number is that of the exact quotient: no tie appears or vanishes.
+    const std::uint64_t rest = y % 10;
+    y /= 10;
+    if (rest > 5 || (rest == 5 && (y & 1) != 0)) ++y;
     ++k;
   }
 
-  std::array<char, working_digits> d{};
-  write_working_digits(y, d);
-
-  // Cut: only digit count+1 decides, the digits behind it are never looked at.
+  // The working digits go straight into the result; only digit count+1
+  // decides the cut, the digits behind it are never looked at.
+  static_assert(max_decimal_digits >= working_digits);
+  write_working_digits(y, count + 1, result.digits.data());
   int exponent = k + 1;
-  const int kept = count < working_digits ? count : working_digits;
-  for (int i = 0; i < kept; ++i) result.digits[static_cast<std::size_t>(i)] = d[static_cast<std::size_t>(i)];
   if (count == max_decimal_digits) result.digits[working_digits] = '0';
   if (count < working_digits &&
       round_digits_half_up(result.digits.data(), static_cast<std::size_t>(count),
-                           d[static_cast<std::size_t>(count)])) {
+                           result.digits[static_cast<std::size_t>(count)])) {
     result.digits[0] = '1';
     ++exponent;
   }
 
   result.negative = f.sign;
   result.exponent = static_cast<std::int16_t>(exponent);
-  clear_arithmetic_flags();
   return result;
 }
 

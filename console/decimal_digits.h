@@ -31,8 +31,11 @@ struct DecimalDigits {
 // integer y = round(m * 10^(17-k)), so count <= 17 rounds half up on digit
 // count+1 of y alone, while 18 and 19 take y's digits unrounded (the 19th
 // position is '0'). Example: decimal_digits(0.5L, 3) is {"500", exponent 0}.
-// Runs to nearest at full precision, ignores every arithmetic exception and
-// leaves the flags clear.
+// y is the unit's own result, rounded as it rounds (the product or quotient by
+// the power to 64 bits, then to a whole number, to nearest, ties to even), but
+// worked in integers wherever the power is tabled: no exception and no flag.
+// Beyond, the unit computes it and its flags are cleared after, so the
+// generator never leaves a flag of its own.
 DecimalDigits decimal_digits(Extended value, int count);
 
 // floor(e2 * log10 2) or one less for 0 <= e2 <= 16384; floor(e2 * log10 2)

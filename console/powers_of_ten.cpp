@@ -27,7 +27,67 @@ constexpr std::array<Extended, 10> binary_step_powers = {
 constexpr int largest_built_power = 8 * 1024 - 1;
 constexpr int large_step = 4096;
 
+// The same constants as significand and binary exponent.
+constexpr std::array<BinaryPower, 10> binary_step_bits = {{
+    {0xbebc200000000000u, -37},
+    {0x8e1bc9bf04000000u, -10},
+    {0x9dc5ada82b70b59eu, 43},
+    {0xc2781f49ffcfa6d5u, 149},
+    {0x93ba47c980e98ce0u, 362},
+    {0xaa7eebfb9df9de8eu, 787},
+    {0xe319a0aea60e91c7u, 1637},
+    {0xc976758681750c17u, 3338},
+    {0x9e8b3b5dc53d5de5u, 6740},
+    {0xc46052028a20979bu, 13543},
+}};
+
+__extension__ typedef unsigned __int128 Product;
+
+// a * b rounded to 64 bits, to nearest, ties to even, as the unit multiplies
+// two normal values whose product stays in range.
+constexpr BinaryPower rounded_product(BinaryPower a, BinaryPower b) {
+  const Product x = static_cast<Product>(a.significand) * b.significand;  // [2^126, 2^128)
+  const int dropped = (x >> 127) != 0 ? 64 : 63;
+  auto kept = static_cast<std::uint64_t>(x >> dropped);
+  const Product rest = x & ((Product{1} << dropped) - 1);
+  const Product half = Product{1} << (dropped - 1);
+  int exponent = a.exponent + b.exponent + dropped;
+  if (rest > half || (rest == half && (kept & 1) != 0)) {
+    if (++kept == 0) {
+      kept = std::uint64_t{1} << 63;
+      ++exponent;
+    }
+  }
+  return {kept, exponent};
+}
+
+constexpr BinaryPower built_power_bits(int p) {
+  std::uint64_t small = static_cast<std::uint64_t>(small_powers[static_cast<std::size_t>(p % 8)]);
+  int exponent = 0;
+  while ((small >> 63) == 0) {
+    small <<= 1;
+    --exponent;
+  }
+  BinaryPower power{small, exponent};
+  const int steps = p / 8;
+  for (std::size_t j = 0; j < binary_step_bits.size(); ++j) {
+    if ((steps >> j) & 1) power = rounded_product(power, binary_step_bits[j]);
+  }
+  return power;
+}
+
+constexpr std::array<BinaryPower, tabled_power_limit + 1> tabled_powers = [] {
+  std::array<BinaryPower, tabled_power_limit + 1> powers{};
+  for (int p = 0; p <= tabled_power_limit; ++p) powers[static_cast<std::size_t>(p)] = built_power_bits(p);
+  return powers;
+}();
+
 }  // namespace
+
+BinaryPower tabled_power_of_ten(int p) {
+  assert(p >= 0 && p <= tabled_power_limit);
+  return tabled_powers[static_cast<std::size_t>(p)];
+}
 
 Extended power_of_ten(int p) {
   assert(p >= 0);

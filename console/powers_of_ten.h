@@ -5,6 +5,8 @@
 // callers' business.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/extended.h"
 
 namespace kelvo {
@@ -16,6 +18,22 @@ namespace kelvo {
 // multiplication raises overflow); p above 8191, whose bits the ten constants
 // cannot build, gives that same infinity.
 Extended power_of_ten(int p);
+
+// A power as power_of_ten builds it, in integers: significand * 2^exponent,
+// the significand's bit 63 set. The digit generator scales with these and no
+// floating-point instruction.
+struct BinaryPower {
+  std::uint64_t significand = 0;
+  int exponent = 0;
+};
+
+// The powers held in a table, 10^0 .. 10^1024: far past every Single and
+// binary64 value; the rare Extended beyond them takes the unit's own path.
+inline constexpr int tabled_power_limit = 1024;
+
+// power_of_ten(p) for 0 <= p <= tabled_power_limit, the same products rounded
+// the same way (64 bits, to nearest, ties to even), worked in integers.
+BinaryPower tabled_power_of_ten(int p);
 
 // value * 10^exponent in the digit generator's way: when |exponent| exceeds
 // 4096, one multiplication (division for a negative exponent) by 10^4096

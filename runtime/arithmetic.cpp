@@ -86,26 +86,46 @@ Extended extended_quotient(Extended a, Extended b) {
   return x87::divide(a, b).value;
 }
 
+void begin_checking_once(ArithmeticEnvironment& env) {
+  env.checking_once = true;
+  env.kept_status = 0;
+  env.kept_logarithm_count = 0;
+  x87::clear_flags();
+}
+
+bool end_checking_once(ArithmeticEnvironment& env) {
+  env.checking_once = false;
+  const bool clean = (env.kept_status & x87::trapped_flags) == 0 && env.pending_error == ErrorNumber::none;
+  if (!clean) {
+    env.pending_error = ErrorNumber::none;
+    x87::clear_flags();
+    x87::set_control_word(x87::control_nearest);
+  }
+  return clean;
+}
+
+// Checked once, the steps that every expression takes leave out the clear.
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b) {
-  return noted(env, x87::add(a, b));
+  return noted(env, env.checking_once ? x87::add_keeping_flags(a, b) : x87::add(a, b));
 }
 
 Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b) {
-  return noted(env, x87::subtract(a, b));
+  return noted(env, env.checking_once ? x87::subtract_keeping_flags(a, b) : x87::subtract(a, b));
 }
 
 Extended multiply(ArithmeticEnvironment& env, Extended a, Extended b) {
-  return noted(env, x87::multiply(a, b));
+  return noted(env, env.checking_once ? x87::multiply_keeping_flags(a, b) : x87::multiply(a, b));
 }
 
 Extended divide(ArithmeticEnvironment& env, Extended a, Extended b) {
-  return noted(env, x87::divide(a, b), OperationKind::division);
+  return noted(env, env.checking_once ? x87::divide_keeping_flags(a, b) : x87::divide(a, b),
+               OperationKind::division);
 }
 
 Extended negate(ArithmeticEnvironment& env, Extended a) { return noted(env, x87::negate(a)); }
 
 Comparison compare(ArithmeticEnvironment& env, Extended a, Extended b) {
-  const std::uint16_t status = x87::compare(a, b);
+  const std::uint16_t status = env.checking_once ? x87::compare_keeping_flags(a, b) : x87::compare(a, b);
   record_unit_status(env, status, OperationKind::general);
   const std::uint16_t codes = status & (x87::c0_flag | x87::c2_flag | x87::c3_flag);
   if ((codes & x87::c2_flag) != 0) return Comparison::unordered;
@@ -117,7 +137,8 @@ Comparison compare(ArithmeticEnvironment& env, Extended a, Extended b) {
 // The unit's own store gives the whole rule: ties to even, overflow from
 // 2^128 - 2^103 (the midpoint above the largest Single), gradual underflow.
 Single store_single(ArithmeticEnvironment& env, Extended x) {
-  const x87::UnitResult<float> result = x87::store_single(x);
+  const x87::UnitResult<float> result =
+      env.checking_once ? x87::store_single_keeping_flags(x) : x87::store_single(x);
   record_unit_status(env, result.status, OperationKind::general);
   return result.value;
 }

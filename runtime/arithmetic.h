@@ -61,8 +61,23 @@ void record_arithmetic_exception(ArithmeticEnvironment& env, TrappedException ex
 // counts, so only those reach the call.
 void record_trapped_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind);
 inline void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status, OperationKind kind) {
+  if (env.checking_once) {
+    env.kept_status = static_cast<std::uint16_t>(env.kept_status | status);
+    return;
+  }
   if ((status & x87::trapped_flags) != 0) record_trapped_status(env, status, kind);
 }
+
+// A computation checked once at its end instead of at every step: between the
+// two calls the basic steps run without clearing the unit's flags first and
+// nothing is recorded, so a fault goes on with whatever values it gave (and an
+// error raised on the spot unwinds as usual). end_checking_once says whether
+// the computation was clean: no step raised a trapped flag and no error was
+// recorded. Its values are then the exact path's, since the instructions are
+// the same; otherwise the caller computes it again on the exact path, which
+// records each step and reports the error the dialogue would.
+void begin_checking_once(ArithmeticEnvironment& env);
+bool end_checking_once(ArithmeticEnvironment& env);
 
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b);
 Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b);  // a - b

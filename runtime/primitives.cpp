@@ -67,6 +67,16 @@ Extended whole_power(ArithmeticEnvironment& env, Extended a, Extended b) {
   return b < 0 ? divide(env, 1.0L, r) : r;
 }
 
+// ln x for a positive normal x, from the unit's own ln 2.
+Extended unit_log(ArithmeticEnvironment& env, Extended x) {
+  const Extended ln2 = x87::ln2();
+  if (x >= 1.0L && x < near_one_limit) {
+    const Extended t = subtract(env, x, 1.0L);  // exact: x and 1 share the exponent
+    return noted(env, env.checking_once ? x87::y_log2_1p_keeping_flags(ln2, t) : x87::y_log2_1p(ln2, t));
+  }
+  return noted(env, env.checking_once ? x87::y_log2_x_keeping_flags(ln2, x) : x87::y_log2_x(ln2, x));
+}
+
 }  // namespace
 
 Extended natural_log(ArithmeticEnvironment& env, Extended x) {
@@ -78,12 +88,15 @@ Extended natural_log(ArithmeticEnvironment& env, Extended x) {
     }
     return signal_invalid(env);
   }
-  const Extended ln2 = x87::ln2();
-  if (x >= 1.0L && x < near_one_limit) {
-    const Extended t = subtract(env, x, 1.0L);  // exact: x and 1 share the exponent
-    return noted(env, x87::y_log2_1p(ln2, t));
+  if (!env.checking_once) return unit_log(env, x);
+  // Its flags are in the kept status already.
+  for (std::uint8_t i = 0; i < env.kept_logarithm_count; ++i) {
+    if (env.kept_logarithms[i].argument == x) return env.kept_logarithms[i].value;
   }
-  return noted(env, x87::y_log2_x(ln2, x));
+  const Extended r = unit_log(env, x);
+  const std::uint8_t slot = env.kept_logarithm_count < env.kept_logarithms.size() ? env.kept_logarithm_count++ : 1;
+  env.kept_logarithms[slot] = {x, r};
+  return r;
 }
 
 Extended exponential(ArithmeticEnvironment& env, Extended x) {

@@ -5,7 +5,10 @@
 // prints.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "runtime/extended.h"
 
 namespace kelvo {
 
@@ -18,10 +21,23 @@ enum class ErrorNumber : std::uint16_t {
 
 // The arithmetic state of one run: the error recorded by the first trapped
 // exception of the statement under way, and whether the software emulation of
-// the coprocessor was chosen at start.
+// the coprocessor was chosen at start. While a computation is checked once
+// (begin_checking_once, runtime/arithmetic.h) the steps OR their status words
+// into kept_status instead of recording them.
 struct ArithmeticEnvironment {
   ErrorNumber pending_error = ErrorNumber::none;
   bool emulated = false;
+  bool checking_once = false;
+  std::uint16_t kept_status = 0;
+  // While checked once, the last two logarithms taken: a sweep point takes
+  // those of its frequency and bandwidth again in each environment's pass,
+  // and the same instruction on the same operand gives the same value.
+  struct KeptLogarithm {
+    Extended argument = 0;
+    Extended value = 0;
+  };
+  std::array<KeptLogarithm, 2> kept_logarithms{};
+  std::uint8_t kept_logarithm_count = 0;
 };
 
 // What unwinds to the entry point when an error is raised.

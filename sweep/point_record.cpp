@@ -19,6 +19,19 @@ PointRecord point_record(const PointFigures& figures, const std::optional<Receiv
   return record;
 }
 
+PointFigures checked_point(CalculatorRun& run, const PointEntries& entries) {
+  begin_checking_once(run.arith);
+  bool raised = false;
+  PointFigures figures;
+  try {
+    figures = compute_point(run, entries);
+  } catch (const RunError&) {
+    raised = true;  // what it raised is the exact path's to tell
+  }
+  if (end_checking_once(run.arith) && !raised) return figures;
+  return compute_point(run, entries);
+}
+
 std::string point_failure_line(const PointFailure& failure) {
   char text[text::decimal_room];
   char* end = text::write_shortest(std::begin(text), std::end(text), static_cast<double>(failure.frequency_mhz));

@@ -54,6 +54,12 @@ struct PointFailure {
 // "kelvo: at F MHz: " and the error in plain words, for standard error.
 std::string point_failure_line(const PointFailure& failure);
 
+// A sweep point's figures, on the fast path where it is clean: computed with
+// the flags checked once at its end, and computed again on the exact path,
+// which records each step, when any flag or error shows. Every point of a
+// sweep goes through here and nothing else; the dialogue keeps the exact path.
+PointFigures checked_point(CalculatorRun& run, const PointEntries& entries);
+
 // Computes points [first, last) of the grid on a run of its own, handing each
 // record to on_record, and stops at the first that raises an error. The
 // calling thread's arithmetic unit is reset at the end, so workers may call
@@ -68,7 +74,7 @@ std::optional<PointFailure> compute_records(const FrequencyGrid& grid, const Ent
   for (std::int64_t i = first; i < last; ++i) {
     point.frequency_mhz = grid_frequency(grid, i);
     try {
-      on_record(point_record(compute_point(run, point), entries.receiver));
+      on_record(point_record(checked_point(run, point), entries.receiver));
     } catch (const RunError& error) {
       failure = PointFailure{point.frequency_mhz, error};
       break;

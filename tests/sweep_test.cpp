@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -113,6 +115,65 @@ TEST(EnvironmentNames, ParseIntoRowsOrSayWhy) {
   }
   EXPECT_EQ(environment_set(std::nullopt), all_environments);
   EXPECT_EQ(environment_set(std::vector<int>{2, 5}), (EnvironmentSet{false, true, false, false, true}));
+}
+
+// The text of every figure, bit for bit (NaNs included), or the error raised.
+std::string outcome_text(CalculatorRun& run, const PointEntries& entries, bool checked) {
+  std::string text;
+  const auto put = [&text](auto value) {
+    unsigned char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    for (std::size_t i = 0; i < std::min(sizeof value, std::size_t{10}); ++i) text += std::to_string(bytes[i]) + ",";
+  };
+  try {
+    const PointFigures f = checked ? checked_point(run, entries) : compute_point(run, entries);
+    put(f.frequency_mhz);
+    put(f.bandwidth_khz);
+    for (const EnvironmentFigures& e : f.environments) {
+      put(e.density_dbw_hz);
+      put(e.noise_dbw);
+      put(e.noise_factor_db);
+      text += e.in_range ? "in;" : "out;";
+    }
+    if (f.report) {
+      const ReportFigures& r = *f.report;
+      for (const Single v : {r.noise_dbw_hz, r.noise_factor_db, r.bandwidth_db, r.noise_power_dbw, r.noise_power_dbm,
+                             r.noise_microvolts, r.field_uv_per_m, r.field_dbu, r.power_density_mw_m2,
+                             r.power_density_dbm_m2})
+        put(v);
+      put(r.signal_microvolts);
+    }
+  } catch (const RunError& error) {
+    text += "error " + std::to_string(static_cast<int>(error.number)) + " at " + std::to_string(error.place);
+  }
+  return text;
+}
+
+// A point checked once at its end gives the exact path's figures when it is
+// clean, and the exact path's error when a step flags one, on either unit and
+// with the emulation chosen or not: a fault that one flag shows (overflow,
+// division by zero, an invalid operation), one raised on the spot, and one
+// that the exact path records early but reports at a later statement.
+TEST(PointRecord, CheckedPointsGiveTheExactPathsFiguresAndErrors) {
+  const Extended big = 1e38L;
+  const std::optional<Extended> no_noise;
+  const PointEntries rows[] = {
+      {100, 10, -170},      {0.3L, 10, no_noise},  {1000, 10, -204},     {7.5L, 0.001L, -500},
+      {1e39L, 10, -170},    {1e-40L, 10, -170},    {-5, 10, -170},       {0, 10, no_noise},
+      {100, 0, -170},       {100, -3, no_noise},   {100, big, -170},     {100, 1e-38L, -170},
+      {100, 10, big},       {100, 10, -big},       {1e-30L, 10, -170},   {3e38L, 1e-30L, 100},
+      {100, 10, std::numeric_limits<Extended>::infinity()},
+      {100, 10, std::numeric_limits<Extended>::quiet_NaN()},
+  };
+  for (const bool emulated : {false, true}) {
+    CalculatorRun exact = open_computing_run({.emulated_unit = emulated});
+    CalculatorRun checked = open_computing_run({.emulated_unit = emulated});
+    for (const PointEntries& row : rows) {
+      const std::string want = outcome_text(exact, row, false);
+      EXPECT_EQ(outcome_text(checked, row, true), want)
+          << static_cast<double>(row.frequency_mhz) << " MHz, " << static_cast<double>(row.bandwidth_khz) << " kHz";
+    }
+  }
 }
 
 }  // namespace

@@ -184,6 +184,65 @@ inline UnitResult<Extended> scale(Extended x, Extended n) {
   return {r, sw};
 }
 
+// The same instructions without the fnclex: each status word also holds the
+// flags of every instruction since the last clear, so a computation that ORs
+// them together and clears once at its start learns whether any step raised
+// a flag, for the price of one clear. Condition codes are the instruction's own.
+inline UnitResult<Extended> add_keeping_flags(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("faddp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> subtract_keeping_flags(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fsubp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> multiply_keeping_flags(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fmulp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> divide_keeping_flags(Extended a, Extended b) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fdivp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline std::uint16_t compare_keeping_flags(Extended a, Extended b) {
+  std::uint16_t sw;
+  asm volatile("fcompp\n\tfnstsw %0" : "=a"(sw) : "t"(a), "u"(b) : "st", "st(1)", "memory");
+  return sw;
+}
+
+inline UnitResult<float> store_single_keeping_flags(Extended x) {
+  float r;
+  std::uint16_t sw;
+  asm volatile("fstps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> y_log2_x_keeping_flags(Extended y, Extended x) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fyl2x\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(y) : "st(1)", "memory");
+  return {r, sw};
+}
+
+inline UnitResult<Extended> y_log2_1p_keeping_flags(Extended y, Extended t) {
+  Extended r;
+  std::uint16_t sw;
+  asm volatile("fyl2xp1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(t), "u"(y) : "st(1)", "memory");
+  return {r, sw};
+}
+
 inline std::uint16_t status_word() {
   std::uint16_t sw;
   asm volatile("fnstsw %0" : "=a"(sw) : : "memory");

@@ -60,8 +60,19 @@ std::uint64_t wide_evaluations();
 void reset_wide_evaluations();
 void set_narrow_evaluation(bool on);
 
-// The software unit keeps no arithmetic state between calls: no sticky
-// flags, and the rounding of each operation is fixed by the operation.
+// Each status is the call's own; ORed together they give what the hardware's
+// kept flags would show, so these are the plain operations.
+inline UnitResult<Extended> add_keeping_flags(Extended a, Extended b) { return add(a, b); }
+inline UnitResult<Extended> subtract_keeping_flags(Extended a, Extended b) { return subtract(a, b); }
+inline UnitResult<Extended> multiply_keeping_flags(Extended a, Extended b) { return multiply(a, b); }
+inline UnitResult<Extended> divide_keeping_flags(Extended a, Extended b) { return divide(a, b); }
+inline std::uint16_t compare_keeping_flags(Extended a, Extended b) { return compare(a, b); }
+inline UnitResult<float> store_single_keeping_flags(Extended x) { return store_single(x); }
+inline UnitResult<Extended> y_log2_x_keeping_flags(Extended y, Extended x) { return y_log2_x(y, x); }
+inline UnitResult<Extended> y_log2_1p_keeping_flags(Extended y, Extended t) { return y_log2_1p(y, t); }
+
+// The software unit keeps no state between calls: no sticky flags, and the
+// rounding of each operation is fixed by the operation.
 inline std::uint16_t status_word() { return 0; }
 inline void clear_flags() {}
 inline void set_control_word(std::uint16_t /*word*/) {}
