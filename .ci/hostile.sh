@@ -57,37 +57,37 @@ only() {
   [ "$(cd "$d" && ls -A | sort | tr '\n' ' ')" = "$(printf '%s\n' "$@" | sort | tr '\n' ' ')" ]
 }
 
-# ---- special files are written in place
-mknod "$w/null" c 1 3 && chmod 666 "$w/null"
-check "a null device stays a device" bash -c "'$kelvo' --plot '$w/null' -b 10 && [ -c '$w/null' ]"
-mkfifo "$w/fifo"
-ln -s fifo "$w/to-fifo"
-for target in fifo to-fifo; do
-  timeout 10 cat "$w/fifo" >"$w/got" &  # bounded, should the FIFO be replaced
+# ---- special files are written in place (a chart's name ends in .svg)
+mknod "$w/null.svg" c 1 3 && chmod 666 "$w/null.svg"
+check "a null device stays a device" bash -c "'$kelvo' --plot '$w/null.svg' -b 10 && [ -c '$w/null.svg' ]"
+mkfifo "$w/fifo.svg"
+ln -s fifo.svg "$w/to-fifo.svg"
+for target in fifo.svg to-fifo.svg; do
+  timeout 10 cat "$w/fifo.svg" >"$w/got" &  # bounded, should the FIFO be replaced
   reader=$!
   plot "$w/$target" || true
   wait $reader || true
-  check "a FIFO's reader gets the chart through $target" bash -c "[ -p '$w/fifo' ] && grep -q '</svg>' '$w/got'"
+  check "a FIFO's reader gets the chart through $target" bash -c "[ -p '$w/fifo.svg' ] && grep -q '</svg>' '$w/got'"
 done
-ln -s /proc/self/fd/1 "$w/stdout"
+ln -s /proc/self/fd/1 "$w/stdout.svg"
 check "a link to standard output writes into the pipe" \
-  bash -c "[ \"\$('$kelvo' --plot '$w/stdout' -b 10 | grep -c '</svg>')\" = 1 ] && [ -L '$w/stdout' ]"
-python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$w/socket"
+  bash -c "[ \"\$('$kelvo' --plot '$w/stdout.svg' -b 10 | grep -c '</svg>')\" = 1 ] && [ -L '$w/stdout.svg' ]"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$w/socket.svg"
 check "a socket is refused with its cause" bash -c \
-  "! '$kelvo' --plot '$w/socket' -b 10 2>'$w/err' && [ -S '$w/socket' ] &&
-   [ \"\$(cat '$w/err')\" = 'kelvo: $w/socket: cannot open it for writing: No such device or address' ]"
-rm -f "$w/null" "$w/fifo" "$w/to-fifo" "$w/stdout" "$w/socket" "$w/got" "$w/err"
+  "! '$kelvo' --plot '$w/socket.svg' -b 10 2>'$w/err' && [ -S '$w/socket.svg' ] &&
+   [ \"\$(cat '$w/err')\" = 'kelvo: $w/socket.svg: cannot open it for writing: No such device or address' ]"
+rm -f "$w/null.svg" "$w/fifo.svg" "$w/to-fifo.svg" "$w/stdout.svg" "$w/socket.svg" "$w/got" "$w/err"
 
 # ---- links, owners, rights
 mkdir "$w/real"
 echo old >"$w/real/chart.svg"
-ln -s real/chart.svg "$w/link"
+ln -s real/chart.svg "$w/link.svg"
 ln "$w/real/chart.svg" "$w/hard"
-plot "$w/link"
-check "a symbolic link is followed and stays" bash -c "[ -L '$w/link' ] && grep -q '</svg>' '$w/real/chart.svg'"
+plot "$w/link.svg"
+check "a symbolic link is followed and stays" bash -c "[ -L '$w/link.svg' ] && grep -q '</svg>' '$w/real/chart.svg'"
 check "nothing is left beside the link's target" only "$w/real" chart.svg
 check "a hard link keeps the old text" bash -c "[ \"\$(cat '$w/hard')\" = old ]"
-rm -rf "$w/real" "$w/link" "$w/hard"
+rm -rf "$w/real" "$w/link.svg" "$w/hard"
 
 echo old >"$w/theirs.svg"
 chown "$user:$user" "$w/theirs.svg"
