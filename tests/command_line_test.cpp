@@ -99,6 +99,8 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--format=json", "-f", "1", "--bandwidth", "1e-50"},
        "kelvo: invalid value '1e-50' for --bandwidth: too small for a single-precision number (it would be stored "
        "as 0)"},
+      {{"--plot", "-", "-b", "1e-50"},
+       "kelvo: invalid value '1e-50' for -b: too small for a single-precision number (it would be stored as 0)"},
       {{"--sweep", "1e-46:1:3", "-b", "1"},
        "kelvo: invalid value '1e-46:1:3' for --sweep: FROM and TO: too small for a single-precision number (it "
        "would be stored as 0)"},
@@ -119,6 +121,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "x.svg", "-b", "10", "--sweep", "100:100.000001:3"},
        "kelvo: invalid value '100:100.000001:3' for --sweep: a chart needs FROM and TO apart"},
   };
+  std::filesystem::remove("x.svg");  // one left by an earlier failing run
   for (const Row& row : rows) {
     const Outcome outcome = run_kelvo(row.args, "100\n10\n-170\n");
     const std::string what = row.args.empty() ? "" : row.args[0];
@@ -332,6 +335,7 @@ TEST(CommandLine, OptionTableMatchesHelpManPageAndCompletion) {
     environments.insert(word);
   }
   EXPECT_EQ(completion_words("--format"), formats);
+  for (const std::string& word : environments) EXPECT_NE(help.find(word), std::string::npos) << word << " in --help";
   // The environments' completion lists its names in a variable of its own.
   const std::size_t names_at = completion.find("local names='");
   ASSERT_NE(names_at, std::string::npos);
