@@ -41,8 +41,9 @@ TEST(TableRun, BlocksForWhatTheCommandLineAsks) {
        {14.2L},
        -160,
        sweep::Receiver{.noise_figure_db = 6, .snr_db = 12}},
+      // A noise figure of -0 dB is the receiver of 0 dB.
       {{"--format=table", "--sweep", "1:1000:2", "-b", "10", "--environment", "galactic,rural", "--receiver-nf",
-        "0"},
+        "-0"},
        {1, 1000},
        std::nullopt,
        sweep::Receiver{.noise_figure_db = 0, .snr_db = default_snr_db},
