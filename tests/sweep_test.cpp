@@ -45,7 +45,9 @@ TEST(FrequencyGrid, EndsExactAndKnownPointsRoundedToNearest) {
     EXPECT_EQ(grid_frequency(grid, c.index), c.expected) << c.range.from_mhz << ":" << c.range.to_mhz << ":"
                                                          << c.range.points << " #" << c.index;
   }
-  const FrequencyGrid grid = frequency_grid({1e-30L, 1e30L, 997});
+  // The program's ends come from the number syntax, on the 80-bit grid; a
+  // wider long double's literals are not.
+  const FrequencyGrid grid = frequency_grid({nearest_extended(1e-30L), nearest_extended(1e30L), 997});
   for (std::int64_t i = 0; i < grid.range.points; ++i)
     ASSERT_TRUE(on_80_bit_grid(grid_frequency(grid, i))) << i;
 }
