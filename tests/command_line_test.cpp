@@ -2,6 +2,7 @@
 // with answers given in advance, and what reaches standard output, standard
 // error and the exit status.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -346,26 +347,29 @@ TEST(CommandLine, OptionTableMatchesHelpManPageAndCompletion) {
 }
 
 // --help and --version into a reader that is gone: status 1 and one line,
-// as every run mode reports it, not a death by SIGPIPE.
+// as every run mode reports it, not a death by SIGPIPE. The child is spawned
+// (a forked copy of this process hangs before its exec under user-mode qemu).
 TEST(CommandLine, HelpIntoAClosedPipeIsStatusOne) {
   for (const char* option : {"--help", "--version"}) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     int errors[2];
     ASSERT_EQ(::pipe(errors), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ends[0]);  // no reader: the write fails with EPIPE
-      ::dup2(ends[1], 1);
-      ::dup2(errors[1], 2);
-      const std::string command = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "' " + option;
-      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(ends[0]);
+    ::close(ends[0]);  // no reader: the write fails with EPIPE
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    posix_spawn_file_actions_addclose(&actions, errors[0]);
+    const std::string command = std::string(KELVO_EMULATOR) + " '" + KELVO_BINARY + "' " + option;
+    char sh[] = "sh", c[] = "-c";
+    char* const argv[] = {sh, c, const_cast<char*>(command.c_str()), nullptr};
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
     ::close(errors[1]);
+    ASSERT_EQ(spawned, 0);
     std::string error;
     char buffer[256];
     for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<std::size_t>(n));
