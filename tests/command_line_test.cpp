@@ -97,6 +97,8 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--format=json", "-f", "1", "--bandwidth", "1e-50"},
        "kelvo: invalid value '1e-50' for --bandwidth: too small for a single-precision number (it would be stored "
        "as 0)"},
+      {{"--plot", "-", "-b", "1e-50"},
+       "kelvo: invalid value '1e-50' for -b: too small for a single-precision number (it would be stored as 0)"},
       {{"--sweep", "1e-46:1:3", "-b", "1"},
        "kelvo: invalid value '1e-46:1:3' for --sweep: FROM and TO: too small for a single-precision number (it "
        "would be stored as 0)"},
@@ -117,6 +119,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "x.svg", "-b", "10", "--sweep", "100:100.000001:3"},
        "kelvo: invalid value '100:100.000001:3' for --sweep: a chart needs FROM and TO apart"},
   };
+  std::filesystem::remove("x.svg");  // one left by an earlier failing run
   for (const Row& row : rows) {
     const Outcome outcome = run_kelvo(row.args, "100\n10\n-170\n");
     const std::string what = row.args.empty() ? "" : row.args[0];
@@ -313,6 +316,7 @@ TEST(CommandLine, OptionTableMatchesHelpManPageAndCompletion) {
     environments.insert(word);
   }
   EXPECT_EQ(completion_words("--format"), formats);
+  for (const std::string& word : environments) EXPECT_NE(help.find(word), std::string::npos) << word << " in --help";
   // The environments' completion lists its names in a variable of its own.
   const std::size_t names_at = completion.find("local names='");
   ASSERT_NE(names_at, std::string::npos);
@@ -351,16 +355,18 @@ TEST(CommandLine, PositiveNoiseDensityWarnsOnceAndRunsAsGiven) {
   EXPECT_EQ(run_kelvo({"-f", "100", "-b", "10"}, "1E30\n").error.substr(0, large.size()), large);
 }
 
+// The words after "kelvo", parsed in-process.
+kelvo::cli::ParsedCommandLine parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "kelvo");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return kelvo::cli::parse_command_line(static_cast<int>(words.size()), argv.data());
+}
+
 // What the record holds for the new options: the environments chosen, the
 // table format, a chart's bandwidth by default.
 TEST(CommandLine, EnvironmentsFormatsAndChartDefaults) {
-  auto parse = [](std::vector<std::string> words) {
-    words.insert(words.begin(), "kelvo");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    return kelvo::cli::parse_command_line(static_cast<int>(words.size()), argv.data());
-  };
   const auto chosen = parse({"--environment=quiet-rural,business,quiet-rural", "--format=table", "-f1", "-b1"});
   ASSERT_EQ(chosen.usage_error, "");
   EXPECT_EQ(chosen.request.format, kelvo::cli::OutputFormat::table);
@@ -376,6 +382,19 @@ TEST(CommandLine, EnvironmentsFormatsAndChartDefaults) {
   EXPECT_EQ(chart.request.bandwidth->value, kelvo::cli::default_plot_bandwidth_khz);
   EXPECT_EQ(chart.request.plot_file, "-");
   EXPECT_TRUE(parse({"--plot", "Chart.SVG", "-b", "3"}).usage_error.empty());
+}
+
+// Each limit the usage errors name is itself accepted: the refusals above
+// start one step beyond it.
+TEST(CommandLine, EachLimitItselfIsAccepted) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"--sweep", "1:10:10000000", "-b", "10"},
+      {"--sweep", "1:10:2", "-b", "10"},
+      {"--plot", "-", "--sweep", "1:10:100000"},
+      {"--format=csv", "-f", "1", "-b", "1", "--receiver-nf", "1e300", "--snr", "-1e300"},
+      {"--format=csv", "-f", "1", "-b", "1", "--receiver-nf", "0", "--snr", "1e300"},
+  };
+  for (const auto& words : lines) EXPECT_EQ(parse(words).usage_error, "") << words[1];
 }
 
 }  // namespace

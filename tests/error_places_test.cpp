@@ -1,5 +1,5 @@
 // The places an entry can make fail: what the dialogue raises for entries
-// that reach each of them, that each has its words for standard error, and
+// that reach each of them and which typed entry it blames, that each has its words for standard error, and
 // that the man page's DIAGNOSTICS lists exactly these places. The numbers
 // here are the reports' own, written independently of the calculator's
 // names for them, so a place renumbered by mistake fails.
@@ -26,24 +26,25 @@ struct Raised {
   std::string typed;
   ErrorNumber number;
   std::uint32_t place;
+  std::string blamed;  // the typed entry the outcome names; empty where two entries fail together
 };
 
 const Raised entry_errors[] = {
-    {"1E39\n10\n", ErrorNumber::overflow, 1074},
-    {"100\n1E39\n", ErrorNumber::overflow, 1096},
-    {"100\n1E36\n", ErrorNumber::overflow, 2035},
-    {"0\n10\n", ErrorNumber::bad_argument, 2186},
-    {"1E-46\n10\n", ErrorNumber::bad_argument, 2186},  // stored as 0
-    {"100\n0\n", ErrorNumber::bad_argument, 2235},
-    {"100\n10\n1E39\n", ErrorNumber::overflow, 2591},
-    {"100\n10\n400\n", ErrorNumber::overflow, 3026},
-    {"1E-37\n10\n-170\n", ErrorNumber::overflow, 3267},
-    {"1E30\n10\n150\n", ErrorNumber::overflow, 3334},
-    {"1E30\n10\n143\n", ErrorNumber::overflow, 3352},
-    {"100\n10\n-500\n", ErrorNumber::bad_argument, 3445},
-    {"1E30\n10\n-100\n", ErrorNumber::overflow, 3546},
-    {"1E25\n10\n-130\n", ErrorNumber::overflow, 3564},
-    {"0.001\n10\n-440\n", ErrorNumber::bad_argument, 3629},
+    {"1E39\n10\n", ErrorNumber::overflow, 1074, "1E39"},
+    {"100\n1E39\n", ErrorNumber::overflow, 1096, "1E39"},
+    {"100\n1E36\n", ErrorNumber::overflow, 2035, "1E36"},
+    {"0\n10\n", ErrorNumber::bad_argument, 2186, "0"},
+    {"1E-46\n10\n", ErrorNumber::bad_argument, 2186, "1E-46"},  // stored as 0
+    {"100\n0\n", ErrorNumber::bad_argument, 2235, "0"},
+    {"100\n10\n1E39\n", ErrorNumber::overflow, 2591, "1E39"},
+    {"100\n10\n400\n", ErrorNumber::overflow, 3026, "400"},
+    {"1E-37\n10\n-170\n", ErrorNumber::overflow, 3267, "1E-37"},
+    {"1E30\n10\n150\n", ErrorNumber::overflow, 3334, ""},
+    {"1E30\n10\n143\n", ErrorNumber::overflow, 3352, ""},
+    {"100\n10\n-500\n", ErrorNumber::bad_argument, 3445, "-500"},
+    {"1E30\n10\n-100\n", ErrorNumber::overflow, 3546, ""},
+    {"1E25\n10\n-130\n", ErrorNumber::overflow, 3564, ""},
+    {"0.001\n10\n-440\n", ErrorNumber::bad_argument, 3629, "-440"},
 };
 
 // The place numbers that head the paragraphs of the man page's DIAGNOSTICS.
@@ -65,8 +66,10 @@ TEST(ErrorPlaces, EntriesRaiseAtTheirPlacesWithWordsAndTheManPageListsThem) {
   for (const Raised& row : entry_errors) {
     platform::ScreenModel screen;
     platform::ScriptedKeyboard keys(row.typed);
-    const std::optional<RunError> error = run_calculator(screen, keys).error;
+    const RunOutcome outcome = run_calculator(screen, keys);
+    const std::optional<RunError>& error = outcome.error;
     ASSERT_TRUE(error.has_value()) << row.typed;
+    EXPECT_EQ(outcome.failed_entry.value_or(""), row.blamed) << row.typed;
     EXPECT_EQ(error->number, row.number) << row.typed;
     EXPECT_EQ(error->place, row.place) << row.typed;
     EXPECT_FALSE(place_description(error->place).empty()) << error->place;

@@ -232,6 +232,26 @@ TEST(MachineFormat, HeaderNamesEveryFieldAndRecordsFitTheirCapacity) {
   EXPECT_EQ(json_header, "");
 }
 
+// record_capacity holds a record whose every double is as long as a double's
+// shortest text gets, in the format with the most around each field.
+TEST(MachineFormat, CapacityHoldsTheLongestDoubleInEveryField) {
+  constexpr double longest = -2.2250738585072014e-308;
+  constexpr Single single = -1.17549435e-38f;
+  sweep::PointRecord record;
+  record.figures.frequency_mhz = record.figures.bandwidth_khz = single;
+  record.figures.report = ReportFigures{single, single, single, single, single, single, longest,
+                                        single, single, single, single};
+  for (std::size_t e = 0; e < record.environments.size(); ++e) {
+    record.figures.environments[e] = {single, single, longest, false};
+    record.environments[e].deciles = {longest, longest, longest, longest};
+    record.environments[e].receiver = ReceiverFigures{longest, longest, longest, longest, longest, longest, longest};
+  }
+  const Layout layout{.format = Format::json, .with_report = true, .with_receiver = true};
+  std::string text;
+  append_record(text, layout, record);
+  EXPECT_LE(text.size(), record_capacity(layout)) << text;
+}
+
 // Each column of the table is named after what it holds, in its unit, and
 // reads a value; the names of a full layout's header are all different, as
 // JSON keys must be.

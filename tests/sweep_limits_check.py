@@ -60,6 +60,8 @@ run = subprocess.run([KELVO, *small], capture_output=True, preexec_fn=limited(2_
 check(run.returncode in (0, 1), f"2 MB limit: status {run.returncode}")
 if run.returncode == 1:
     check(run.stderr == b"kelvo: out of memory\n", f"2 MB limit: {run.stderr!r}")
+else:
+    check(run.stdout == whole and run.stderr == b"", f"2 MB limit: status 0 with {len(run.stdout)} bytes")
 
 # A process limit binds a user other than root: with one process allowed, no
 # worker thread can be made and the calling thread does the whole sweep.

@@ -47,7 +47,9 @@ TEST(FrequencyGrid, EndsExactAndKnownPointsRoundedToNearest) {
     EXPECT_EQ(grid_frequency(grid, c.index), c.expected) << c.range.from_mhz << ":" << c.range.to_mhz << ":"
                                                          << c.range.points << " #" << c.index;
   }
-  const FrequencyGrid grid = frequency_grid({1e-30L, 1e30L, 997});
+  // The program's ends come from the number syntax, on the 80-bit grid; a
+  // wider long double's literals are not.
+  const FrequencyGrid grid = frequency_grid({nearest_extended(1e-30L), nearest_extended(1e30L), 997});
   for (std::int64_t i = 0; i < grid.range.points; ++i)
     ASSERT_TRUE(on_80_bit_grid(grid_frequency(grid, i))) << i;
 }
@@ -68,18 +70,24 @@ TEST(FrequencyGrid, NearestExtendedRoundsAWiderValueToNearestTiesToEven) {
   }
 }
 
+// Ascending, the failing points are the last ones; descending, the first
+// fails and the points after it, which would compute, are not handed on.
 TEST(PointRecord, ComputedRecordsStopAtTheFirstFailingPoint) {
   // From the midpoint above the largest Single a frequency cannot be stored.
   const Extended too_large = std::ldexp(1.0L, 128) - std::ldexp(1.0L, 103);
-  const FrequencyGrid grid = frequency_grid({1e30L, 1e40L, 7777});
-  std::int64_t computed = 0;
-  const std::optional<PointFailure> failure =
-      compute_records(grid, {.bandwidth_khz = 10, .noise_dbw_hz = std::nullopt, .receiver = std::nullopt}, {},
-                      0, grid.range.points, [&](const PointRecord&) { ++computed; });
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->frequency_mhz, grid_frequency(grid, computed));
-  EXPECT_GE(failure->frequency_mhz, too_large);
-  EXPECT_LT(grid_frequency(grid, computed - 1), too_large);
+  std::optional<PointFailure> failure;
+  for (const Range& range : {Range{1e40L, 1e30L, 5}, Range{1e30L, 1e40L, 7777}}) {
+    const FrequencyGrid grid = frequency_grid(range);
+    std::int64_t computed = 0;
+    failure = compute_records(grid, {.bandwidth_khz = 10, .noise_dbw_hz = std::nullopt, .receiver = std::nullopt},
+                              {}, 0, grid.range.points, [&](const PointRecord&) { ++computed; });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->frequency_mhz, grid_frequency(grid, computed)) << range.from_mhz;
+    EXPECT_GE(failure->frequency_mhz, too_large);
+    if (computed > 0) {
+      EXPECT_LT(grid_frequency(grid, computed - 1), too_large);
+    }
+  }
   const std::string line = point_failure_line(*failure);
   EXPECT_TRUE(line.starts_with("kelvo: at 3.409295215874")) << line;
   EXPECT_TRUE(line.ends_with("e+38 MHz: error 6 at 1074: the frequency is too large")) << line;
