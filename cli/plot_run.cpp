@@ -6,7 +6,6 @@
 // cannot be written is one line on standard error and status 1, and no file
 // is written or replaced.
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "cli/program.h"
@@ -85,17 +84,17 @@ ProgramResult write_chart(const std::string& target, const std::string& svg) {
     // the machine formats' run.
     platform::ignore_broken_pipe();
     if (const int error = platform::write_fully(platform::standard_output, svg); error != 0) {
-      write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(error));
-      return {1, false};
+      write_error_line(output_failure_line(error));
+      return {failure_status, false};
     }
-    return {0, false};
+    return {success_status, false};
   }
   const platform::FileOutputStatus status = platform::write_file_atomically(target, svg);
   if (!status.ok()) {
-    write_error_line("kelvo: " + platform::file_output_message(target, status));
-    return {1, false};
+    write_error_line(diagnostic_line(platform::file_output_message(target, status)));
+    return {failure_status, false};
   }
-  return {0, false};
+  return {success_status, false};
 }
 
 }  // namespace
@@ -127,7 +126,7 @@ ProgramResult run_plot(const RunRequest& request) {
       failure ? failure : add_split_values(entries, chart.curves, shown);
   if (split_failure) {
     write_error_line(sweep::point_failure_line(*split_failure));
-    return {1, false};
+    return {failure_status, false};
   }
   // The density's noise factor does not depend on the frequency. A short
   // label finds room clear of the curves more often.
