@@ -91,7 +91,7 @@ ProgramResult write_chart(const std::string& target, const std::string& svg) {
   }
   const platform::FileOutputStatus status = platform::write_file_atomically(target, svg);
   if (!status.ok()) {
-    write_error_line(diagnostic_line(platform::file_output_message(target, status)));
+    write_error_line(diagnostic_line(platform::file_output_message(quoted_input(target), status)));
     return {failure_status, false};
   }
   return {success_status, false};

@@ -139,6 +139,10 @@ missing = os.path.join(work, "no-such-dir", "chart.svg")
 status, out, err = run("--plot", missing, "-b", "10")
 check((status, out) == (1, "") and err.startswith(f"kelvo: {missing}: ") and err.count("\n") == 1,
       f"missing directory: {status} {err!r}")
+# A name with a line end and an escape sequence shows them escaped, on one line.
+status, out, err = run("--plot", "no-such\n\033[2J/chart.svg", "-b", "10", cwd=work)
+check((status, out, err) == (1, "", "kelvo: no-such\\n\\033[2J/chart.svg: cannot create a temporary file beside it: "
+                                  "No such file or directory\n"), f"name with control bytes: {status} {err!r}")
 folder = os.path.join(work, "folder.svg")
 os.mkdir(folder)
 status, out, err = run("--plot", folder, "-b", "10")
