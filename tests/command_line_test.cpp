@@ -114,8 +114,8 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "x.svg", "-b", "10", "-f", "100"}, "kelvo: --plot and --frequency exclude each other"},
       {{"--plot", "x.svg", "-b", "10", "--format", "csv"}, "kelvo: --plot and --format exclude each other"},
       {{"--plot", "x.svg", "-b", "10", "--receiver-nf", "6", "--snr", "3"}, "kelvo: --snr does not go with --plot"},
-      {{"--plot", "x.svg", "-b", "10", "--sweep", "1:10:100001"},
-       "kelvo: invalid value '1:10:100001' for --sweep: a chart takes at most 100000 POINTS"},
+      {{"--plot", "x.svg", "-b", "10", "--sweep", "1:10:20001"},
+       "kelvo: invalid value '1:10:20001' for --sweep: a chart takes at most 20000 POINTS"},
       {{"--plot", "x.svg", "-b", "10", "--sweep", "100:100.000001:3"},
        "kelvo: invalid value '100:100.000001:3' for --sweep: a chart needs FROM and TO apart"},
   };
