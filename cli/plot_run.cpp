@@ -79,10 +79,11 @@ std::optional<sweep::PointFailure> add_split_values(const sweep::Entries& entrie
 
 // The chart's text to its file, or to standard output for "-".
 ProgramResult write_chart(const std::string& target, const std::string& svg) {
+  // A reader that went away (of standard output, or of a FIFO or socket
+  // named as the file) is an output that could not be written, as on the
+  // machine formats' run, not a death by SIGPIPE.
+  platform::ignore_broken_pipe();
   if (target == "-") {
-    // A reader that went away is an output that could not be written, as on
-    // the machine formats' run.
-    platform::ignore_broken_pipe();
     if (const int error = platform::write_fully(platform::standard_output, svg); error != 0) {
       write_error_line(output_failure_line(error));
       return {failure_status, false};
