@@ -115,7 +115,7 @@ ProgramResult run_plot(const RunRequest& request) {
   std::optional<ReportFigures> report;
   const std::optional<sweep::PointFailure> failure = sweep::compute_records(
       grid, entries, read_start_settings(), 0, grid.range.points, [&](const sweep::PointRecord& record) {
-        chart.bandwidth_khz = record.figures.bandwidth_khz;
+        if (!request.bandwidth_defaulted) chart.bandwidth_khz = record.figures.bandwidth_khz;
         chart.frequencies_mhz.push_back(record.figures.frequency_mhz);
         // As the machine formats write the noise factor: rounded to a double.
         for (std::size_t k = 0; k < chart.curves.size(); ++k)

@@ -411,8 +411,11 @@ TEST(CommandLine, EnvironmentsFormatsAndChartDefaults) {
   ASSERT_EQ(chart.usage_error, "");
   ASSERT_TRUE(chart.request.bandwidth);
   EXPECT_EQ(chart.request.bandwidth->value, kelvo::cli::default_plot_bandwidth_khz);
+  EXPECT_TRUE(chart.request.bandwidth_defaulted);
   EXPECT_EQ(chart.request.plot_file, "-");
-  EXPECT_TRUE(parse({"--plot", "Chart.SVG", "-b", "3"}).usage_error.empty());
+  const auto given = parse({"--plot", "Chart.SVG", "-b", "10"});
+  EXPECT_TRUE(given.usage_error.empty());
+  EXPECT_FALSE(given.request.bandwidth_defaulted);
 }
 
 }  // namespace

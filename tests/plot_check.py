@@ -109,6 +109,12 @@ root = chart(path, "own sweep")
 check_chart_against_csv(root, sweep_columns("--sweep", "250:&H64:33", "-b", "2.5"), "own sweep")
 check(not any(g.get("class") in ("density-line", "receiver-line") for g in root.iter(f"{SVG}g")),
       "no lines without -n and --receiver-nf")
+# Without -b the title names no bandwidth: the curves are the same at any.
+status, out, err = run("--plot", path, "--sweep", "250:&H64:33")
+check((status, out, err) == (0, "", ""), f"chart without -b: {status} {out!r} {err!r}")
+root = chart(path, "chart without -b")
+check_chart_against_csv(root, sweep_columns("--sweep", "250:&H64:33", "-b", "2.5"), "chart without -b")
+check(root.find(f"{SVG}title").text == "Man-made and galactic radio noise", "title without a bandwidth")
 
 # A choice of environments: their curves alone, with their values and bands.
 status, out, err = run("--plot", path, "-b", "10", "--environment", "galactic,rural")
