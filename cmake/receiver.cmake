@@ -13,6 +13,8 @@ endif()
 # The receiver figures are double-double arithmetic that needs each double
 # operation rounded once: on 32-bit x86 the default x87 code would round
 # twice (receiver/double_double.cpp asserts FLT_EVAL_METHOD == 0).
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+# WebAssembly, which emscripten calls x86, rounds each operation once.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$" AND CMAKE_SIZEOF_VOID_P EQUAL 4
+   AND NOT EMSCRIPTEN)
   target_compile_options(kelvo_receiver PRIVATE -msse2 -mfpmath=sse)
 endif()

@@ -2,11 +2,11 @@
 // terminals act on them as they act on ESC sequences.
 #include "console/diagnostic.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/descriptor_write.h"
+#include "text/decimal_text.h"
 
 namespace kelvo {
 namespace {
@@ -48,9 +48,8 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
 
 template <typename Number>
 std::string shortest_text(Number value) {
-  char text[32];
-  const auto result = std::to_chars(std::begin(text), std::end(text), value);
-  std::string written(text, result.ptr);
+  char digits[text::decimal_room];
+  std::string written(digits, text::write_shortest(std::begin(digits), std::end(digits), value));
   if (const std::size_t plus = written.find("e+"); plus != std::string::npos) written.erase(plus + 1, 1);
   return written;
 }

@@ -11,6 +11,7 @@
 #include "plot/noise_chart.h"
 
 #include "plot/svg_text.h"
+#include "text/decimal_text.h"
 
 #include <algorithm>
 #include <array>
@@ -60,8 +61,8 @@ std::string superscript(int e) {
 // The decimal exponent of |v| > 0 after rounding to six digits.
 int decimal_exponent(double v) {
   char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific, 5);
-  const std::string_view text(buffer, static_cast<std::size_t>(r.ptr - buffer));
+  const char* end = text::write_scientific(buffer, buffer + sizeof buffer, std::fabs(v), 5);
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
   int e = 0;
   const std::size_t at = text.find('e');
   std::from_chars(text.data() + at + (text[at + 1] == '+' ? 2 : 1), text.data() + text.size(), e);
@@ -77,8 +78,8 @@ std::string plain_number(double v) {
   char buffer[400];
   if (e >= -5 && e < 7) {
     const int decimals = std::max(0, 5 - e);
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
-    std::string text(buffer, r.ptr);
+    char* end = text::write_fixed(buffer, buffer + sizeof buffer, v, decimals);
+    std::string text(buffer, end);
     if (text.find('.') != std::string::npos) {
       while (text.back() == '0') text.pop_back();
       if (text.back() == '.') text.pop_back();
@@ -86,8 +87,7 @@ std::string plain_number(double v) {
     return text == "-0" ? "0" : text;
   }
   const double mantissa = v / std::pow(10.0, e);
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, mantissa, std::chars_format::general, 3);
-  const std::string m(buffer, r.ptr);
+  const std::string m(buffer, text::write_general(buffer, buffer + sizeof buffer, mantissa, 3));
   if (m == "1") return "10" + superscript(e);
   if (m == "-1") return "-10" + superscript(e);
   return m + "×10" + superscript(e);
@@ -451,8 +451,7 @@ ChartCurveLayout lay_out_curve(const NoiseChart& chart, const ChartCurve& curve,
 std::string own_noise_label(const ChartReceiver& receiver) {
   char buffer[400];
   const double own = *receiver.own_noise_db;
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(own), std::chars_format::fixed, 1);
-  const std::string magnitude(buffer, r.ptr);
+  const std::string magnitude(buffer, text::write_fixed(buffer, buffer + sizeof buffer, std::fabs(own), 1));
   const bool below = own < 0 && magnitude != "0.0";
   return "Receiver's own noise, NF " + plain_number(receiver.noise_figure_db) + " dB: " + magnitude + " dB " +
          (below ? "below" : "above") + " kT0";

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // Every result below depends on each operation being rounded once to a
@@ -209,10 +210,22 @@ constexpr DoubleDouble powers_of_two_64th[64] = {
     {0x1.fa7c1819e90d8p+0, 0x1.74853f3a5931ep-55},
 };
 
-// 2^e for a normal exponent, -1022 <= e <= 1023, from its bits.
-double power_of_two(int e) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+// A double's bits and back (std::bit_cast is not in every C++ library this
+// builds with; a copy of eight bytes compiles to the same move).
+std::uint64_t bits_of(double a) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  return bits;
 }
+
+double from_bits(std::uint64_t bits) {
+  double a = 0;
+  std::memcpy(&a, &bits, sizeof a);
+  return a;
+}
+
+// 2^e for a normal exponent, -1022 <= e <= 1023, from its bits.
+double power_of_two(int e) { return from_bits(static_cast<std::uint64_t>(e + 1023) << 52); }
 
 // x * 2^e for -2044 <= e <= 2046, in two exact steps where the result is
 // normal; a result among the denormals is rounded once and keeps hi alone.
@@ -226,7 +239,7 @@ DoubleDouble scaled(DoubleDouble x, int e) {
 
 // The binary exponent of a finite positive double: 2^e <= a < 2^(e+1).
 int exponent_of(double a) {
-  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const std::uint64_t bits = bits_of(a);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   if (biased != 0) return biased - 1023;
   // A denormal: count from its leading bit.

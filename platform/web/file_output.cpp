@@ -8,7 +8,7 @@
 
 namespace kelvo::platform {
 
-FileOutputStatus write_file_atomically(const std::string& path, std::string_view text, FileSync) {
+FileOutputStatus write_file_atomically(const std::string& path, std::string_view text) {
   web::hand_over_file(path.c_str(), text.data(), text.size());
   return {};
 }

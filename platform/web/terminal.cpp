@@ -25,7 +25,7 @@ std::string terminal_line_break(int) { return "\r\n"; }
 
 void discard_terminal_input(int) { web::discard_input(); }
 
-TerminalSession::TerminalSession(int) {}
+TerminalSession::TerminalSession(int, RawMode) {}
 TerminalSession::~TerminalSession() = default;
 bool TerminalSession::raw() const { return web::has_terminal(); }
 
