@@ -26,9 +26,12 @@ deb=kelvo_${version}-${revision}_${architecture}.deb
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 
+# As .ci/run: every core unless the caller set the parallel level.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+
 rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j6
+cmake --build "$build"
 # cpack says nothing but where the package went.
 cpack_log=$(cd "$build" && cpack -G DEB)
 cpack_notes=$(grep -v -e '^CPack: ' <<<"$cpack_log" || true)

@@ -135,9 +135,6 @@ void print_received_noise_report(CalculatorRun& run);
 // The parts of the stages that compute. An entry's value stored with its
 // check (Place::frequency_entry, bandwidth_entry or noise_entry).
 Single store_entry(CalculatorRun& run, Extended typed, Place place);
-// The same for a caller that names the place by its number, which must be
-// one of the three.
-Single store_entry(CalculatorRun& run, Extended typed, std::uint32_t place);
 // After both entries: the band, the bandwidth in Hz and the five passes, each
 // filling run.environments; with Lines::print the table's lines and the empty
 // line before them.

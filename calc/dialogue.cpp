@@ -4,8 +4,6 @@
 // checks are the places an error report names. A pass computes its four
 // stores first and then prints its line, so a pass run without lines makes
 // the same statements in the same order.
-#include <cassert>
-#include <cstdint>
 
 #include "calc/calculator.h"
 #include "calc/run_arithmetic.h"
@@ -75,12 +73,6 @@ Single store_entry(CalculatorRun& run, Extended typed, Place place) {
   const Single stored = math.store_single(typed);
   math.after_statement_check(place);
   return stored;
-}
-
-Single store_entry(CalculatorRun& run, Extended typed, std::uint32_t place) {
-  const auto named = static_cast<Place>(place);
-  assert(named == Place::frequency_entry || named == Place::bandwidth_entry || named == Place::noise_entry);
-  return store_entry(run, typed, named);
 }
 
 void run_environment_table(CalculatorRun& run, Lines lines) {

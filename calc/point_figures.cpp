@@ -11,8 +11,8 @@ PointFigures compute_point(CalculatorRun& run, const PointEntries& entries) {
   run.values = {};
   load_low_band_set(run.table);
   CalculatorValues& v = run.values;
-  v.frequency_mhz = store_entry(run, entries.frequency_mhz, 1074);
-  v.bandwidth_khz = store_entry(run, entries.bandwidth_khz, 1096);
+  v.frequency_mhz = store_entry(run, entries.frequency_mhz, Place::frequency_entry);
+  v.bandwidth_khz = store_entry(run, entries.bandwidth_khz, Place::bandwidth_entry);
   run_environment_table(run, Lines::skip);
   PointFigures point{.frequency_mhz = v.frequency_mhz,
                    .bandwidth_khz = v.bandwidth_khz,
@@ -20,7 +20,7 @@ PointFigures compute_point(CalculatorRun& run, const PointEntries& entries) {
                    .report = std::nullopt};
   if (!entries.noise_dbw_hz) return point;
 
-  v.noise_dbw_hz = store_entry(run, *entries.noise_dbw_hz, 2591);
+  v.noise_dbw_hz = store_entry(run, *entries.noise_dbw_hz, Place::noise_entry);
   run_received_noise_report(run, Lines::skip);
   point.report = ReportFigures{
       .noise_dbw_hz = v.noise_dbw_hz,

@@ -432,8 +432,10 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
     return parsed;
   }
   if (r.sweep && !written.format_given && !r.plot_file) r.format = OutputFormat::csv;
-  if (r.plot_file && !r.bandwidth && !written.format_given)
+  if (r.plot_file && !r.bandwidth && !written.format_given) {
     r.bandwidth = GivenValue{message_number(static_cast<double>(default_plot_bandwidth_khz)), default_plot_bandwidth_khz};
+    r.bandwidth_defaulted = true;
+  }
   parsed.usage_error = check_combination(r, written.format_given, written.sweep_text);
   if (parsed.usage_error.empty()) parsed.usage_error = check_stored_values(r, written);
   if (parsed.usage_error.empty() && r.noise && static_cast<Single>(r.noise->value) > 0)

@@ -122,13 +122,13 @@ int write_rows(std::string_view text, std::size_t atomic_limit) {
 }
 
 ProgramResult output_failed(int error) {
-  write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(error));
-  return {1, false};
+  write_error_line(output_failure_line(error));
+  return {failure_status, false};
 }
 
 ProgramResult out_of_memory() {
-  write_error_line("kelvo: out of memory");
-  return {1, false};
+  write_error_line(diagnostic_line("out of memory"));
+  return {failure_status, false};
 }
 
 // Writes the chunks in order as the workers complete them; with no worker
@@ -148,7 +148,7 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
     if (const int error = write_rows(slot.text, atomic_limit); error != 0) return output_failed(error);
     if (slot.failure) {
       write_error_line(sweep::point_failure_line(*slot.failure));
-      return {1, false};
+      return {failure_status, false};
     }
     if (with_workers) {
       std::lock_guard lock(ring.mutex);
@@ -156,7 +156,7 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
       ring.slot_freed.notify_all();
     }
   }
-  return {0, false};
+  return {success_status, false};
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 // cannot be written is one line on standard error and status 1, and no file
 // is written or replaced.
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "cli/program.h"
@@ -80,22 +79,23 @@ std::optional<sweep::PointFailure> add_split_values(const sweep::Entries& entrie
 
 // The chart's text to its file, or to standard output for "-".
 ProgramResult write_chart(const std::string& target, const std::string& svg) {
+  // A reader that went away (of standard output, or of a FIFO or socket
+  // named as the file) is an output that could not be written, as on the
+  // machine formats' run, not a death by SIGPIPE.
+  platform::ignore_broken_pipe();
   if (target == "-") {
-    // A reader that went away is an output that could not be written, as on
-    // the machine formats' run.
-    platform::ignore_broken_pipe();
     if (const int error = platform::write_fully(platform::standard_output, svg); error != 0) {
-      write_error_line(std::string("kelvo: cannot write the output: ") + std::strerror(error));
-      return {1, false};
+      write_error_line(output_failure_line(error));
+      return {failure_status, false};
     }
-    return {0, false};
+    return {success_status, false};
   }
   const platform::FileOutputStatus status = platform::write_file_atomically(target, svg);
   if (!status.ok()) {
-    write_error_line("kelvo: " + platform::file_output_message(target, status));
-    return {1, false};
+    write_error_line(diagnostic_line(platform::file_output_message(quoted_input(target), status)));
+    return {failure_status, false};
   }
-  return {0, false};
+  return {success_status, false};
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ ProgramResult run_plot(const RunRequest& request) {
   std::optional<ReportFigures> report;
   const std::optional<sweep::PointFailure> failure = sweep::compute_records(
       grid, entries, read_start_settings(), 0, grid.range.points, [&](const sweep::PointRecord& record) {
-        chart.bandwidth_khz = record.figures.bandwidth_khz;
+        if (!request.bandwidth_defaulted) chart.bandwidth_khz = record.figures.bandwidth_khz;
         chart.frequencies_mhz.push_back(record.figures.frequency_mhz);
         // As the machine formats write the noise factor: rounded to a double.
         for (std::size_t k = 0; k < chart.curves.size(); ++k)
@@ -127,7 +127,7 @@ ProgramResult run_plot(const RunRequest& request) {
       failure ? failure : add_split_values(entries, chart.curves, shown);
   if (split_failure) {
     write_error_line(sweep::point_failure_line(*split_failure));
-    return {1, false};
+    return {failure_status, false};
   }
   // The density's noise factor does not depend on the frequency. A short
   // label finds room clear of the curves more often.

@@ -36,12 +36,15 @@ struct SweepRange {
 inline constexpr std::int64_t max_sweep_points = 10'000'000;
 
 // A chart's text grows with its points (about 60 bytes a point and curve), so
-// a plotted sweep is held to fewer points than a streamed one.
-inline constexpr std::int64_t max_plot_points = 100'000;
+// a plotted sweep is held to fewer points than a streamed one. XML readers
+// limit one attribute's or text's size: charts of some 45,000 points are
+// refused by common SVG renderers and checkers, 40,000 are read; this leaves
+// a margin of two.
+inline constexpr std::int64_t max_plot_points = 20'000;
 // Without --sweep a chart spans the model's frequencies at this many points.
 inline constexpr std::int64_t default_plot_points = 400;
-// The chart's curves do not depend on the bandwidth: without -b its title
-// gives this one.
+// The chart's curves do not depend on the bandwidth: without -b its points
+// are computed at this one, and its title gives none.
 inline constexpr Extended default_plot_bandwidth_khz = 10;
 
 // A noise figure or S/N beyond this in magnitude is refused: the receiver
@@ -53,6 +56,8 @@ struct RunRequest {
   OutputFormat format = OutputFormat::screen;
   std::optional<GivenValue> frequency;
   std::optional<GivenValue> bandwidth;
+  // The bandwidth is the chart's default_plot_bandwidth_khz, not given.
+  bool bandwidth_defaulted = false;
   std::optional<GivenValue> noise;
   std::optional<SweepRange> sweep;
   // The receiver's noise figure (>= 0 dB) adds the receiver's columns; the

@@ -1,19 +1,13 @@
-# Tests of the receiver figures, the noise chart and the file output, the
-# sample chart that CI renders to a picture, and the receiver figures' bytes.
+# Two tools beside the tests: the sample chart that CI renders to a picture
+# (tests/CMakeLists.txt checks it is well formed), and the receiver figures'
+# bytes.
 if(BUILD_TESTING)
-  target_link_libraries(receiver_test PRIVATE kelvo_receiver)
-  target_link_libraries(plot_test PRIVATE kelvo_plot kelvo_receiver)
-
   add_executable(plot_sample tests/plot_sample.cpp)
   target_link_libraries(plot_sample PRIVATE kelvo_plot kelvo_receiver kelvo_platform)
   # The figures of rows from standard input, for comparing builds for other
   # systems (.ci/receiver_bytes.sh).
   add_executable(receiver_bytes tests/receiver_bytes.cpp)
   target_link_libraries(receiver_bytes PRIVATE kelvo_receiver)
-
-  add_test(NAME plot_sample_well_formed
-           COMMAND sh -c "$KELVO_EMULATOR \"$1\" \"$2\" && xmllint --noout \"$2\""
-                   sh $<TARGET_FILE:plot_sample> ${CMAKE_BINARY_DIR}/noise_chart_sample.svg)
 endif()
 
 # The receiver figures are double-double arithmetic that needs each double

@@ -38,12 +38,9 @@ class Display {
   // Where the screen cursor stood when the program started.
   virtual ScreenPosition start_position() const = 0;
 
-  // Puts one character with its attribute into a cell (row 1..24).
-  virtual void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) = 0;
-
-  // Puts a run of characters into consecutive cells of one row, starting at
-  // `at`; the run ends at the right edge at the latest. Every display has its
-  // own, so that the call is never a guess at a loop over put_char.
+  // Puts a run of characters with their attribute into consecutive cells of
+  // one row (1..24), starting at `at`; the run ends at the right edge at the
+  // latest.
   virtual void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) = 0;
 
   // The print position moved to column 1 of the next row, by a wrap or a line

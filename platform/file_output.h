@@ -44,7 +44,9 @@ struct FileOutputStatus {
 FileOutputStatus write_file_atomically(const std::string& path, std::string_view text);
 
 // "PATH: cannot STEP: REASON", for one line on standard error after the
-// program's name.
+// program's name. PATH is the file's name as the line shows it: a caller
+// that writes the line to a person passes it quoted (control and non-UTF-8
+// bytes escaped, a long name cut), which is not this layer's business.
 std::string file_output_message(const std::string& path, const FileOutputStatus& status);
 
 }  // namespace kelvo::platform

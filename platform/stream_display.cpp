@@ -70,11 +70,6 @@ void PlainDisplay::add_blank_rows(std::size_t index) {
   }
 }
 
-void PlainDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) {
-  const char c = static_cast<char>(ch);
-  put_chars(at, std::string_view(&c, 1), attribute);
-}
-
 void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8_t) {
   if (out_.error != 0 || at.row < 1 || at.row > screen_rows || at.column < 1 || at.column > width_) return;
   const auto index = static_cast<std::size_t>(at.row - 1);
@@ -176,11 +171,6 @@ void TerminalDisplay::write_cells(int row, int from_column, int to_column) {
       out_.pending += cp437_ascii(code);
     }
   }
-}
-
-void TerminalDisplay::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) {
-  const char c = static_cast<char>(ch);
-  put_chars(at, std::string_view(&c, 1), attribute);
 }
 
 void TerminalDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8_t) {

@@ -61,7 +61,6 @@ class PlainDisplay final : public Display {
   int width() const override { return width_; }
   // Column 1: output starts on a fresh line; rows are counted from here.
   ScreenPosition start_position() const override { return {1, 1}; }
-  void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) override;
   void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) override;
   void next_row(int new_row) override;
   void scroll_window(std::uint8_t attribute) override;
@@ -134,7 +133,6 @@ class TerminalDisplay final : public Display {
   // read from the input); row 1 makes the print stream count rows from here,
   // which is all it needs. Column 1: output starts on a fresh line.
   ScreenPosition start_position() const override { return {1, 1}; }
-  void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) override;
   void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) override;
   void next_row(int new_row) override;
   void scroll_window(std::uint8_t attribute) override;

@@ -1,6 +1,7 @@
 #include "sweep/point_record.h"
 
 #include "calc/error_places.h"
+#include "console/diagnostic.h"
 #include "text/decimal_text.h"
 
 namespace kelvo::sweep {
@@ -35,7 +36,7 @@ PointFigures checked_point(CalculatorRun& run, const PointEntries& entries) {
 std::string point_failure_line(const PointFailure& failure) {
   char text[text::decimal_room];
   char* end = text::write_shortest(std::begin(text), std::end(text), static_cast<double>(failure.frequency_mhz));
-  return "kelvo: at " + std::string(text, end) + " MHz: " + describe_run_error(failure.error);
+  return diagnostic_line("at " + std::string(text, end) + " MHz: " + describe_run_error(failure.error));
 }
 
 }  // namespace kelvo::sweep

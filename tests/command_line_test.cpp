@@ -114,8 +114,8 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "x.svg", "-b", "10", "-f", "100"}, "kelvo: --plot and --frequency exclude each other"},
       {{"--plot", "x.svg", "-b", "10", "--format", "csv"}, "kelvo: --plot and --format exclude each other"},
       {{"--plot", "x.svg", "-b", "10", "--receiver-nf", "6", "--snr", "3"}, "kelvo: --snr does not go with --plot"},
-      {{"--plot", "x.svg", "-b", "10", "--sweep", "1:10:100001"},
-       "kelvo: invalid value '1:10:100001' for --sweep: a chart takes at most 100000 POINTS"},
+      {{"--plot", "x.svg", "-b", "10", "--sweep", "1:10:20001"},
+       "kelvo: invalid value '1:10:20001' for --sweep: a chart takes at most 20000 POINTS"},
       {{"--plot", "x.svg", "-b", "10", "--sweep", "100:100.000001:3"},
        "kelvo: invalid value '100:100.000001:3' for --sweep: a chart needs FROM and TO apart"},
   };
@@ -380,8 +380,11 @@ TEST(CommandLine, EnvironmentsFormatsAndChartDefaults) {
   ASSERT_EQ(chart.usage_error, "");
   ASSERT_TRUE(chart.request.bandwidth);
   EXPECT_EQ(chart.request.bandwidth->value, kelvo::cli::default_plot_bandwidth_khz);
+  EXPECT_TRUE(chart.request.bandwidth_defaulted);
   EXPECT_EQ(chart.request.plot_file, "-");
-  EXPECT_TRUE(parse({"--plot", "Chart.SVG", "-b", "3"}).usage_error.empty());
+  const auto given = parse({"--plot", "Chart.SVG", "-b", "10"});
+  EXPECT_TRUE(given.usage_error.empty());
+  EXPECT_FALSE(given.request.bandwidth_defaulted);
 }
 
 // Each limit the usage errors name is itself accepted: the refusals above

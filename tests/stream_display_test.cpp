@@ -53,7 +53,7 @@ class Pipe {
 };
 
 void put_text(Display& display, int row, int column, std::string_view text) {
-  for (const char ch : text) display.put_char({row, column++}, static_cast<std::uint8_t>(ch), 7);
+  for (const char& ch : text) display.put_chars({row, column++}, std::string_view(&ch, 1), 7);
 }
 
 TerminalOptions terminal_options() { return {80, "\r\n"}; }
@@ -98,8 +98,8 @@ TEST(PlainStreamDisplay, ErasingRevisesHeldCells) {
   put_text(display, 1, 4, "3");
   put_text(display, 1, 5, std::string(76, 'x'));
   display.next_row(2);
-  display.put_char({1, 80}, ' ', 7);  // erasing across the wrap
-  display.put_char({1, 80}, 'y', 7);
+  display.put_chars({1, 80}, " ", 7);  // erasing across the wrap
+  display.put_chars({1, 80}, "y", 7);
   display.next_row(2);
   put_text(display, 2, 1, "z");
   display.close_down();
@@ -113,10 +113,10 @@ TEST(PlainStreamDisplay, ChangesToWrittenCellsAreWrittenAgain) {
   PlainDisplay display(pipe.writer());
   put_text(display, 1, 1, "? 12");
   display.flush();
-  display.put_char({1, 4}, ' ', 7);
+  display.put_chars({1, 4}, " ", 7);
   display.flush();
-  display.put_char({1, 4}, '3', 7);
-  display.put_char({1, 5}, '4', 7);
+  display.put_chars({1, 4}, "3", 7);
+  display.put_chars({1, 5}, "4", 7);
   display.flush();
   EXPECT_EQ(pipe.take(), "? 12\r? 1 \r? 134");
 
@@ -125,18 +125,18 @@ TEST(PlainStreamDisplay, ChangesToWrittenCellsAreWrittenAgain) {
   put_text(display, 1, 6, std::string(75, 'x'));
   display.next_row(2);
   display.flush();
-  display.put_char({1, 80}, ' ', 7);
+  display.put_chars({1, 80}, " ", 7);
   display.flush();
   EXPECT_EQ(pipe.take(), std::string(75, 'x') + "\r? 134" + std::string(74, 'x') + " ");
 
   // Once the row below has content, the changed row and those below it go
   // out again on a line of their own.
-  display.put_char({1, 80}, 'y', 7);
+  display.put_chars({1, 80}, "y", 7);
   display.next_row(2);
   put_text(display, 2, 1, "z");
   display.flush();
-  display.put_char({2, 1}, ' ', 7);
-  display.put_char({1, 80}, 'w', 7);
+  display.put_chars({2, 1}, " ", 7);
+  display.put_chars({1, 80}, "w", 7);
   display.close_down();
   const std::string row1 = "? 134" + std::string(74, 'x');
   EXPECT_EQ(pipe.take(), "\r" + row1 + "y\nz\n" + row1 + "w\n \n");
@@ -158,10 +158,6 @@ class Tee final : public Display {
   Tee(Display& a, Display& b) : a_(a), b_(b) {}
   int width() const override { return a_.width(); }
   ScreenPosition start_position() const override { return a_.start_position(); }
-  void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) override {
-    a_.put_char(at, ch, attribute);
-    b_.put_char(at, ch, attribute);
-  }
   void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) override {
     a_.put_chars(at, run, attribute);
     b_.put_chars(at, run, attribute);
@@ -281,10 +277,10 @@ TEST(TerminalStreamDisplay, ErasingMovesTheCursor) {
   // cursor's column after the right edge is not known.
   put_text(display, 1, 4, std::string(77, 'x'));
   display.next_row(2);
-  display.put_char({1, 80}, ' ', 7);
+  display.put_chars({1, 80}, " ", 7);
   display.next_row(2);
   display.place_cursor({1, 80}, true);
-  display.put_char({1, 80}, 'y', 7);
+  display.put_chars({1, 80}, "y", 7);
   display.next_row(2);
   display.place_cursor({2, 1}, true);
   put_text(display, 2, 1, "z");
@@ -300,10 +296,10 @@ TEST(TerminalStreamDisplay, DumbTerminalErasesAcrossAWrapByRedrawing) {
   put_text(display, 1, 1, "? 1" + std::string(77, 'x'));
   display.next_row(2);
   display.place_cursor({2, 1}, true);
-  display.put_char({1, 80}, ' ', 7);  // the erase: blank, then the cursor back
+  display.put_chars({1, 80}, " ", 7);  // the erase: blank, then the cursor back
   display.next_row(2);
   display.place_cursor({1, 80}, true);
-  display.put_char({1, 80}, 'y', 7);
+  display.put_chars({1, 80}, "y", 7);
   display.next_row(2);
   display.place_cursor({2, 1}, true);
   display.close_down();
@@ -323,7 +319,7 @@ TEST(TerminalStreamDisplay, RedrawWritesTheCurrentEntryAgain) {
     put_text(display, 2, 1, first_row);
     display.next_row(3);
     put_text(display, 3, 1, "34");
-    display.put_char({3, 2}, ' ', 7);
+    display.put_chars({3, 2}, " ", 7);
     display.place_cursor({3, 2}, true);
     display.flush();
     pipe.take();

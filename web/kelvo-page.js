@@ -159,10 +159,11 @@
   }
 
   // The form's entries as kelvo's options: the machine run for the table and
-  // the chart run, with the same entries.
-  function formOptions(form) {
+  // the chart run, with the same entries and environments (the boxes' values
+  // are --environment's names).
+  function formOptions(form, chosen) {
     const value = (name) => form.elements[name].value.trim();
-    const common = ['-b', value('bandwidth')];
+    const common = ['-b', value('bandwidth'), '--environment', chosen.join(',')];
     if (value('noise') !== '') common.push('-n', value('noise'));
     if (value('nf') !== '') common.push('--receiver-nf', value('nf'));
     const sweep = form.elements.mode.value === 'sweep';
@@ -177,24 +178,19 @@
     return text.split('\r\n').filter((line) => line !== '').map((line) => line.split(','));
   }
 
-  const environments = ['business', 'residential', 'rural', 'quiet_rural', 'galactic'];
   const shownRows = 1000;
 
-  function showTable(csv, chosen) {
+  function showTable(csv) {
     const rows = parseCsv(csv);
     const table = document.getElementById('table');
     table.replaceChildren();
     if (rows.length === 0) return;
-    const shown = rows[0].map((name, index) => {
-      const environment = environments.find((env) => name.startsWith(`${env}_`));
-      return environment === undefined || chosen.includes(environment) ? index : -1;
-    }).filter((index) => index >= 0);
     // A long sweep is all in the CSV; the page shows its first rows.
     rows.slice(0, shownRows + 1).forEach((row, r) => {
       const tr = table.insertRow();
-      for (const index of shown) {
+      for (const field of row) {
         const cell = document.createElement(r === 0 ? 'th' : 'td');
-        cell.textContent = row[index] ?? '';
+        cell.textContent = field;
         tr.appendChild(cell);
       }
     });
@@ -218,8 +214,12 @@
 
   form.addEventListener('submit', async (event) => {
     event.preventDefault();
-    const options = formOptions(form);
     const chosen = [...form.querySelectorAll('input[name=env]:checked')].map((box) => box.value);
+    if (chosen.length === 0) {
+      formError.textContent = 'Choose at least one environment.';
+      return;
+    }
+    const options = formOptions(form, chosen);
     formError.textContent = 'Computing…';
     window.kelvoFormDone = false;
     const compute = document.getElementById('compute');
@@ -228,7 +228,7 @@
     compute.disabled = false;
     const errors = [table.stderr, chart.stderr].filter((text) => text !== '');
     formError.textContent = [...new Set(errors)].join('');
-    showTable(table.stdout, chosen);
+    showTable(table.stdout);
     const svg = chart.files['kelvo.svg'];
     document.getElementById('chart').innerHTML = chart.status === 0 && svg ? decoder.decode(svg) : '';
     if (downloadUrl) URL.revokeObjectURL(downloadUrl);

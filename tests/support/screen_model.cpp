@@ -14,11 +14,6 @@ ScreenModel::ScreenModel(int width, ScreenPosition start)
   assert(width == 80 || width == 40);
 }
 
-void ScreenModel::put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) {
-  Cell& target = cells_.at(static_cast<std::size_t>(at.row - 1)).at(static_cast<std::size_t>(at.column - 1));
-  target = Cell{ch, attribute};
-}
-
 void ScreenModel::put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) {
   auto& cells = cells_.at(static_cast<std::size_t>(at.row - 1));
   assert(at.column >= 1 && at.column - 1 + static_cast<int>(run.size()) <= width_);

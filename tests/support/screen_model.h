@@ -24,7 +24,6 @@ class ScreenModel final : public Display {
 
   int width() const override { return width_; }
   ScreenPosition start_position() const override { return start_; }
-  void put_char(ScreenPosition at, std::uint8_t ch, std::uint8_t attribute) override;
   void put_chars(ScreenPosition at, std::string_view run, std::uint8_t attribute) override;
   void next_row(int) override {}
   void scroll_window(std::uint8_t attribute) override;

@@ -197,19 +197,24 @@ async function main() {
     check('restart: a fresh dialogue waits for the frequency',
           fresh.rows.some((row) => row.startsWith('ENTER FREQUENCY (MHZ)?')) && fresh.cursor[1] === 4);
 
-    // The form, against the native program with the same entries.
+    // The form, against the native program with the same entries and the
+    // environments left checked.
     const formCases = [
-      {name: 'sweep with density and noise figure', mode: 'sweep',
-       fields: {from: '0.3', to: '1000', points: '60', bandwidth: '10', noise: '-170', nf: '6'},
-       csv: ['--sweep', '0.3:1000:60', '-b', '10', '-n', '-170', '--receiver-nf', '6', '--format', 'csv'],
-       chart: ['--sweep', '0.3:1000:60', '-b', '10', '-n', '-170', '--receiver-nf', '6']},
+      {name: 'sweep with density and noise figure, without rural', mode: 'sweep',
+       fields: {from: '0.3', to: '1000', points: '60', bandwidth: '10', noise: '-170', nf: '6'}, unchecked: ['rural'],
+       csv: ['--sweep', '0.3:1000:60', '-b', '10', '--environment', 'business,residential,quiet-rural,galactic',
+             '-n', '-170', '--receiver-nf', '6', '--format', 'csv'],
+       chart: ['--sweep', '0.3:1000:60', '-b', '10', '--environment', 'business,residential,quiet-rural,galactic',
+               '-n', '-170', '--receiver-nf', '6']},
       // More points than one chunk of the sweep, and than the table shows.
-      {name: 'sweep of 3000 points', mode: 'sweep',
+      {name: 'sweep of 3000 points, quiet rural and galactic', mode: 'sweep',
        fields: {from: '1', to: '500', points: '3000', bandwidth: '2.5', noise: '-165', nf: ''},
-       csv: ['--sweep', '1:500:3000', '-b', '2.5', '-n', '-165', '--format', 'csv'],
-       chart: ['--sweep', '1:500:3000', '-b', '2.5', '-n', '-165']},
-      {name: 'one frequency, no density, no noise figure', mode: 'single',
-       fields: {frequency: '145', bandwidth: '3', noise: '', nf: ''},
+       unchecked: ['business', 'residential', 'rural'],
+       csv: ['--sweep', '1:500:3000', '-b', '2.5', '--environment', 'quiet-rural,galactic', '-n', '-165',
+             '--format', 'csv'],
+       chart: ['--sweep', '1:500:3000', '-b', '2.5', '--environment', 'quiet-rural,galactic', '-n', '-165']},
+      {name: 'one frequency, no density, no noise figure, every environment', mode: 'single',
+       fields: {frequency: '145', bandwidth: '3', noise: '', nf: ''}, unchecked: [],
        csv: ['-f', '145', '-b', '3', '--format', 'csv'], chart: ['-b', '3']},
     ];
     for (const formCase of formCases) {
@@ -218,7 +223,7 @@ async function main() {
       for (const [field, value] of Object.entries(formCase.fields)) {
         await page.$eval(`input[name=${field}]`, (input, text) => { input.value = text; }, value);
       }
-      await page.click('input[name=env][value=rural]');  // rural's columns left out of the table
+      for (const environment of formCase.unchecked) await page.click(`input[name=env][value=${environment}]`);
       await page.click('#compute');
       await page.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
       const result = await page.evaluate(() => window.kelvoFormResult);
@@ -231,16 +236,26 @@ async function main() {
           .map((tr) => [...tr.cells].map((cell) => cell.textContent)));
       const downloaded = await page.evaluate(async () => (await fetch(document.getElementById('download').href)).text());
       const csvRows = nativeCsv.split('\r\n').filter((line) => line !== '').map((line) => line.split(','));
-      const kept = csvRows[0].map((column, i) => (column.startsWith('rural_') ? -1 : i)).filter((i) => i >= 0);
-      const expectedTable = csvRows.slice(0, 1001).map((row) => kept.map((i) => row[i]));  // the first 1000
+      const expectedTable = csvRows.slice(0, 1001);  // the first 1000
       const chartShown = await page.$eval('#chart svg', (svg) => svg.querySelectorAll('polyline, path').length);
-      check(`form ${formCase.name}: CSV, download and chart as native, table without rural`,
+      check(`form ${formCase.name}: CSV, download, table and chart as native`,
             result.csv === nativeCsv && downloaded === nativeCsv && result.svg === nativeSvg &&
             JSON.stringify(table) === JSON.stringify(expectedTable) && chartShown > 0,
             `csv equal ${result.csv === nativeCsv}, download equal ${downloaded === nativeCsv}, ` +
             `svg equal ${result.svg === nativeSvg}, table equal ` +
             `${JSON.stringify(table) === JSON.stringify(expectedTable)}, chart elements ${chartShown}`);
     }
+
+    // No environment checked: the form says so and runs nothing.
+    await page.goto(url);
+    for (const box of await page.$$('input[name=env]')) await box.click();
+    await page.click('#compute');
+    const unchosen = await page.evaluate(() => ({
+      error: document.getElementById('form-error').textContent,
+      rows: document.querySelectorAll('#table tr').length,
+    }));
+    check('form with no environment: says so, no table',
+          unchosen.error === 'Choose at least one environment.' && unchosen.rows === 0, JSON.stringify(unchosen));
 
     // A refused entry shows the native program's diagnostic and no table.
     await page.goto(url);
