@@ -120,7 +120,19 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
        "kelvo: invalid value '100:100.000001:3' for --sweep: a chart needs FROM and TO apart"},
   };
   std::filesystem::remove("x.svg");  // one left by an earlier failing run
+  // A value with a line break or a byte that is not UTF-8 can only be given
+  // where arguments are bytes.
+  const auto passes = [](const std::vector<std::string>& args) {
+    return kelvo::testing_support::arguments_pass_any_byte ||
+           std::none_of(args.begin(), args.end(), [](const std::string& arg) {
+             return std::any_of(arg.begin(), arg.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte >= 0x80 || (byte < 0x20 && byte != '\t');
+             });
+           });
+  };
   for (const Row& row : rows) {
+    if (!passes(row.args)) continue;
     const Outcome outcome = run_kelvo(row.args, "100\n10\n-170\n");
     const std::string what = row.args.empty() ? "" : row.args[0];
     EXPECT_EQ(outcome.status, 2) << what;
@@ -391,9 +403,9 @@ TEST(CommandLine, EnvironmentsFormatsAndChartDefaults) {
 // start one step beyond it.
 TEST(CommandLine, EachLimitItselfIsAccepted) {
   const std::vector<std::vector<std::string>> lines = {
-      {"--sweep", "1:10:10000000", "-b", "10"},
+      {"--sweep", "1:10:" + std::to_string(kelvo::cli::max_sweep_points), "-b", "10"},
       {"--sweep", "1:10:2", "-b", "10"},
-      {"--plot", "-", "--sweep", "1:10:100000"},
+      {"--plot", "-", "--sweep", "1:10:" + std::to_string(kelvo::cli::max_plot_points)},
       {"--format=csv", "-f", "1", "-b", "1", "--receiver-nf", "1e300", "--snr", "-1e300"},
       {"--format=csv", "-f", "1", "-b", "1", "--receiver-nf", "0", "--snr", "1e300"},
   };

@@ -10,6 +10,9 @@
 
 namespace kelvo::testing_support {
 
+// Arguments reach the program as the bytes given.
+inline constexpr bool arguments_pass_any_byte = true;
+
 inline int process_id() { return static_cast<int>(::getpid()); }
 
 // The command line that starts binary (through the emulator, when it is

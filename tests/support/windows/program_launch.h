@@ -13,6 +13,10 @@
 
 namespace kelvo::testing_support {
 
+// Arguments go through cmd and the Unicode command line: a line break or a byte that is not
+// UTF-8 cannot reach the program as given.
+inline constexpr bool arguments_pass_any_byte = false;
+
 inline int process_id() { return ::_getpid(); }
 
 inline std::string program_command(const std::string&, const std::string& binary,
