@@ -411,12 +411,30 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
     }
     if (code == ':') {
       // The BSD getopt_long (mingw-w64's) reports a value given to a long
-      // option that takes none as a missing value; glibc's, as unknown.
+      // option that takes none, or to its abbreviation, as a missing value;
+      // glibc's, as unknown. Either way the option takes no value.
       const std::string word = refused_word(argv, code);
-      const bool takes_none = std::any_of(option_rows().begin(), option_rows().end(), [&](const OptionRow& o) {
-        return o.value_name.empty() && word == "--" + std::string(o.long_name);
-      });
-      parsed.usage_error = usage_line("option " + quoted(word) + (takes_none ? " takes no value" : " needs a value"));
+      const OptionRow* meant = nullptr;
+      int prefixed = 0;
+      if (word.starts_with("--")) {
+        const std::string_view typed = std::string_view(word).substr(2);
+        for (const OptionRow& o : option_rows()) {
+          if (o.long_name == typed) {
+            meant = &o;
+            prefixed = 1;
+            break;
+          }
+          if (o.long_name.starts_with(typed)) {
+            meant = &o;
+            ++prefixed;
+          }
+        }
+      }
+      if (prefixed == 1 && meant->value_name.empty()) {
+        parsed.usage_error = usage_line("option '--" + std::string(meant->long_name) + "' takes no value");
+      } else {
+        parsed.usage_error = usage_line("option " + quoted(word) + " needs a value");
+      }
       return parsed;
     }
     const OptionRow* row = code == '?' ? nullptr : row_of_code(code);

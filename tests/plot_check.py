@@ -146,29 +146,33 @@ missing = os.path.join(work, "no-such-dir", "chart.svg")
 status, out, err = run("--plot", missing, "-b", "10")
 check((status, out) == (1, "") and err.startswith(f"kelvo: {missing}: ") and err.count("\n") == 1,
       f"missing directory: {status} {err!r}")
-# A name with a line end and an escape sequence shows them escaped, on one line.
-status, out, err = run("--plot", "no-such\n\033[2J/chart.svg", "-b", "10", cwd=work)
-check((status, out, err) == (1, "", "kelvo: no-such\\n\\033[2J/chart.svg: cannot create a temporary file beside it: "
-                                  "No such file or directory\n"), f"name with control bytes: {status} {err!r}")
-# A FIFO whose reader goes away during the write: the write's failure, not a
-# death by SIGPIPE.
-fifo = os.path.join(work, "fifo.svg")
-os.mkfifo(fifo)
-def read_one_byte():
-    with open(fifo, "rb") as reader:
-        reader.read(1)
-reader = threading.Thread(target=read_one_byte)
-reader.start()
-status, out, err = run("--plot", fifo, "--sweep", "0.3:1000:2000", "-b", "10")
-if reader.is_alive():  # the FIFO was never opened: release the waiting reader
-    try:
-        os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
-    except OSError:
-        pass
-reader.join()
-os.remove(fifo)
-check((status, out, err) == (1, "", f"kelvo: {fifo}: cannot write it: Broken pipe\n"),
-      f"FIFO without its reader: {status} {err!r}")
+# A line end in a name and a FIFO are POSIX file-system matters; the Windows
+# program (run under wine) has neither.
+if not KELVO.endswith(".exe"):
+    # A name with a line end and an escape sequence shows them escaped, on one line.
+    status, out, err = run("--plot", "no-such\n\033[2J/chart.svg", "-b", "10", cwd=work)
+    check((status, out, err) == (1, "", "kelvo: no-such\\n\\033[2J/chart.svg: cannot create a temporary file beside it: "
+                                      "No such file or directory\n"), f"name with control bytes: {status} {err!r}")
+    # A FIFO whose reader goes away during the write: the write's failure, not a
+    # death by SIGPIPE.
+    fifo = os.path.join(work, "fifo.svg")
+    os.mkfifo(fifo)
+    def read_one_byte():
+        with open(fifo, "rb") as reader:
+            reader.read(1)
+
+    reader = threading.Thread(target=read_one_byte)
+    reader.start()
+    status, out, err = run("--plot", fifo, "--sweep", "0.3:1000:2000", "-b", "10")
+    if reader.is_alive():  # the FIFO was never opened: release the waiting reader
+        try:
+            os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+        except OSError:
+            pass
+    reader.join()
+    os.remove(fifo)
+    check((status, out, err) == (1, "", f"kelvo: {fifo}: cannot write it: Broken pipe\n"),
+          f"FIFO without its reader: {status} {err!r}")
 folder = os.path.join(work, "folder.svg")
 os.mkdir(folder)
 status, out, err = run("--plot", folder, "-b", "10")
