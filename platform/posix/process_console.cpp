@@ -75,22 +75,6 @@ ProcessConsole::ProcessConsole()
   keyboard_.set_resume_action([this] { redraw_display(); });
 }
 
-ProcessConsole::~ProcessConsole() { display_->close_down(); }
-
-void ProcessConsole::redraw_display() {
-  if (terminal_) terminal_->redraw();
-}
-
-void ProcessConsole::write_diagnostic(std::string_view line) {
-  try {
-    display_->flush();
-  } catch (const OutputClosed&) {
-  }
-  std::string text(line);
-  // Standard error may be the raw terminal, which adds no CR of its own.
-  text += is_terminal(STDERR_FILENO) ? terminal_line_break(STDERR_FILENO) : "\n";
-  write_fully(STDERR_FILENO, text);  // a failing standard error has nowhere to be reported
-}
 
 // Without /dev/null (a chroot, a minimal container) a slot gets the read end
 // of a pipe whose write end is closed: it reads as an end of input and fails

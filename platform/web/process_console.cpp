@@ -22,21 +22,6 @@ ProcessConsole::ProcessConsole() : session_(0), keyboard_(0, KeySource::terminal
   }
 }
 
-ProcessConsole::~ProcessConsole() { display_->close_down(); }
-
-void ProcessConsole::redraw_display() {
-  if (terminal_) terminal_->redraw();
-}
-
-void ProcessConsole::write_diagnostic(std::string_view line) {
-  try {
-    display_->flush();
-  } catch (const OutputClosed&) {
-  }
-  std::string text(line);
-  text += is_terminal(standard_error) ? terminal_line_break(standard_error) : "\n";
-  write_fully(standard_error, text);
-}
 
 void ensure_standard_descriptors() {}
 

@@ -40,21 +40,6 @@ ProcessConsole::ProcessConsole()
   }
 }
 
-ProcessConsole::~ProcessConsole() { display_->close_down(); }
-
-void ProcessConsole::redraw_display() {
-  if (terminal_) terminal_->redraw();
-}
-
-void ProcessConsole::write_diagnostic(std::string_view line) {
-  try {
-    display_->flush();
-  } catch (const OutputClosed&) {
-  }
-  std::string text(line);
-  text += is_terminal(standard_error) ? terminal_line_break(standard_error) : "\n";
-  write_fully(standard_error, text);  // a failing standard error has nowhere to be reported
-}
 
 // A standard handle the process was started without reads as the NUL device
 // (an end of input; opened for reading only, so a write to it fails). All
