@@ -42,16 +42,6 @@ std::string format_list() {
   return list;
 }
 
-// The names --environment takes, as a user types them.
-std::string environment_list() {
-  std::string list;
-  for (std::size_t i = 0; i < sweep::environments.size(); ++i) {
-    if (i > 0) list += i + 1 == sweep::environments.size() ? " or " : ", ";
-    for (const char c : sweep::environments[i].key) list += c == '_' ? '-' : c;
-  }
-  return list;
-}
-
 std::vector<OptionRow> make_option_rows() {
   const std::string points = std::to_string(max_sweep_points);
   const std::string plot_points = std::to_string(max_plot_points);
@@ -65,7 +55,7 @@ std::vector<OptionRow> make_option_rows() {
       {"sweep", 0, "FROM:TO:POINTS",
        "POINTS frequencies (2 to " + points + "), log-spaced from FROM to TO MHz", sweep_code},
       {"environment", 0, "NAME[,NAME]...",
-       "only these environments, comma-separated: " + environment_list() + " (all by default)",
+       "only these environments, comma-separated: " + sweep::typed_environment_names() + " (all by default)",
        environment_code},
       {"receiver-nf", 0, "DB", "add the receiver's figures for this noise figure (0 to " + bound + " dB)",
        receiver_nf_code},

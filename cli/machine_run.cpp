@@ -10,7 +10,6 @@
 // error.
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
@@ -122,12 +121,12 @@ int write_rows(std::string_view text, std::size_t atomic_limit) {
 }
 
 ProgramResult output_failed(int error) {
-  write_error_line(output_failure_line(error));
+  write_diagnostic_line(output_failure_line(error));
   return {failure_status, false};
 }
 
 ProgramResult out_of_memory() {
-  write_error_line(diagnostic_line("out of memory"));
+  write_diagnostic_line(diagnostic_line("out of memory"));
   return {failure_status, false};
 }
 
@@ -147,7 +146,7 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
     }
     if (const int error = write_rows(slot.text, atomic_limit); error != 0) return output_failed(error);
     if (slot.failure) {
-      write_error_line(sweep::point_failure_line(*slot.failure));
+      write_diagnostic_line(sweep::point_failure_line(*slot.failure));
       return {failure_status, false};
     }
     if (with_workers) {

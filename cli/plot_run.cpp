@@ -85,14 +85,14 @@ ProgramResult write_chart(const std::string& target, const std::string& svg) {
   platform::ignore_broken_pipe();
   if (target == "-") {
     if (const int error = platform::write_fully(platform::standard_output, svg); error != 0) {
-      write_error_line(output_failure_line(error));
+      write_diagnostic_line(output_failure_line(error));
       return {failure_status, false};
     }
     return {success_status, false};
   }
   const platform::FileOutputStatus status = platform::write_file_atomically(target, svg);
   if (!status.ok()) {
-    write_error_line(diagnostic_line(platform::file_output_message(quoted_input(target), status)));
+    write_diagnostic_line(diagnostic_line(platform::file_output_message(quoted_input(target), status)));
     return {failure_status, false};
   }
   return {success_status, false};
@@ -126,7 +126,7 @@ ProgramResult run_plot(const RunRequest& request) {
   const std::optional<sweep::PointFailure> split_failure =
       failure ? failure : add_split_values(entries, chart.curves, shown);
   if (split_failure) {
-    write_error_line(sweep::point_failure_line(*split_failure));
+    write_diagnostic_line(sweep::point_failure_line(*split_failure));
     return {failure_status, false};
   }
   // The density's noise factor does not depend on the frequency. A short

@@ -25,7 +25,4 @@ ProgramResult run_screen(const RunRequest& request);
 ProgramResult run_machine(const RunRequest& request);
 ProgramResult run_plot(const RunRequest& request);
 
-// The name the machine and chart runs call write_diagnostic_line by.
-inline void write_error_line(const std::string& line) { write_diagnostic_line(line); }
-
 }  // namespace kelvo::cli

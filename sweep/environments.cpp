@@ -19,19 +19,26 @@ int row_named(std::string_view name) {
   return 0;
 }
 
-constexpr std::string_view known_names = "business, residential, rural, quiet-rural or galactic";
-
 }  // namespace
+
+std::string typed_environment_names() {
+  std::string list;
+  for (std::size_t i = 0; i < environments.size(); ++i) {
+    if (i > 0) list += i + 1 == environments.size() ? " or " : ", ";
+    for (const char c : environments[i].key) list += c == '_' ? '-' : c;
+  }
+  return list;
+}
 
 EnvironmentNames parse_environment_names(std::string_view list) {
   EnvironmentSet chosen{};
   for (std::size_t start = 0;;) {
     const std::size_t comma = std::min(list.find(',', start), list.size());
     const std::string_view name = list.substr(start, comma - start);
-    if (name.empty()) return {{}, "an empty name; expected " + std::string(known_names)};
+    if (name.empty()) return {{}, "an empty name; expected " + typed_environment_names()};
     const int row = row_named(name);
     if (row == 0)
-      return {{}, "unknown environment '" + std::string(name) + "'; expected " + std::string(known_names)};
+      return {{}, "unknown environment '" + std::string(name) + "'; expected " + typed_environment_names()};
     chosen[static_cast<std::size_t>(row - 1)] = true;
     if (comma == list.size()) break;
     start = comma + 1;

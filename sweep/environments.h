@@ -45,6 +45,10 @@ struct EnvironmentNames {
 
 EnvironmentNames parse_environment_names(std::string_view list);
 
+// The names a user types, for messages and --help: "business, residential,
+// rural, quiet-rural or galactic".
+std::string typed_environment_names();
+
 // The rows as a set; no rows given means every environment.
 EnvironmentSet environment_set(const std::optional<std::vector<int>>& rows);
 
