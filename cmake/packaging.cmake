@@ -82,13 +82,14 @@ set(CPACK_KELVO_DEBIAN_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog.Debian)
 
 # A dynamic program's dependencies come from dpkg-shlibdeps. The static one
 # needs no package at all (cmake/debian-static.cmake), and carries lintian's
-# note that its executable is no shared library. Which link the program gets
+# note on its link (cmake/lintian-overrides*). Which link the program gets
 # is settled at the end of the configure (cmake/static.cmake).
 function(kelvo_debian_dependencies)
   get_property(static GLOBAL PROPERTY kelvo_links_fully_static)
+  get_property(overrides GLOBAL PROPERTY kelvo_lintian_overrides)
   if(static)
     set(settings "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_KELVO_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides)
+set(CPACK_KELVO_LINTIAN_OVERRIDES ${overrides})
 include(${PROJECT_SOURCE_DIR}/cmake/debian-static.cmake)
 ")
   else()
