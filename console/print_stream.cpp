@@ -68,6 +68,13 @@ PrintStream open_print_stream(platform::Display& display, platform::Keyboard& ke
 
 void write_chars(PrintStream& stream, std::string_view text) {
   if (text.empty()) return;
+  // Most text ends before the right edge of the row it starts on.
+  if (!stream.held_scroll && static_cast<int>(text.size()) <= stream.width - stream.column) {
+    stream.display->put_chars({stream.row, stream.column}, text, stream.attribute);
+    stream.column += static_cast<int>(text.size());
+    place_cursor(stream);
+    return;
+  }
   // One call to the display for each run of characters on one row.
   while (!text.empty()) {
     if (stream.held_scroll) scroll_window(stream);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -72,25 +73,26 @@ void PlainDisplay::add_blank_rows(std::size_t index) {
 
 void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8_t) {
   if (out_.error != 0 || at.row < 1 || at.row > screen_rows || at.column < 1 || at.column > width_) return;
-  const auto index = static_cast<std::size_t>(at.row - 1);
   HeldRow& row = held(at.row);
   const auto first = static_cast<std::size_t>(at.column - 1);
-  run = run.substr(0, static_cast<std::size_t>(width_) - first);
+  const std::size_t count = std::min(run.size(), static_cast<std::size_t>(width_) - first);
   char* const cells = row.cells.data() + first;
   // Only cells already out can need a revision; the rest is copied as a block.
-  const auto written = static_cast<std::size_t>(row.written);
-  if (first < written) {
-    const std::size_t overlap = std::min(run.size(), written - first);
-    if (std::string_view(cells, overlap) != run.substr(0, overlap)) {
-      if (row.ended) {
-        reopen(index);
-      } else {
-        row.revised = true;
-      }
-    }
+  if (first < static_cast<std::size_t>(row.written)) note_revision(at.row, first, run.substr(0, count));
+  row.extent = std::max(row.extent, static_cast<int>(first + count));
+  if (count != 0) std::memcpy(cells, run.data(), count);
+}
+
+void PlainDisplay::note_revision(int at_row, std::size_t first, std::string_view run) {
+  const auto index = static_cast<std::size_t>(at_row - 1);
+  HeldRow& row = row_at(index);
+  const std::size_t overlap = std::min(run.size(), static_cast<std::size_t>(row.written) - first);
+  if (std::string_view(row.cells.data() + first, overlap) == run.substr(0, overlap)) return;
+  if (row.ended) {
+    reopen(index);
+  } else {
+    row.revised = true;
   }
-  std::copy(run.begin(), run.end(), cells);
-  row.extent = std::max(row.extent, static_cast<int>(first + run.size()));
 }
 
 void PlainDisplay::next_row(int new_row) {

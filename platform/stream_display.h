@@ -87,6 +87,9 @@ class PlainDisplay final : public Display {
   }
   HeldRow& row_at(std::size_t index) { return rows_[(top_ + index) % rows_.size()]; }
   void add_blank_rows(std::size_t index);
+  // Cells [first, first + run.size()) of a row, some of them already out, are
+  // put again: a change marks the row for writing again.
+  void note_revision(int row, std::size_t first, std::string_view run);
   void write_rows(std::size_t last, bool end_last);
   void reopen(std::size_t index);
 
