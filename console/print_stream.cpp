@@ -9,6 +9,7 @@ namespace kelvo {
 namespace {
 
 void place_cursor(PrintStream& stream) {
+  if (!stream.cursor_shown) return;
   stream.display->place_cursor({stream.row, stream.column}, !stream.held_scroll);
 }
 
@@ -53,6 +54,7 @@ PrintStream open_print_stream(platform::Display& display, platform::Keyboard& ke
   stream.display = &display;
   stream.keyboard = &keyboard;
   stream.width = display.width();
+  stream.cursor_shown = display.shows_cursor();
   const platform::ScreenPosition start = display.start_position();
   stream.column = start.column;
   if (start.row > output_window_rows) {

@@ -30,6 +30,7 @@ struct PrintStream {
   int column = 1;         // 1..width
   int width = 80;         // 80 or 40
   bool held_scroll = false;  // a scroll is owed: the position counts as column 1 of a new line
+  bool cursor_shown = true;  // the display shows a cursor to be placed
   std::uint8_t attribute = normal_attribute;
 };
 

@@ -54,6 +54,9 @@ class Display {
 
   // The screen cursor stands at the print position; hidden while a scroll is held.
   virtual void place_cursor(ScreenPosition at, bool visible) = 0;
+  // False for a display with no cursor to show (a byte stream): the print
+  // stream then never calls place_cursor.
+  virtual bool shows_cursor() const { return true; }
 
   // Writes out everything collected so far. Called before waiting for a key
   // and at the end of the run. Throws OutputClosed when output has failed.

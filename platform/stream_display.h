@@ -65,6 +65,7 @@ class PlainDisplay final : public Display {
   void next_row(int new_row) override;
   void scroll_window(std::uint8_t attribute) override;
   void place_cursor(ScreenPosition, bool) override {}
+  bool shows_cursor() const override { return false; }
   void flush() override;
   void close_down() override;
   int output_error() const override { return out_.error; }
