@@ -34,6 +34,21 @@ void advance_row(PrintStream& stream, bool hold) {
   }
 }
 
+// Text that reaches the right edge or follows a held scroll: one call to the
+// display for each run of characters on one row.
+void write_wrapping(PrintStream& stream, std::string_view text) {
+  while (!text.empty()) {
+    if (stream.held_scroll) scroll_window(stream);
+    const std::size_t room = static_cast<std::size_t>(stream.width - stream.column + 1);
+    const std::string_view run = text.substr(0, room);
+    stream.display->put_chars({stream.row, stream.column}, run, stream.attribute);
+    stream.column += static_cast<int>(run.size());
+    text.remove_prefix(run.size());
+    if (stream.column > stream.width) advance_row(stream, text.empty());
+  }
+  place_cursor(stream);
+}
+
 // A zone or tab moves at most one line width, so one line of blanks serves;
 // a longer count is written in parts.
 constexpr std::string_view blank_line =
@@ -70,23 +85,13 @@ PrintStream open_print_stream(platform::Display& display, platform::Keyboard& ke
 
 void write_chars(PrintStream& stream, std::string_view text) {
   if (text.empty()) return;
-  // Most text ends before the right edge of the row it starts on.
-  if (!stream.held_scroll && static_cast<int>(text.size()) <= stream.width - stream.column) {
-    stream.display->put_chars({stream.row, stream.column}, text, stream.attribute);
-    stream.column += static_cast<int>(text.size());
-    place_cursor(stream);
+  if (stream.held_scroll || static_cast<int>(text.size()) > stream.width - stream.column) {
+    write_wrapping(stream, text);
     return;
   }
-  // One call to the display for each run of characters on one row.
-  while (!text.empty()) {
-    if (stream.held_scroll) scroll_window(stream);
-    const std::size_t room = static_cast<std::size_t>(stream.width - stream.column + 1);
-    const std::string_view run = text.substr(0, room);
-    stream.display->put_chars({stream.row, stream.column}, run, stream.attribute);
-    stream.column += static_cast<int>(run.size());
-    text.remove_prefix(run.size());
-    if (stream.column > stream.width) advance_row(stream, text.empty());
-  }
+  // Most text ends before the right edge of the row it starts on.
+  stream.display->put_chars({stream.row, stream.column}, text, stream.attribute);
+  stream.column += static_cast<int>(text.size());
   place_cursor(stream);
 }
 

@@ -73,26 +73,39 @@ void PlainDisplay::add_blank_rows(std::size_t index) {
 
 void PlainDisplay::put_chars(ScreenPosition at, std::string_view run, std::uint8_t) {
   if (out_.error != 0 || at.row < 1 || at.row > screen_rows || at.column < 1 || at.column > width_) return;
-  HeldRow& row = held(at.row);
+  const auto index = static_cast<std::size_t>(at.row - 1);
   const auto first = static_cast<std::size_t>(at.column - 1);
-  const std::size_t count = std::min(run.size(), static_cast<std::size_t>(width_) - first);
-  char* const cells = row.cells.data() + first;
-  // Only cells already out can need a revision; the rest is copied as a block.
-  if (first < static_cast<std::size_t>(row.written)) note_revision(at.row, first, run.substr(0, count));
-  row.extent = std::max(row.extent, static_cast<int>(first + count));
-  if (count != 0) std::memcpy(cells, run.data(), count);
+  run = std::string_view(run.data(), std::min(run.size(), static_cast<std::size_t>(width_) - first));
+  // Most runs go to a row already held, into cells not yet out: no call but
+  // the copy, which keeps this path free of a stack frame.
+  if (index >= held_ || first < static_cast<std::size_t>(row_at(index).written)) {
+    put_held_chars(index, first, run);
+    return;
+  }
+  copy_cells(row_at(index), first, run);
 }
 
-void PlainDisplay::note_revision(int at_row, std::size_t first, std::string_view run) {
-  const auto index = static_cast<std::size_t>(at_row - 1);
+void PlainDisplay::put_held_chars(std::size_t index, std::size_t first, std::string_view run) {
+  if (index >= held_) add_blank_rows(index);
   HeldRow& row = row_at(index);
-  const std::size_t overlap = std::min(run.size(), static_cast<std::size_t>(row.written) - first);
-  if (std::string_view(row.cells.data() + first, overlap) == run.substr(0, overlap)) return;
-  if (row.ended) {
-    reopen(index);
-  } else {
-    row.revised = true;
+  // Only cells already out can need a revision.
+  const auto written = static_cast<std::size_t>(row.written);
+  if (first < written) {
+    const std::size_t overlap = std::min(run.size(), written - first);
+    if (std::string_view(row.cells.data() + first, overlap) != run.substr(0, overlap)) {
+      if (row.ended) {
+        reopen(index);
+      } else {
+        row.revised = true;
+      }
+    }
   }
+  copy_cells(row, first, run);
+}
+
+void PlainDisplay::copy_cells(HeldRow& row, std::size_t first, std::string_view run) {
+  row.extent = std::max(row.extent, static_cast<int>(first + run.size()));
+  if (!run.empty()) std::memcpy(row.cells.data() + first, run.data(), run.size());
 }
 
 void PlainDisplay::next_row(int new_row) {

@@ -88,9 +88,11 @@ class PlainDisplay final : public Display {
   }
   HeldRow& row_at(std::size_t index) { return rows_[(top_ + index) % rows_.size()]; }
   void add_blank_rows(std::size_t index);
-  // Cells [first, first + run.size()) of a row, some of them already out, are
-  // put again: a change marks the row for writing again.
-  void note_revision(int row, std::size_t first, std::string_view run);
+  // put_chars for a row not held yet or cells already out (a change there
+  // marks the row for writing again).
+  void put_held_chars(std::size_t index, std::size_t first, std::string_view run);
+  // The run goes into the row's cells from cells[first] on.
+  static void copy_cells(HeldRow& row, std::size_t first, std::string_view run);
   void write_rows(std::size_t last, bool end_last);
   void reopen(std::size_t index);
 
