@@ -1,10 +1,10 @@
 # The kelvo executable links statically: a run then skips the dynamic
 # loader's symbol binding for the C++ library, which is most of a short run's
-# cost. By default it is a static executable at a fixed address: a static PIE
-# spends about 20,000 instructions at every start relocating itself (some 2,000
-# pointers in the C library's tables, a sixth of a whole short run), and
-# KELVO_STATIC_PIE=ON trades them for address randomisation of the program's
-# code and data (README.md, "The static link").
+# cost. On Linux it is by default a static executable at a fixed address: a
+# static PIE spends about 20,000 instructions at every start relocating itself
+# (some 2,000 pointers in the C library's tables, a fifth of a whole piped
+# dialogue), and KELVO_STATIC_PIE=ON trades them for address randomisation of
+# the program's code and data (README.md, "The static link").
 #
 # The fixed-address link starts with crtbegin.o, the start file of a dynamic
 # program, instead of the crtbeginT.o that -static selects: crtbeginT.o
@@ -29,6 +29,14 @@ if(KELVO_SANITIZE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
 endif()
 option(KELVO_STATIC "Link the kelvo executable statically" ${kelvo_static_default})
 option(KELVO_STATIC_PIE "Make the static kelvo executable position-independent (randomised addresses, a slower start)" OFF)
+# The fixed-address link is made for the GNU C library's start-up; elsewhere
+# (Windows) the static link stays as it was, position-independent where the
+# toolchain can.
+if(KELVO_STATIC_PIE OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(kelvo_static_pie ON)
+else()
+  set(kelvo_static_pie OFF)
+endif()
 
 # Replaces each shared library that goes into `target`, named by its path
 # (find_library, pkg-config targets), with the static archive beside it, and
@@ -70,16 +78,16 @@ endfunction()
 
 # Run at the end of the top directory, once every library is linked in.
 function(kelvo_link_static)
-  if(KELVO_STATIC_PIE)
+  if(kelvo_static_pie)
     set(usable ${KELVO_HAVE_STATIC_PIE})
   else()
     set(usable ${KELVO_HAVE_STATIC_START})
   endif()
   if(usable)
-    kelvo_prepare_static(kelvo ${KELVO_STATIC_PIE})
+    kelvo_prepare_static(kelvo ${kelvo_static_pie})
     get_property(missing GLOBAL PROPERTY kelvo_static_missing)
     if(NOT missing)
-      if(KELVO_STATIC_PIE)
+      if(kelvo_static_pie)
         target_link_options(kelvo PRIVATE -static-pie)
         # The program relocates itself at start; packed relative relocations
         # make that a short loop over a bitmap.
@@ -116,7 +124,7 @@ if(KELVO_STATIC AND NOT KELVO_SANITIZE)
       return 0;
     }
   ]])
-  if(KELVO_STATIC_PIE)
+  if(kelvo_static_pie)
     set(CMAKE_REQUIRED_FLAGS -fPIE)
     set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
     check_cxx_source_compiles("${kelvo_probe}" KELVO_HAVE_STATIC_PIE)
@@ -135,7 +143,7 @@ if(KELVO_STATIC AND NOT KELVO_SANITIZE)
       unset(CMAKE_REQUIRED_FLAGS)
       unset(CMAKE_REQUIRED_LINK_OPTIONS)
     endif()
-  elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  else()
     # The start file of a dynamic program, as the driver finds it.
     set(target_option "")
     if(CMAKE_CXX_COMPILER_TARGET)
