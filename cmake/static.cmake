@@ -61,7 +61,11 @@ function(kelvo_link_static)
     kelvo_prepare_static(kelvo)
     get_property(missing GLOBAL PROPERTY kelvo_static_missing)
     if(NOT missing)
-      target_link_options(kelvo PRIVATE -static-pie)
+      # Neither the loader nor the run path that a toolchain may give its
+      # dynamic programs (cmake/i386-toolchain.cmake): with either, a static
+      # PIE fails at its start.
+      target_link_options(kelvo PRIVATE -static-pie LINKER:--no-dynamic-linker)
+      set_target_properties(kelvo PROPERTIES SKIP_BUILD_RPATH ON)
       # The program relocates itself at start; packed relative relocations
       # make that a short loop over a bitmap.
       if(KELVO_HAVE_RELR)
