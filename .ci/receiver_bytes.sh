@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The receiver figures are the same bytes on every system: the receiver
 # library and tests/receiver_bytes.cpp built for x86-64, i386 (where the x87
-# unit would round twice; the build gives receiver/ SSE2), aarch64 under
+# unit would round twice; the build gives it SSE2), aarch64 under
 # qemu and Windows (mingw-w64) under wine write the figures of 20000 seeded
 # edge-heavy rows, and the outputs must be identical.
 set -euo pipefail

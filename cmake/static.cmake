@@ -87,8 +87,12 @@ function(kelvo_link_static)
     kelvo_prepare_static(kelvo ${kelvo_static_pie})
     get_property(missing GLOBAL PROPERTY kelvo_static_missing)
     if(NOT missing)
+      # No run path that a toolchain may give its dynamic programs
+      # (cmake/i386-toolchain.cmake): a static program has no use for it.
+      set_target_properties(kelvo PROPERTIES SKIP_BUILD_RPATH ON)
       if(kelvo_static_pie)
-        target_link_options(kelvo PRIVATE -static-pie)
+        # Nor a loader: with one, a static PIE fails at its start.
+        target_link_options(kelvo PRIVATE -static-pie LINKER:--no-dynamic-linker)
         # The program relocates itself at start; packed relative relocations
         # make that a short loop over a bitmap.
         if(KELVO_HAVE_RELR)

@@ -9,6 +9,7 @@
 
 #include "console/powers_of_ten.h"
 #include "runtime/arithmetic.h"
+#include "runtime/wide_integer.h"
 
 namespace kelvo {
 namespace {
@@ -22,8 +23,6 @@ constexpr int working_digits = 18;
 std::uint64_t unit_scaled_integer(Extended magnitude, int p) {
   return static_cast<std::uint64_t>(std::rint(scale_by_power_of_ten(magnitude, p)));
 }
-
-__extension__ typedef unsigned __int128 Wide;
 
 // significand * 2^exponent rounded to a whole number, ties to even. Here the
 // value lies in [10^16, 2^64), so the shift is 0 to 63 places to the right.
@@ -53,32 +52,31 @@ bool integer_scaled(std::uint64_t m, int e, int p, std::uint64_t& y) {
   bool above_half;  // the dropped part exceeds half a unit of kept
   bool at_half;     // it is exactly half
   if (p > 0) {
-    const Wide x = static_cast<Wide>(m) * power.significand;  // [2^126, 2^128)
-    const int dropped = (x >> 127) != 0 ? 64 : 63;
-    kept = static_cast<std::uint64_t>(x >> dropped);
-    const Wide rest = x & ((Wide{1} << dropped) - 1);
-    const Wide half = Wide{1} << (dropped - 1);
-    above_half = rest > half;
+    const wide::U128 x = wide::multiply(m, power.significand);  // [2^126, 2^128)
+    const int dropped = (x.high >> 63) != 0 ? 64 : 63;
+    kept = wide::shift_right(x, dropped).low;
+    const wide::U128 rest = wide::low_bits(x, dropped);
+    const wide::U128 half = wide::shift_left({0, 1}, dropped - 1);
+    above_half = wide::less(half, rest);
     at_half = rest == half;
     exponent = e + power.exponent + dropped;
   } else {
     // m * 2^64 / P lies in (2^63, 2^65): 64 or 65 quotient bits.
-    const Wide numerator = static_cast<Wide>(m) << 64;
-    Wide quotient = numerator / power.significand;
-    const auto remainder = static_cast<std::uint64_t>(numerator % power.significand);
+    std::uint64_t remainder = 0;
+    wide::U128 quotient = wide::divide_whole({m, 0}, power.significand, remainder);
     exponent = e - 64 - power.exponent;
-    if ((quotient >> 64) != 0) {
-      const bool low_bit = (quotient & 1) != 0;
-      quotient >>= 1;
+    if (quotient.high != 0) {
+      const bool low_bit = (quotient.low & 1) != 0;
+      quotient = wide::shift_right(quotient, 1);
       ++exponent;
       above_half = low_bit && remainder != 0;
       at_half = low_bit && remainder == 0;
     } else {
-      const Wide twice = static_cast<Wide>(remainder) * 2;
-      above_half = twice > power.significand;
-      at_half = twice == power.significand;
+      const wide::U128 twice = wide::shift_left({0, remainder}, 1);
+      above_half = wide::less({0, power.significand}, twice);
+      at_half = twice == wide::U128{0, power.significand};
     }
-    kept = static_cast<std::uint64_t>(quotient);
+    kept = quotient.low;
   }
   if (above_half || (at_half && (kept & 1) != 0)) {
     if (++kept == 0) {

@@ -4,7 +4,7 @@
 // IEEE binary64 add, subtract, multiply or divide in round-to-nearest, or a
 // scaling by a power of two; no C library function is called. So a result is
 // the same double on every target whose double arithmetic is exactly rounded
-// (no excess precision: the build gives receiver/ SSE2 arithmetic on 32-bit
+// (no excess precision: the build gives SSE2 double arithmetic on 32-bit
 // x86, and receiver/double_double.cpp asserts FLT_EVAL_METHOD == 0), and
 // rounding it to one double gives the correctly rounded value unless the
 // exact value lies within about 2^-100 of its size from a rounding boundary.

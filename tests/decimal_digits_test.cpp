@@ -14,6 +14,7 @@
 
 #include "console/powers_of_ten.h"
 #include "runtime/arithmetic.h"
+#include "runtime/wide_integer.h"
 #include "runtime/x87.h"
 #include "tests/extended_grid.h"
 
@@ -69,6 +70,14 @@ TEST(DecimalDigits, BoundaryRows) {
       {"9.5 to 1 digit", 9.5L, 1, "1", 2, false},
       {"0.5 to 3 (header example)", 0.5L, 3, "500", 0, false},
       {"1/3, 19 digits", 1.0L / 3, 19, "3333333333333333330", 0, false},
+      // m * 10 lies exactly halfway between two 64-bit values, and its even
+      // neighbour halfway between two integers: rounded twice, ties to even,
+      // as the unit scales, y ends in ...20 (...19 rounded once). The 128-bit
+      // product drops 63 bits, then 64.
+      {"a tie at both roundings, 63 bits dropped", from_fields(false, 0x4035, 0x809bb54cde8003e6u), 18,
+       "181000000000000020", 17, false},
+      {"a tie at both roundings, 64 bits dropped", from_fields(false, 0x4035, 0xccccccccccccce4cu), 18,
+       "288230376151711752", 17, false},
       {"largest Extended", from_fields(false, 0x7ffe, ~std::uint64_t{0}), 5, "11897", 4933, false},
       {"smallest normal Extended", LDBL_MIN, 5, "33621", -4931, false},
   };
@@ -147,26 +156,44 @@ TEST(PowersOfTen, ExactUpTo27AndInfiniteBeyondTheRange) {
 
 // Exact reference for the range where 10^|17-k| is exact: the product
 // M * 2^q * 10^s as a rational, rounded to 64 significant bits and then to an
-// integer, both ties to even, in the compiler's 128-bit integers (a 32-bit
-// target has none and runs the generator's other tests).
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 U128;
+// integer, both ties to even, in 128-bit integers divided bit by bit.
+using wide::U128;
+
+constexpr U128 one{0, 1};
+
+// x * k, for products below 2^128.
+U128 times(U128 x, std::uint64_t k) {
+  const U128 low = wide::multiply(x.low, k);
+  return {x.high * k + low.high, low.low};
+}
+
+// n / d for d below 2^127, one quotient bit a step.
+U128 long_quotient(U128 n, U128 d, U128& remainder) {
+  U128 q{}, r{};
+  for (int i = 127; i >= 0; --i) {
+    r = wide::add(wide::shift_left(r, 1), wide::low_bits(wide::shift_right(n, i), 1));
+    q = wide::shift_left(q, 1);
+    if (!wide::less(r, d)) r = wide::subtract(r, d), q.low |= 1;
+  }
+  remainder = r;
+  return q;
+}
 
 // floor(n * 2^t / d) and whether anything was dropped; the quotient stays
 // below 2^80 for every call made here.
 U128 shifted_quotient(U128 n, int t, U128 d, bool& sticky) {
+  U128 r;
+  U128 q = long_quotient(n, d, r);
   if (t < 0) {
-    const U128 q = n / d;
-    sticky = (n % d) != 0 || (q & ((U128(1) << -t) - 1)) != 0;
-    return q >> -t;
+    sticky = !wide::is_zero(r) || !wide::is_zero(wide::low_bits(q, -t));
+    return wide::shift_right(q, -t);
   }
-  U128 q = n / d, r = n % d;
   for (int i = 0; i < t; ++i) {
-    q <<= 1;
-    r <<= 1;
-    if (r >= d) r -= d, q |= 1;
+    q = wide::shift_left(q, 1);
+    r = wide::shift_left(r, 1);
+    if (!wide::less(r, d)) r = wide::subtract(r, d), q.low |= 1;
   }
-  sticky = r != 0;
+  sticky = !wide::is_zero(r);
   return q;
 }
 
@@ -174,20 +201,19 @@ constexpr int guard_bits = 16;
 
 // x / 2^16 (with sticky) rounded to 64 significant bits, then to an integer.
 std::uint64_t round_twice(U128 x, bool sticky) {
-  int bits = 0;
-  for (U128 t = x; t != 0; t >>= 1) ++bits;
+  const int bits = 128 - wide::leading_zeros(x);
   if (bits > 64) {
     const int drop = bits - 64;
-    const U128 half = U128(1) << (drop - 1);
-    const U128 rest = x & ((U128(1) << drop) - 1);
-    x >>= drop;
-    if (rest > half || (rest == half && (sticky || (x & 1)))) ++x;
-    x <<= drop;
+    const U128 half = wide::shift_left(one, drop - 1);
+    const U128 rest = wide::low_bits(x, drop);
+    x = wide::shift_right(x, drop);
+    if (wide::less(half, rest) || (rest == half && (sticky || (x.low & 1) != 0))) x = wide::add(x, one);
+    x = wide::shift_left(x, drop);
   }
-  U128 whole = x >> guard_bits;
-  const U128 fraction = x & 0xffff;
-  if (fraction > 0x8000 || (fraction == 0x8000 && (whole & 1))) ++whole;
-  return static_cast<std::uint64_t>(whole);
+  U128 whole = wide::shift_right(x, guard_bits);
+  const std::uint64_t fraction = x.low & 0xffff;
+  if (fraction > 0x8000 || (fraction == 0x8000 && (whole.low & 1) != 0)) whole = wide::add(whole, one);
+  return whole.low;
 }
 
 DecimalDigits reference_digits(Extended value, int count) {
@@ -196,16 +222,16 @@ DecimalDigits reference_digits(Extended value, int count) {
   const int e2 = bits.biased_exponent - extended_exponent_bias;
   int k = decimal_exponent_estimate(e2);
   const int s = 17 - k;
-  U128 five = 1;
-  for (int i = 0; i < (s < 0 ? -s : s); ++i) five *= 5;
+  U128 five = one;
+  for (int i = 0; i < (s < 0 ? -s : s); ++i) five = times(five, 5);
   // 10^s = 5^s 2^s; value = m * 2^(e2 - 63).
   const int t = e2 - 63 + s + guard_bits;
   bool sticky = false;
-  const U128 x = s >= 0 ? shifted_quotient(U128(m) * five, t, 1, sticky)
-                        : shifted_quotient(m, t, five, sticky);
+  const U128 x = s >= 0 ? shifted_quotient(times(five, m), t, one, sticky)
+                        : shifted_quotient({0, m}, t, five, sticky);
   std::uint64_t y = round_twice(x, sticky);
   if (y >= 1000000000000000000u) {
-    const U128 tenth = shifted_quotient(y, guard_bits, 10, sticky);
+    const U128 tenth = shifted_quotient({0, y}, guard_bits, {0, 10}, sticky);
     y = round_twice(tenth, sticky);
     ++k;
   }
@@ -225,8 +251,6 @@ DecimalDigits reference_digits(Extended value, int count) {
   r.exponent = static_cast<std::int16_t>(exponent);
   return r;
 }
-
-#endif  // __SIZEOF_INT128__
 
 // The generator rounds its scaled values with rint; nearbyint, which keeps the
 // inexact flag, must give the very same integers for them.
@@ -266,7 +290,6 @@ TEST(DecimalExponentEstimate, MissesTheFloorByAtMostOneOverTheWholeRange) {
   }
 }
 
-#if defined(__SIZEOF_INT128__)
 TEST(DecimalDigits, MatchesExactReferenceWherePowersAreExact) {
   std::mt19937_64 random(20240611);
   std::uniform_int_distribution<int> binary_exponent(-33, 149);  // about 1e-10 .. 1e45
@@ -286,8 +309,6 @@ TEST(DecimalDigits, MatchesExactReferenceWherePowersAreExact) {
     ASSERT_EQ(got.negative, i % 2 != 0);
   }
 }
-
-#endif  // __SIZEOF_INT128__
 
 }  // namespace
 }  // namespace kelvo

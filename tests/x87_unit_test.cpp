@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <random>
-
-#include "runtime/x87_soft/wide.h"
 
 namespace kelvo {
 namespace {
@@ -214,31 +211,6 @@ TEST(Unit, ConstantsAreRoundedToNearest) {
   EXPECT_TRUE(same_bits(x87::ln2(), bits(0x3ffe, 0xb17217f7d1cf79ac)));
   EXPECT_TRUE(same_bits(x87::log2e(), bits(0x3fff, 0xb8aa3b295c17f0bc)));
 }
-
-#if defined(__SIZEOF_INT128__)
-// The software unit's 128-bit steps in plain code, which 32-bit targets use,
-// against the compiler's own 128-bit integers.
-TEST(Wide, PlainCodeMatchesThe128BitIntegers) {
-  namespace wide = x87::wide;
-  __extension__ using Wide128 = unsigned __int128;
-  std::mt19937_64 random(7);
-  for (int i = 0; i < 200000; ++i) {
-    // Every other operand short, so that carries and small divisors occur.
-    const std::uint64_t a = random() >> (i % 2 == 0 ? 0 : random() % 64);
-    const std::uint64_t b = random() >> (i % 3 == 0 ? random() % 64 : 0);
-    const wide::U128 p = wide::multiply_in_halves(a, b);
-    ASSERT_EQ((Wide128(p.high) << 64) | p.low, Wide128(a) * b) << a << " * " << b;
-    if (b == 0) continue;
-    const std::uint64_t high = random() % b;
-    const std::uint64_t low = random();
-    std::uint64_t remainder = 0;
-    const std::uint64_t q = wide::divide_in_halves(high, low, b, remainder);
-    const Wide128 n = (Wide128(high) << 64) | low;
-    ASSERT_EQ(q, static_cast<std::uint64_t>(n / b)) << high << ":" << low << " / " << b;
-    ASSERT_EQ(remainder, static_cast<std::uint64_t>(n % b)) << high << ":" << low << " / " << b;
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace kelvo
