@@ -25,7 +25,7 @@ struct Receiver {
 
 // What every point of a run shares besides its frequency.
 struct Entries {
-  Extended bandwidth_khz = 0;
+  Extended bandwidth_khz{};
   std::optional<Extended> noise_dbw_hz;  // with it, the report's figures
   std::optional<Receiver> receiver;
 };
@@ -47,7 +47,7 @@ PointRecord point_record(const PointFigures& figures, const std::optional<Receiv
 
 // The point that raised an error, by its frequency as entered.
 struct PointFailure {
-  Extended frequency_mhz = 0;
+  Extended frequency_mhz{};
   RunError error{};
 };
 

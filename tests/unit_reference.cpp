@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "runtime/arithmetic.h"
 #include "runtime/x87_soft/x87_unit.h"
+#include "tests/host_long_double.h"
 
 namespace kelvo {
 namespace {
@@ -71,7 +73,7 @@ x87::UnitResult<Extended> reference(int lost_bits, Evaluate evaluate) {
     mpfr_subnormalize(r, ternary, MPFR_RNDN);
     if (tiny) status |= x87::underflow_flag;
   }
-  return {mpfr_get_ld(r, MPFR_RNDN), status};
+  return {ext(mpfr_get_ld(r, MPFR_RNDN)), status};
 }
 
 x87::UnitResult<Extended> reference_y_log2_x(Extended y, Extended x) {
@@ -147,14 +149,14 @@ long long compare_all(std::uint64_t seed, int count) {
     } else {
       x = fields(false, 1 + static_cast<int>(random() % 0x7ffd), s);
     }
-    if (x != 1) {
+    if (extended_order(x, 1_ext) != Comparison::equal) {
       expect_same(reference_y_log2_x(y, x), sw::y_log2_x(y, x), "y log2 x", y, x);
       ++evaluations;
     }
     const Extended t = fields(random() % 2 != 0, 0x3fff - 2 - static_cast<int>(random() % (near == 2 ? 80 : 12)), s);
     expect_same(reference_y_log2_1p(y, t), sw::y_log2_1p(y, t), "y log2(1 + t)", y, t);
     const Extended f = fields(random() % 2 != 0, 0x3fff - 1 - static_cast<int>(random() % (near == 3 ? 100 : 10)), s);
-    expect_same(reference_exp2_minus_1(f), sw::exp2_minus_1(f), "2^f - 1", f, 0);
+    expect_same(reference_exp2_minus_1(f), sw::exp2_minus_1(f), "2^f - 1", f, 0_ext);
     evaluations += 2;
     if (testing::Test::HasFatalFailure()) break;
   }
