@@ -8,6 +8,7 @@
 
 #include "console/powers_of_ten.h"
 #include "runtime/arithmetic.h"
+#include "runtime/x87_soft/wide.h"
 
 namespace kelvo {
 namespace {
@@ -22,8 +23,6 @@ std::uint64_t unit_scaled_integer(Extended m, int p) {
   const int fraction_bits = 63 - (w.biased_exponent - extended_exponent_bias);
   return fraction_bits < 0 || fraction_bits > 63 ? 0 : w.significand >> fraction_bits;
 }
-
-__extension__ typedef unsigned __int128 Wide;
 
 // significand * 2^exponent rounded to a whole number, ties to even. Here the
 // value lies in [10^16, 2^64), so the shift is 0 to 63 places to the right.
@@ -53,32 +52,34 @@ bool integer_scaled(std::uint64_t m, int e, int p, std::uint64_t& y) {
   bool above_half;  // the dropped part exceeds half a unit of kept
   bool at_half;     // it is exactly half
   if (p > 0) {
-    const Wide x = static_cast<Wide>(m) * power.significand;  // [2^126, 2^128)
-    const int dropped = (x >> 127) != 0 ? 64 : 63;
-    kept = static_cast<std::uint64_t>(x >> dropped);
-    const Wide rest = x & ((Wide{1} << dropped) - 1);
-    const Wide half = Wide{1} << (dropped - 1);
+    const x87::wide::U128 x = x87::wide::multiply(m, power.significand);  // [2^126, 2^128)
+    const int dropped = (x.high >> 63) != 0 ? 64 : 63;
+    kept = dropped == 64 ? x.high : (x.high << 1) | (x.low >> 63);
+    const std::uint64_t rest = dropped == 64 ? x.low : x.low & ~(std::uint64_t{1} << 63);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
     above_half = rest > half;
     at_half = rest == half;
     exponent = e + power.exponent + dropped;
   } else {
-    // m * 2^64 / P lies in (2^63, 2^65): 64 or 65 quotient bits.
-    const Wide numerator = static_cast<Wide>(m) << 64;
-    Wide quotient = numerator / power.significand;
-    const auto remainder = static_cast<std::uint64_t>(numerator % power.significand);
+    // m * 2^64 / P lies in (2^63, 2^65): 64 or 65 quotient bits, the 65th
+    // when m >= P (both have their top bit set).
+    const std::uint64_t p_significand = power.significand;
+    const bool top = m >= p_significand;
+    std::uint64_t remainder;
+    const std::uint64_t quotient = x87::wide::divide(top ? m - p_significand : m, 0, p_significand, remainder);
     exponent = e - 64 - power.exponent;
-    if ((quotient >> 64) != 0) {
+    if (top) {
       const bool low_bit = (quotient & 1) != 0;
-      quotient >>= 1;
+      kept = (std::uint64_t{1} << 63) | (quotient >> 1);
       ++exponent;
       above_half = low_bit && remainder != 0;
       at_half = low_bit && remainder == 0;
     } else {
-      const Wide twice = static_cast<Wide>(remainder) * 2;
-      above_half = twice > power.significand;
-      at_half = twice == power.significand;
+      // Twice the remainder against P, without the 65th bit of 2 r.
+      above_half = remainder > p_significand - remainder;
+      at_half = remainder == p_significand - remainder;
+      kept = quotient;
     }
-    kept = static_cast<std::uint64_t>(quotient);
   }
   if (above_half || (at_half && (kept & 1) != 0)) {
     if (++kept == 0) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "runtime/arithmetic.h"
+#include "runtime/x87_soft/wide.h"
 
 namespace kelvo {
 namespace {
@@ -40,16 +41,14 @@ constexpr std::array<BinaryPower, 10> binary_step_bits = {{
     {0xc46052028a20979bu, 13543},
 }};
 
-__extension__ typedef unsigned __int128 Product;
-
 // a * b rounded to 64 bits, to nearest, ties to even, as the unit multiplies
 // two normal values whose product stays in range.
 constexpr BinaryPower rounded_product(BinaryPower a, BinaryPower b) {
-  const Product x = static_cast<Product>(a.significand) * b.significand;  // [2^126, 2^128)
-  const int dropped = (x >> 127) != 0 ? 64 : 63;
-  auto kept = static_cast<std::uint64_t>(x >> dropped);
-  const Product rest = x & ((Product{1} << dropped) - 1);
-  const Product half = Product{1} << (dropped - 1);
+  const x87::wide::U128 x = x87::wide::multiply_in_halves(a.significand, b.significand);  // [2^126, 2^128)
+  const int dropped = (x.high >> 63) != 0 ? 64 : 63;
+  auto kept = dropped == 64 ? x.high : (x.high << 1) | (x.low >> 63);
+  const std::uint64_t rest = dropped == 64 ? x.low : x.low & ~(std::uint64_t{1} << 63);
+  const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
   int exponent = a.exponent + b.exponent + dropped;
   if (rest > half || (rest == half && (kept & 1) != 0)) {
     if (++kept == 0) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/arithmetic.h"
@@ -112,9 +113,14 @@ TEST(EnvironmentNames, ParseIntoRowsOrSayWhy) {
 std::string outcome_text(CalculatorRun& run, const PointEntries& entries, bool checked) {
   std::string text;
   const auto put = [&text](auto value) {
-    unsigned char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    for (std::size_t i = 0; i < std::min(sizeof value, std::size_t{10}); ++i) text += std::to_string(bytes[i]) + ",";
+    if constexpr (std::is_same_v<decltype(value), Extended>) {
+      const ExtendedBits b = extended_bits(value);
+      text += std::to_string(b.sign) + "," + std::to_string(b.biased_exponent) + "," + std::to_string(b.significand) + ",";
+    } else {
+      unsigned char bytes[sizeof value];
+      std::memcpy(bytes, &value, sizeof value);
+      for (const unsigned char byte : bytes) text += std::to_string(byte) + ",";
+    }
   };
   try {
     const PointFigures f = checked ? checked_point(run, entries) : compute_point(run, entries);

@@ -68,7 +68,7 @@ x87::UnitResult<Extended> run(Op op, Extended a, Extended b) {
     case Op::y_log2_1p: return x87::y_log2_1p(a, b);
     case Op::exp2m1: return x87::exp2_minus_1(a);
   }
-  return {0, 0};
+  return {Extended{}, 0};
 }
 
 TEST(Unit, ExtendedResultsAndFlags) {
@@ -130,7 +130,7 @@ TEST(Unit, ExtendedResultsAndFlags) {
       {"ln(1 + 2^-20)", Op::y_log2_1p, ln2, 0x1p-20L, bits(0x3fea, 0xfffff80000555552), P},
       {"2^0.5 - 1 on a table step", Op::exp2m1, 0.5L, 0, bits(0x3ffd, 0xd413cccfe7799211), P},
       {"2^-0.3 - 1", Op::exp2m1, bits(0xbffd, 0x999999999999999a), 0, bits(0xbffc, 0xc040e866359851c2), P},
-      {"a denormal 2^x - 1", Op::exp2m1, 0x1p-16400L, 0, bits(0x0000, 0x0000162e42fefa3a), U | P},
+      {"a denormal 2^x - 1", Op::exp2m1, bits(0x0000, 0x0000200000000000), 0, bits(0x0000, 0x0000162e42fefa3a), U | P},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

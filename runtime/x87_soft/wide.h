@@ -17,7 +17,7 @@ struct U128 {
 
 // The plain code, which 32-bit targets use and the tests check against the
 // compiler's 128-bit integers where those exist.
-inline U128 multiply_in_halves(std::uint64_t a, std::uint64_t b) {
+constexpr U128 multiply_in_halves(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
   const std::uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
   const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
