@@ -76,9 +76,9 @@ void record_trapped_status(ArithmeticEnvironment& env, std::uint16_t status, Ope
 
 Extended extended_product(Extended a, Extended b) { return x87::multiply_unflagged(a, b); }
 Extended extended_quotient(Extended a, Extended b) { return x87::divide_unflagged(a, b); }
-Extended extended_sum(Extended a, Extended b) { return x87::add(a, b).value; }
-Extended extended_difference(Extended a, Extended b) { return x87::subtract(a, b).value; }
-Extended extended_nearest_whole(Extended x) { return x87::round_to_whole(x).value; }
+Extended extended_sum(Extended a, Extended b) { return x87::add_unflagged(a, b); }
+Extended extended_difference(Extended a, Extended b) { return x87::subtract_unflagged(a, b); }
+Extended extended_nearest_whole(Extended x) { return x87::round_to_whole_unflagged(x); }
 
 namespace {
 Comparison comparison_of(std::uint16_t status) {
@@ -90,10 +90,10 @@ Comparison comparison_of(std::uint16_t status) {
 }
 }  // namespace
 
-Comparison extended_order(Extended a, Extended b) { return comparison_of(x87::compare(a, b)); }
+Comparison extended_order(Extended a, Extended b) { return comparison_of(x87::compare_unflagged(a, b)); }
 
-double extended_to_double(Extended x) { return x87::store_double(x).value; }
-Single extended_to_single(Extended x) { return x87::store_single(x).value; }
+double extended_to_double(Extended x) { return x87::store_double_unflagged(x); }
+Single extended_to_single(Extended x) { return x87::store_single_unflagged(x); }
 
 std::optional<std::int32_t> extended_to_int32(Extended x) {
   const x87::UnitResult<std::int32_t> r = x87::truncate_int32(x);

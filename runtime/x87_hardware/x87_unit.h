@@ -191,10 +191,26 @@ inline UnitResult<long double> scale(long double x, long double n) {
   return {r, sw};
 }
 
-// A product and quotient whose flags nobody reads: the compiled operation is
-// the same instruction, and cheaper than the asm statement.
+// Steps whose flags nobody reads: the compiled operation is the same
+// instruction (the control word rounds to nearest, to 64 bits), and cheaper
+// than an asm statement that clears and reads the flags. A comparison gives
+// the condition codes of compare.
+inline long double add_unflagged(long double a, long double b) { return a + b; }
+inline long double subtract_unflagged(long double a, long double b) { return a - b; }
 inline long double multiply_unflagged(long double a, long double b) { return a * b; }
 inline long double divide_unflagged(long double a, long double b) { return a / b; }
+inline long double round_to_whole_unflagged(long double x) {
+  long double r;
+  asm("frndint" : "=t"(r) : "0"(x));
+  return r;
+}
+inline std::uint16_t compare_unflagged(long double a, long double b) {
+  if (__builtin_isunordered(a, b)) return c0_flag | c2_flag | c3_flag;
+  if (a < b) return c0_flag;
+  return a == b ? c3_flag : 0;
+}
+inline float store_single_unflagged(long double x) { return static_cast<float>(x); }
+inline double store_double_unflagged(long double x) { return static_cast<double>(x); }
 
 // The same instructions without the fnclex: each status word also holds the
 // flags of every instruction since the last clear, so a computation that ORs

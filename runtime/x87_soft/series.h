@@ -33,6 +33,16 @@ inline constexpr std::array<U128, std::size(reciprocals)> fixed_reciprocals = []
   return table;
 }();
 
+// 1/i! for i = 0, 1, ... in fixed point with 127 fraction bits.
+inline constexpr std::array<U128, std::size(inverse_factorials)> fixed_inverse_factorials = [] {
+  std::array<U128, std::size(inverse_factorials)> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const BigConstant& c = inverse_factorials[i];
+    table[i] = shift_right(U128{c.limbs[0], c.limbs[1]}, -c.exponent);
+  }
+  return table;
+}();
+
 // ln(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
 // Horner's scheme: p_n = 1/n, p_k = 1/k - r p_(k+1), ln(1 + r) = r p_1.
 // In Big<2> every p_k lies in (0.99, 1.01] / k, so they are carried in
@@ -97,8 +107,28 @@ Big<N> exp2_minus_1_of(const Big<N>& x, int j) {
   const Big<N> d = big_from<N>(power_steps[j + 128]);
   if (is_zero(g)) return d;  // x = j/128 (j = 0 is x = 0, decided by the caller)
   const int n = std::min(series_terms(64 * N, g.exponent), static_cast<int>(std::size(inverse_factorials)) - 1);
-  Big<N> q = big_from<N>(inverse_factorials[n]);
-  for (int i = n - 1; i >= 1; --i) q = add(big_from<N>(inverse_factorials[i]), multiply(g, q));
+  Big<N> q;
+  if constexpr (N == 2) {
+    // As ln_1p: every q_i lies in (0.99, 1.01] / i!, so they are carried in
+    // fixed point (127 fraction bits, a step truncates by under two of
+    // them), g q_(i+1) from the top half of one 128 by 128-bit product.
+    const U128 fraction{g.limb[1], g.limb[0]};
+    const int right = -g.exponent - 1;  // g q = (fraction q / 2^128) / 2^right, right >= 8
+    U128 p = fixed_inverse_factorials[static_cast<std::size_t>(n)];
+    for (int i = n - 1; i >= 1; --i) {
+      std::uint64_t unused;
+      const U128 gp = shift_right(product_top(fraction, p, unused), right);
+      const U128 term = fixed_inverse_factorials[static_cast<std::size_t>(i)];
+      p = g.negative ? subtract(term, gp) : add(term, gp);
+    }
+    const int lead = leading_zeros(p);
+    const U128 normal = shift_left(p, lead);
+    q.exponent = -lead;
+    q.limb = {normal.low, normal.high};
+  } else {
+    q = big_from<N>(inverse_factorials[n]);
+    for (int i = n - 1; i >= 1; --i) q = add(big_from<N>(inverse_factorials[i]), multiply(g, q));
+  }
   const Big<N> e = multiply(g, q);
   if (j == 0) return e;
   return add(add(d, e), multiply(d, e));

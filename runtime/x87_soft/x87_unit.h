@@ -59,8 +59,15 @@ std::uint64_t wide_evaluations();
 void reset_wide_evaluations();
 void set_narrow_evaluation(bool on);
 
+// Steps whose flags nobody reads (the hardware's compiled operations).
+inline Extended add_unflagged(Extended a, Extended b) { return add(a, b).value; }
+inline Extended subtract_unflagged(Extended a, Extended b) { return subtract(a, b).value; }
 inline Extended multiply_unflagged(Extended a, Extended b) { return multiply(a, b).value; }
 inline Extended divide_unflagged(Extended a, Extended b) { return divide(a, b).value; }
+inline Extended round_to_whole_unflagged(Extended x) { return round_to_whole(x).value; }
+inline std::uint16_t compare_unflagged(Extended a, Extended b) { return compare(a, b); }
+inline float store_single_unflagged(Extended x) { return store_single(x).value; }
+inline double store_double_unflagged(Extended x) { return store_double(x).value; }
 
 // Each status is the call's own; ORed together they give what the hardware's
 // kept flags would show, so these are the plain operations.
