@@ -9,6 +9,7 @@
 // access below, so the program computes the same values with either.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 

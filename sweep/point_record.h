@@ -69,7 +69,7 @@ std::optional<PointFailure> compute_records(const FrequencyGrid& grid, const Ent
                                             const StartSettings& settings, std::int64_t first,
                                             std::int64_t last, OnRecord&& on_record) {
   CalculatorRun run = open_computing_run(settings);
-  PointEntries point{.frequency_mhz = 0, .bandwidth_khz = entries.bandwidth_khz, .noise_dbw_hz = entries.noise_dbw_hz};
+  PointEntries point{.frequency_mhz = {}, .bandwidth_khz = entries.bandwidth_khz, .noise_dbw_hz = entries.noise_dbw_hz};
   std::optional<PointFailure> failure;
   for (std::int64_t i = first; i < last; ++i) {
     point.frequency_mhz = grid_frequency(grid, i);

@@ -13,6 +13,11 @@ struct Extended {
   bool sign = false;
   std::uint16_t biased_exponent = 0;  // 15 bits
   std::uint64_t significand = 0;      // with its explicit integer bit
+
+  // Only the three fields make a record: no number converts into one, not
+  // even by brace elision into its first field.
+  constexpr Extended() = default;
+  constexpr Extended(bool s, std::uint16_t e, std::uint64_t m) : sign(s), biased_exponent(e), significand(m) {}
 };
 
 constexpr ExtendedBits extended_bits(Extended x) { return {x.sign, x.biased_exponent, x.significand}; }
@@ -64,12 +69,14 @@ constexpr Extended extended_from_integer(std::int64_t value) {
   return {sign, static_cast<std::uint16_t>(extended_exponent_bias + 63 - lead), m << lead};
 }
 
+// __builtin_bit_cast is std::bit_cast, which not every C++ library of the
+// targets has yet (the web build's).
 constexpr Extended extended_from_single(float value) {
-  return extended_load::interchange<23, 8>(std::bit_cast<std::uint32_t>(value));
+  return extended_load::interchange<23, 8>(__builtin_bit_cast(std::uint32_t, value));
 }
 
 constexpr Extended extended_from_double(double value) {
-  return extended_load::interchange<52, 11>(std::bit_cast<std::uint64_t>(value));
+  return extended_load::interchange<52, 11>(__builtin_bit_cast(std::uint64_t, value));
 }
 
 }  // namespace kelvo

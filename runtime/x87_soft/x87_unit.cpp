@@ -495,7 +495,10 @@ UnitResult<double> store_double(Extended x) {
       break;
     }
   }
-  return {std::bit_cast<double>(bits), status};
+  double d;
+  static_assert(sizeof d == sizeof bits);
+  std::memcpy(&d, &bits, sizeof d);
+  return {d, status};
 }
 
 UnitResult<std::int16_t> store_int16(Extended x) { return to_integer<std::int16_t>(x, Direction::nearest); }
