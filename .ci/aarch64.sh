@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dpkg --add-architecture arm64
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+apt-get -o DPkg::Lock::Timeout=1200 update -qq
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq \
   g++-aarch64-linux-gnu qemu-user \
   libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64
 

@@ -17,6 +17,7 @@
 #include "console/fixed_field.h"
 #include "console/free_format.h"
 #include "console/number_syntax.h"
+#include "tests/host_long_double.h"
 
 namespace kelvo {
 namespace {
@@ -39,14 +40,17 @@ const std::vector<Extended>& extended_values() {
     std::uniform_real_distribution<double> decade(-12.0, 12.0);
     std::vector<Extended> v;
     for (int i = 0; i < 256; ++i) {
-      const Extended x = static_cast<Extended>(random()) / 18446744073709551616.0L;
-      v.push_back((i % 2 ? -1 : 1) * (1 + x) *
-                  static_cast<Extended>(std::pow(10.0, decade(random))));
+      const long double x = static_cast<long double>(random()) / 18446744073709551616.0L;
+      v.push_back(ext((i % 2 ? -1 : 1) * (1 + x) * static_cast<long double>(std::pow(10.0, decade(random)))));
     }
     return v;
   }();
   return values;
 }
+
+// A Single enters the number text as the Extended it loads to.
+Extended widened(Single v) { return extended_from_single(v); }
+Extended widened(Extended v) { return v; }
 
 // Each call takes the next value of the list, so a run averages over all.
 template <typename Value, typename Format>
@@ -61,7 +65,7 @@ void cycle(benchmark::State& state, const std::vector<Value>& values, Format for
 template <typename Value>
 void BM_FreeFormat(benchmark::State& state, const std::vector<Value>& (*values)(), int digits) {
   cycle(state, values(), [digits](Value v) {
-    benchmark::DoNotOptimize(free_number_text(v, digits));
+    benchmark::DoNotOptimize(free_number_text(widened(v), digits));
   });
 }
 
@@ -72,7 +76,7 @@ void BM_FixedField(benchmark::State& state, std::string_view picture) {
   cycle(state, report_values(), [&text, picture](Single v) {
     text.clear();
     std::size_t position = 0;
-    benchmark::DoNotOptimize(append_fixed_field(text, picture, position, v));
+    benchmark::DoNotOptimize(append_fixed_field(text, picture, position, widened(v)));
     benchmark::DoNotOptimize(text.data());
   });
 }
@@ -81,7 +85,7 @@ void BM_FixedField(benchmark::State& state, std::string_view picture) {
 // digits, the least layout it has.
 template <typename Value>
 void BM_DecimalDigits(benchmark::State& state, const std::vector<Value>& (*values)(), int count) {
-  cycle(state, values(), [count](Value v) { benchmark::DoNotOptimize(decimal_digits(v, count)); });
+  cycle(state, values(), [count](Value v) { benchmark::DoNotOptimize(decimal_digits(widened(v), count)); });
 }
 
 // A Single goes to glibc as the double it widens to, an Extended as itself.
@@ -93,7 +97,7 @@ void BM_GlibcSnprintf(benchmark::State& state, const std::vector<Value>& (*value
     if constexpr (std::is_same_v<Value, Single>) {
       benchmark::DoNotOptimize(std::snprintf(text, sizeof text, format, static_cast<double>(v)));
     } else {
-      benchmark::DoNotOptimize(std::snprintf(text, sizeof text, format, v));
+      benchmark::DoNotOptimize(std::snprintf(text, sizeof text, format, host(v)));
     }
     benchmark::DoNotOptimize(text);
   });

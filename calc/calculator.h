@@ -61,7 +61,7 @@ struct CalculatorValues {
 struct EnvironmentFigures {
   Single density_dbw_hz = 0;
   Single noise_dbw = 0;
-  Extended noise_factor_db = 0;  // density + 204, never stored
+  Extended noise_factor_db{};  // density + 204, never stored
   bool in_range = false;         // the frequency inside the row's stated range
 };
 

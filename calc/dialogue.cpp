@@ -23,8 +23,8 @@ void print_column(CalculatorRun& run, Extended value, Place place) {
 EnvironmentFigures compute_table_pass(CalculatorRun& run, const EnvironmentRow& row) {
   const RunArithmetic math{run.arith};
   CalculatorValues& v = run.values;
-  const Extended c = row.intercept_db;
-  const Extended d = row.slope_db_per_decade;
+  const Extended c = extended_from_single(row.intercept_db);
+  const Extended d = extended_from_single(row.slope_db_per_decade);
 
   const Extended slope =
       math.multiply(math.multiply(log10_e, d), math.natural_log(v.frequency_mhz));
@@ -50,11 +50,11 @@ void print_table_line(CalculatorRun& run, const EnvironmentRow& row,
   print_text(out, row.name);
   next_zone(out);
   math.after_statement_check(Place::row_name_printed);
-  print_column(run, figures.density_dbw_hz, Place::row_density_printed);
+  print_column(run, extended_from_single(figures.density_dbw_hz), Place::row_density_printed);
   math.after_statement_check(Place::row_density_printed);
   print_text(out, "  DBW/HZ,");
   tab_to(out, 32);
-  print_column(run, figures.noise_dbw, Place::row_noise_printed);
+  print_column(run, extended_from_single(figures.noise_dbw), Place::row_noise_printed);
   math.after_statement_check(Place::row_noise_printed);
   print_text(out, "  DBW (BW),");
   tab_to(out, 50);

@@ -13,8 +13,8 @@ namespace kelvo {
 
 // The entries as typed values, before they are stored as Singles.
 struct PointEntries {
-  Extended frequency_mhz = 0;
-  Extended bandwidth_khz = 0;
+  Extended frequency_mhz{};
+  Extended bandwidth_khz{};
   std::optional<Extended> noise_dbw_hz;  // without it, the table only
 };
 
@@ -26,7 +26,7 @@ struct ReportFigures {
   Single noise_power_dbw = 0;
   Single noise_power_dbm = 0;
   Single noise_microvolts = 0;
-  Extended signal_microvolts = 0;  // 3.17 times the noise voltage, never stored
+  Extended signal_microvolts{};  // 3.17 times the noise voltage, never stored
   Single field_uv_per_m = 0;
   Single field_dbu = 0;
   Single power_density_mw_m2 = 0;

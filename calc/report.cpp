@@ -41,7 +41,7 @@ void print_noise_line(CalculatorRun& run, Extended value, std::string_view unit)
   print_text(run.stream, "NOISE = ");
   print_double(run.stream, run.arith, value);
   print_text(run.stream, unit);
-  print_single(run.stream, run.arith, run.values.bandwidth_khz);
+  print_single(run.stream, run.arith, extended_from_single(run.values.bandwidth_khz));
   print_text(run.stream, "KHZ) (RCVR 50 OHM INPUT TERMINALS)");
   end_line(run.stream);
 }
@@ -52,7 +52,7 @@ void print_bandwidth_line(CalculatorRun& run) {
   print_text(out, "BANDWIDTH DB = ");
   print_double(out, run.arith, round_to(math, run.values.report_bandwidth_db, 10));
   print_text(out, "DB FOR");
-  print_single(out, run.arith, run.values.bandwidth_khz);
+  print_single(out, run.arith, extended_from_single(run.values.bandwidth_khz));
   print_text(out, "KHZ COMPARED TO 1 HZ");
   end_line(out);
 }
@@ -156,7 +156,7 @@ void power_density_phase(CalculatorRun& run, Lines lines) {
   math.after_statement_check(Place::power_density_mw_m2);
   if (print) {
     print_text(run.stream, "POWER DENSITY = ");
-    print_single(run.stream, run.arith, v.power_density_mw_m2);
+    print_single(run.stream, run.arith, extended_from_single(v.power_density_mw_m2));
     print_text(run.stream, "MW/M^2)");
     end_line(run.stream);
   }

@@ -5,6 +5,7 @@
 // names its statement's place.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 
 #include "calc/error_places.h"
@@ -12,30 +13,44 @@
 
 namespace kelvo {
 
+// An operand as a statement writes it: an Extended, or a stored Single, a
+// binary64 constant or a whole number, each loaded exactly as the unit loads it.
+struct Operand {
+  Extended value;
+  Operand(Extended x) : value(x) {}
+  template <std::same_as<Single> T>
+  Operand(T x) : value(extended_from_single(x)) {}
+  template <std::same_as<double> T>
+  Operand(T x) : value(extended_from_double(x)) {}
+  template <std::integral T>
+    requires(sizeof(T) <= sizeof(std::int64_t) && !std::same_as<T, bool>)
+  Operand(T x) : value(extended_from_integer(static_cast<std::int64_t>(x))) {}
+};
+
 struct RunArithmetic {
   ArithmeticEnvironment& env;
 
-  Extended add(Extended a, Extended b) const { return kelvo::add(env, a, b); }
-  Extended subtract(Extended a, Extended b) const { return kelvo::subtract(env, a, b); }
-  Extended multiply(Extended a, Extended b) const { return kelvo::multiply(env, a, b); }
-  Extended divide(Extended a, Extended b) const { return kelvo::divide(env, a, b); }
-  Extended natural_log(Extended x) const { return kelvo::natural_log(env, x); }
-  Extended power(Extended base, Extended exponent, Place place) const {
-    return kelvo::power(env, base, exponent, place_number(place));
+  Extended add(Operand a, Operand b) const { return kelvo::add(env, a.value, b.value); }
+  Extended subtract(Operand a, Operand b) const { return kelvo::subtract(env, a.value, b.value); }
+  Extended multiply(Operand a, Operand b) const { return kelvo::multiply(env, a.value, b.value); }
+  Extended divide(Operand a, Operand b) const { return kelvo::divide(env, a.value, b.value); }
+  Extended natural_log(Operand x) const { return kelvo::natural_log(env, x.value); }
+  Extended power(Operand base, Operand exponent, Place place) const {
+    return kelvo::power(env, base.value, exponent.value, place_number(place));
   }
-  Extended square_root(Extended x, Place place) const {
-    return kelvo::square_root(env, x, place_number(place));
+  Extended square_root(Operand x, Place place) const {
+    return kelvo::square_root(env, x.value, place_number(place));
   }
-  Extended floor_whole(Extended x) const { return kelvo::floor_whole(env, x); }
-  Comparison compare(Extended a, Extended b) const { return kelvo::compare(env, a, b); }
-  std::int16_t to_int16(Extended x) const { return kelvo::to_int16(env, x); }
-  Single store_single(Extended x) const { return kelvo::store_single(env, x); }
+  Extended floor_whole(Operand x) const { return kelvo::floor_whole(env, x.value); }
+  Comparison compare(Operand a, Operand b) const { return kelvo::compare(env, a.value, b.value); }
+  std::int16_t to_int16(Operand x) const { return kelvo::to_int16(env, x.value); }
+  Single store_single(Operand x) const { return kelvo::store_single(env, x.value); }
   void after_statement_check(Place place) const { kelvo::after_statement_check(env, place_number(place)); }
 };
 
 // Constants in the form they enter the arithmetic: small whole numbers as
 // 16-bit integers, the larger ones as 32-bit integers.
-constexpr Extended int16(std::int16_t value) { return value; }
-constexpr Extended int32(std::int32_t value) { return value; }
+constexpr Extended int16(std::int16_t value) { return extended_from_integer(value); }
+constexpr Extended int32(std::int32_t value) { return extended_from_integer(value); }
 
 }  // namespace kelvo

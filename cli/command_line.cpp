@@ -133,9 +133,9 @@ std::string why_not_a_number(std::string_view text) {
 // "inf"). A value merely too large for a Single fails at its store, and the
 // line names it.
 std::string unnameable_value(Extended value) {
-  if (value != 0 && static_cast<Single>(value) == 0)
+  if (classify(value) != ExtendedClass::zero && extended_to_single(value) == 0)
     return "too small for a single-precision number (it would be stored as 0)";
-  if (std::isinf(static_cast<double>(value))) return "too large (the largest single-precision number is about 3.4e38)";
+  if (std::isinf(extended_to_double(value))) return "too large (the largest single-precision number is about 3.4e38)";
   return {};
 }
 
@@ -156,13 +156,17 @@ std::string parse_sweep(std::string_view text, SweepRange& range) {
     }
   }
   const Extended from = *values[0], to = *values[1], points = *values[2];
-  if (!(from > 0) || !(to > 0)) return "FROM and TO must be above 0 MHz";
+  const Extended zero{};
+  if (extended_order(from, zero) != Comparison::greater || extended_order(to, zero) != Comparison::greater)
+    return "FROM and TO must be above 0 MHz";
   for (const Extended end : {from, to})
     if (const std::string why = unnameable_value(end); !why.empty()) return "FROM and TO: " + why;
-  if (!(points >= 2 && points <= static_cast<Extended>(max_sweep_points)) ||
-      points != static_cast<Extended>(static_cast<std::int64_t>(points)))
+  // Truncated, a whole number in range gives itself back.
+  const std::optional<std::int32_t> count = extended_to_int32(points);
+  if (!count || *count < 2 || *count > max_sweep_points ||
+      extended_order(extended_from_integer(*count), points) != Comparison::equal)
     return "POINTS must be a whole number from 2 to " + std::to_string(max_sweep_points);
-  range = {from, to, static_cast<std::int64_t>(points)};
+  range = {from, to, *count};
   return {};
 }
 
@@ -185,7 +189,7 @@ std::string check_plot(const RunRequest& r, bool format_given, std::string_view 
     return bad_value("--sweep", sweep_text, "a chart takes at most " + std::to_string(max_plot_points) + " POINTS");
   // The frequencies are stored as Singles: ends that store alike would put
   // every point of the chart on one frequency, with nothing to draw.
-  if (r.sweep && static_cast<Single>(r.sweep->from_mhz) == static_cast<Single>(r.sweep->to_mhz))
+  if (r.sweep && extended_to_single(r.sweep->from_mhz) == extended_to_single(r.sweep->to_mhz))
     return bad_value("--sweep", sweep_text, "a chart needs FROM and TO apart");
   return {};
 }
@@ -273,7 +277,7 @@ std::string refused_option_line(const std::string& word) {
 }
 
 std::string positive_density_line(const GivenValue& noise) {
-  const auto stored = static_cast<Single>(noise.value);
+  const Single stored = extended_to_single(noise.value);
   return positive_density_warning(std::isinf(stored) ? quoted_input(noise.text) : message_number(stored));
 }
 
@@ -294,14 +298,17 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
     case receiver_nf_code: {
       if (std::string line = number(r.receiver_nf_db); !line.empty()) return line;
       const Extended nf = r.receiver_nf_db->value;
-      if (!(nf >= 0) || nf > max_receiver_db)
+      const Comparison low = extended_order(nf, Extended{});
+      if (low == Comparison::less || low == Comparison::unordered ||
+          extended_order(nf, extended_from_double(max_receiver_db)) == Comparison::greater)
         return bad_value(name, value, "the noise figure must be from 0 to " + message_number(max_receiver_db) + " dB");
-      r.receiver_nf_db->value = std::fabs(nf);  // -0 is 0 dB, not "-0"
+      r.receiver_nf_db->value = magnitude(nf);  // -0 is 0 dB, not "-0"
       return {};
     }
     case snr_code: {
       if (std::string line = number(r.snr_db); !line.empty()) return line;
-      if (!(std::fabs(r.snr_db->value) <= max_receiver_db))
+      const Comparison size = extended_order(magnitude(r.snr_db->value), extended_from_double(max_receiver_db));
+      if (size == Comparison::greater || size == Comparison::unordered)
         return bad_value(name, value, "the S/N must be from -" + message_number(max_receiver_db) + " to " +
                                           message_number(max_receiver_db) + " dB");
       return {};
@@ -441,12 +448,12 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
   }
   if (r.sweep && !written.format_given && !r.plot_file) r.format = OutputFormat::csv;
   if (r.plot_file && !r.bandwidth && !written.format_given) {
-    r.bandwidth = GivenValue{message_number(static_cast<double>(default_plot_bandwidth_khz)), default_plot_bandwidth_khz};
+    r.bandwidth = GivenValue{message_number(extended_to_double(default_plot_bandwidth_khz)), default_plot_bandwidth_khz};
     r.bandwidth_defaulted = true;
   }
   parsed.usage_error = check_combination(r, written.format_given, written.sweep_text);
   if (parsed.usage_error.empty()) parsed.usage_error = check_stored_values(r, written);
-  if (parsed.usage_error.empty() && r.noise && static_cast<Single>(r.noise->value) > 0)
+  if (parsed.usage_error.empty() && r.noise && extended_to_single(r.noise->value) > 0)
     parsed.warnings.push_back(positive_density_line(*r.noise));
   return parsed;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/program.h"
+#include "runtime/arithmetic.h"
 #include "cli/sweep.h"
 #include "platform/descriptor_write.h"
 #include "platform/file_output.h"
@@ -23,7 +24,10 @@ namespace {
 // The chart's own sweep when the request has none.
 sweep::Range plotted_range(const RunRequest& request) {
   if (request.sweep) return sweep_range(request);
-  return {.from_mhz = 0.3L, .to_mhz = 1000, .points = default_plot_points};
+  // 0.3 as a typed number reads: 3 / 10, rounded once.
+  return {.from_mhz = extended_quotient(extended_from_integer(3), extended_from_integer(10)),
+          .to_mhz = extended_from_integer(1000),
+          .points = default_plot_points};
 }
 
 // One curve per chosen environment, empty, in its own colour, with its
@@ -65,15 +69,15 @@ std::vector<ChartCurve> empty_curves(std::size_t points, const sweep::Environmen
 std::optional<sweep::PointFailure> add_split_values(const sweep::Entries& entries, std::vector<ChartCurve>& curves,
                                                     const std::vector<std::size_t>& shown) {
   const sweep::FrequencyGrid split = sweep::frequency_grid(
-      {.from_mhz = 200, .to_mhz = std::nextafter(200.0f, 1000.0f), .points = 2});
+      {.from_mhz = extended_from_integer(200), .to_mhz = extended_from_single(std::nextafter(200.0f, 1000.0f)), .points = 2});
   std::vector<PointFigures> points;
   const std::optional<sweep::PointFailure> failure = sweep::compute_records(
       split, entries, read_start_settings(), 0, 2,
       [&](const sweep::PointRecord& record) { points.push_back(record.figures); });
   if (failure || points.size() != 2) return failure;
   for (std::size_t k = 0; k < curves.size(); ++k)
-    curves[k].at_split = ChartSplitValues{static_cast<double>(points[0].environments[shown[k]].noise_factor_db),
-                                          static_cast<double>(points[1].environments[shown[k]].noise_factor_db)};
+    curves[k].at_split = ChartSplitValues{extended_to_double(points[0].environments[shown[k]].noise_factor_db),
+                                          extended_to_double(points[1].environments[shown[k]].noise_factor_db)};
   return std::nullopt;
 }
 
@@ -120,7 +124,7 @@ ProgramResult run_plot(const RunRequest& request) {
         // As the machine formats write the noise factor: rounded to a double.
         for (std::size_t k = 0; k < chart.curves.size(); ++k)
           chart.curves[k].noise_factor_db.push_back(
-              static_cast<double>(record.figures.environments[shown[k]].noise_factor_db));
+              extended_to_double(record.figures.environments[shown[k]].noise_factor_db));
         if (!report) report = record.figures.report;
       });
   const std::optional<sweep::PointFailure> split_failure =

@@ -22,14 +22,14 @@ enum class OutputFormat { screen, csv, tsv, json, table };
 // A value as typed on the command line and as the number syntax reads it.
 struct GivenValue {
   std::string text;  // typed into the dialogue as it stands
-  Extended value = 0;
+  Extended value{};
 };
 
 // points frequencies evenly spaced in log10 from from_mhz to to_mhz, both
 // ends included: 2 <= points <= max_sweep_points, both ends above 0.
 struct SweepRange {
-  Extended from_mhz = 0;
-  Extended to_mhz = 0;
+  Extended from_mhz{};
+  Extended to_mhz{};
   std::int64_t points = 0;
 };
 
@@ -45,7 +45,7 @@ inline constexpr std::int64_t max_plot_points = 20'000;
 inline constexpr std::int64_t default_plot_points = 400;
 // The chart's curves do not depend on the bandwidth: without -b its points
 // are computed at this one, and its title gives none.
-inline constexpr Extended default_plot_bandwidth_khz = 10;
+inline constexpr Extended default_plot_bandwidth_khz = extended_from_integer(10);
 
 // A noise figure or S/N beyond this in magnitude is refused: the receiver
 // figures add a few such terms in double precision and must stay finite.

@@ -1,4 +1,5 @@
 #include "cli/sweep.h"
+#include "runtime/arithmetic.h"
 
 #include "sweep/environments.h"
 
@@ -14,8 +15,8 @@ sweep::Entries sweep_entries(const RunRequest& request) {
   if (request.noise) entries.noise_dbw_hz = request.noise->value;
   if (request.receiver_nf_db) {
     entries.receiver = sweep::Receiver{
-        .noise_figure_db = static_cast<double>(request.receiver_nf_db->value),
-        .snr_db = request.snr_db ? static_cast<double>(request.snr_db->value) : default_snr_db};
+        .noise_figure_db = extended_to_double(request.receiver_nf_db->value),
+        .snr_db = request.snr_db ? extended_to_double(request.snr_db->value) : default_snr_db};
   }
   return entries;
 }

@@ -4,7 +4,6 @@
 #include "console/decimal_digits.h"
 
 #include <cassert>
-#include <cmath>
 #include <cstdint>
 
 #include "console/powers_of_ten.h"
@@ -17,11 +16,12 @@ namespace {
 constexpr int working_digits = 18;
 
 // The unit's way, for the values beyond the tabled powers: y = round(m *
-// 10^p), ties to even. rint and not nearbyint: the two differ only in the
-// inexact flag, which the caller clears, and nearbyint saves and restores the
-// whole floating-point environment per call.
-std::uint64_t unit_scaled_integer(Extended magnitude, int p) {
-  return static_cast<std::uint64_t>(std::rint(scale_by_power_of_ten(magnitude, p)));
+// 10^p), ties to even, a whole number in [10^16, 2^64) read from its fields.
+// The caller clears the unit's flags after.
+std::uint64_t unit_scaled_integer(Extended m, int p) {
+  const ExtendedBits w = extended_bits(extended_nearest_whole(scale_by_power_of_ten(m, p)));
+  const int fraction_bits = 63 - (w.biased_exponent - extended_exponent_bias);
+  return fraction_bits < 0 || fraction_bits > 63 ? 0 : w.significand >> fraction_bits;
 }
 
 // significand * 2^exponent rounded to a whole number, ties to even. Here the
@@ -177,7 +177,7 @@ DecimalDigits decimal_digits(Extended value, int count) {
   const auto scaled = [&](int p) {
     std::uint64_t y;
     if (integer_scaled(f.significand, e, p, y)) return y;
-    y = unit_scaled_integer(f.sign ? -value : value, p);
+    y = unit_scaled_integer(magnitude(value), p);
     clear_arithmetic_flags();
     return y;
   };

@@ -17,7 +17,7 @@ constexpr int kept_digits_max = 18;          // 10^18 - 1 < 2^63: M is exact in 
 constexpr int exponent_magnitude_max = 9999;
 constexpr std::int64_t scale_saturates = 4933;  // 10^4932 is near the top of Extended
 constexpr int power_exceeds_range = 4932;
-constexpr Extended saturated_value = 0x1p127L;  // fits a Single, unlike 10^4933
+constexpr Extended saturated_value = 0x1p127_ext;  // fits a Single, unlike 10^4933
 
 bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -57,10 +57,10 @@ NumberScan parse_radix_number(std::string_view text) {
       too_large = value > 0xFFFF;
     }
   }
-  if (!any_digit) return {0, i, NumberStatus::no_digits};
-  if (too_large) return {0, i, NumberStatus::out_of_range};
+  if (!any_digit) return {Extended{}, i, NumberStatus::no_digits};
+  if (too_large) return {Extended{}, i, NumberStatus::out_of_range};
   const auto as_signed = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-  return {static_cast<Extended>(as_signed), i, NumberStatus::number};
+  return {extended_from_integer(as_signed), i, NumberStatus::number};
 }
 
 struct DecimalParts {
@@ -120,16 +120,16 @@ std::size_t scan_exponent(std::string_view text, std::size_t i, DecimalParts& pa
 
 // The unsigned value M * 10^(S - n), or a saturated or flushed result.
 NumberScan decimal_value(const DecimalParts& parts) {
-  if (!parts.any_digit) return {0, parts.used, NumberStatus::no_digits};
-  if (!parts.significant) return {0, parts.used, NumberStatus::number};
+  if (!parts.any_digit) return {Extended{}, parts.used, NumberStatus::no_digits};
+  if (!parts.significant) return {Extended{}, parts.used, NumberStatus::number};
   if (parts.scale >= scale_saturates) return {saturated_value, parts.used, NumberStatus::out_of_range};
-  if (parts.scale <= -scale_saturates) return {0, parts.used, NumberStatus::out_of_range};
+  if (parts.scale <= -scale_saturates) return {Extended{}, parts.used, NumberStatus::out_of_range};
   // |S| <= 4932 and 1 <= n <= 18, so the power fits an int and, when it
   // multiplies, stays below 10^4932.
   const int power = static_cast<int>(parts.scale) - parts.kept;
-  const auto mantissa = static_cast<Extended>(parts.mantissa);
+  const Extended mantissa = extended_from_integer(static_cast<std::int64_t>(parts.mantissa));
   if (power >= 0) return {extended_product(mantissa, power_of_ten(power)), parts.used, NumberStatus::number};
-  if (power <= -power_exceeds_range) return {0, parts.used, NumberStatus::out_of_range};
+  if (power <= -power_exceeds_range) return {Extended{}, parts.used, NumberStatus::out_of_range};
   return {extended_quotient(mantissa, power_of_ten(-power)), parts.used, NumberStatus::number};
 }
 
@@ -144,7 +144,7 @@ NumberScan parse_decimal_number(std::string_view text) {
   parts.used = scan_exponent(text, i, parts);
   NumberScan scan = decimal_value(parts);
   // Last, so that every zero result keeps the sign too ("-0", "-1E-5000").
-  if (parts.negative) scan.value = -scan.value;
+  if (parts.negative) scan.value = flip_sign(scan.value);
   return scan;
 }
 

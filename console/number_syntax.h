@@ -28,7 +28,7 @@ enum class NumberStatus {
 };
 
 struct NumberScan {
-  Extended value = 0;
+  Extended value{};
   std::size_t used = 0;  // characters of the number, never more than the text holds
   NumberStatus status = NumberStatus::no_digits;
 };

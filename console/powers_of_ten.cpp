@@ -17,13 +17,12 @@ constexpr std::array<std::int32_t, 8> small_powers = {1,      10,      100,     
                                                       10000, 100000, 1000000, 10000000};
 
 // 10^(8*2^j), j = 0..9, each the nearest 80-bit value, written with its 64-bit
-// significand so that a wider long double holds the same value; the first two
-// are exact.
+// significand; the first two are exact.
 constexpr std::array<Extended, 10> binary_step_powers = {
-    0xb.ebc2p+23L,           0x8.e1bc9bf04p+50L,      0x9.dc5ada82b70b59ep+103L,
-    0xc.2781f49ffcfa6d5p+209L, 0x9.3ba47c980e98cep+422L, 0xa.a7eebfb9df9de8ep+847L,
-    0xe.319a0aea60e91c7p+1697L, 0xc.976758681750c17p+3398L, 0x9.e8b3b5dc53d5de5p+6800L,
-    0xc.46052028a20979bp+13603L};
+    0xb.ebc2p+23_ext,           0x8.e1bc9bf04p+50_ext,      0x9.dc5ada82b70b59ep+103_ext,
+    0xc.2781f49ffcfa6d5p+209_ext, 0x9.3ba47c980e98cep+422_ext, 0xa.a7eebfb9df9de8ep+847_ext,
+    0xe.319a0aea60e91c7p+1697_ext, 0xc.976758681750c17p+3398_ext, 0x9.e8b3b5dc53d5de5p+6800_ext,
+    0xc.46052028a20979bp+13603_ext};
 
 constexpr int largest_built_power = 8 * 1024 - 1;
 constexpr int large_step = 4096;
@@ -91,7 +90,7 @@ BinaryPower tabled_power_of_ten(int p) {
 Extended power_of_ten(int p) {
   assert(p >= 0);
   if (p > largest_built_power) p = largest_built_power;  // already infinite
-  Extended power = small_powers[static_cast<std::size_t>(p % 8)];
+  Extended power = extended_from_integer(small_powers[static_cast<std::size_t>(p % 8)]);
   const int steps = p / 8;
   for (std::size_t j = 0; j < binary_step_powers.size(); ++j) {
     if ((steps >> j) & 1) power = extended_product(power, binary_step_powers[j]);

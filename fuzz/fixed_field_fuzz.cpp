@@ -20,10 +20,12 @@
 #include "console/decimal_digits.h"
 #include "console/fixed_field.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/host_long_double.h"
 
 namespace {
 
 using kelvo::Extended;
+using kelvo::operator""_ext;
 using kelvo::FixedFieldResult;
 
 // The most a finite value can add to the width: 19 integer digits and their
@@ -53,18 +55,19 @@ void check_digits(Extended value, const kelvo::DecimalDigits& dd) {
     return;
   }
   FUZZ_CHECK(digits[0] != '0');
-  FUZZ_CHECK(dd.negative == std::signbit(value));
-  // The top decade rounded up to 18 digits reads as infinity.
-  if (dd.exponent >= LDBL_MAX_10_EXP) return;
+  FUZZ_CHECK(dd.negative == kelvo::sign_bit(value));
+  // The top decade rounded up to 18 digits reads as infinity; where long
+  // double is binary64 the digits cannot be read back closely enough.
+  if (dd.exponent >= 4932 || !kelvo::host_long_double_is_wide) return;
   const std::string text = "0." + digits.substr(0, 18) + "e" + std::to_string(dd.exponent);
-  const Extended shown = std::strtold(text.c_str(), nullptr);
-  const Extended magnitude = std::fabs(value);
-  FUZZ_CHECK(std::fabs(shown - magnitude) <= magnitude * 0x1p-53L);
+  const long double shown = std::strtold(text.c_str(), nullptr);
+  const long double size = std::fabs(kelvo::host(value));
+  FUZZ_CHECK(std::fabs(shown - size) <= size * 0x1p-53L);
 }
 
 void check_field(std::string_view picture, std::size_t position, bool finite, const FixedFieldResult& r) {
-  const FixedFieldResult zero = kelvo::format_fixed_field(picture, position, 0.0L);
-  const FixedFieldResult tiny = kelvo::format_fixed_field(picture, position, 1e-30L);
+  const FixedFieldResult zero = kelvo::format_fixed_field(picture, position, 0_ext);
+  const FixedFieldResult tiny = kelvo::format_fixed_field(picture, position, 0x1p-100_ext);
   FUZZ_CHECK(tiny.ok == zero.ok && tiny.position == zero.position);
   const FixedFieldResult& narrow = tiny.text.size() < zero.text.size() ? tiny : zero;
   FUZZ_CHECK(r.ok == narrow.ok);

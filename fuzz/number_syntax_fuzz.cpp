@@ -10,6 +10,7 @@
 
 #include "console/number_syntax.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/host_long_double.h"
 
 namespace {
 
@@ -64,20 +65,22 @@ bool rounds_once(std::string_view number) {
 // within 10^-17 (relative) of the correctly rounded value: 2^-55 leaves room
 // for the scaling's own rounding.
 void check_decimal(std::string_view number, const NumberScan& scan) {
-  if (scan.status != NumberStatus::number || scan.value == 0 || !exponent_fits_comparison(number)) return;
+  if (scan.status != NumberStatus::number || kelvo::classify(scan.value) == kelvo::ExtendedClass::zero ||
+      !exponent_fits_comparison(number) || !kelvo::host_long_double_is_wide)
+    return;
   std::string text(number);
   for (char& c : text)
     if (c == 'D' || c == 'd') c = 'E';
   errno = 0;
-  const Extended expected = std::strtold(text.c_str(), nullptr);
+  const long double expected = std::strtold(text.c_str(), nullptr);
   if (errno != 0 || !std::isnormal(expected)) return;
-  FUZZ_CHECK(std::signbit(scan.value) == std::signbit(expected));
+  FUZZ_CHECK(kelvo::sign_bit(scan.value) == std::signbit(expected));
   // The library's own rounding is the 80-bit one only where long double is
   // that format; elsewhere (binary128) its result is merely closer.
-  if (kelvo::extended_is_native_80_bit && rounds_once(number)) {
-    FUZZ_CHECK(kelvo::fuzz::same_bits(scan.value, expected));
+  if (std::numeric_limits<long double>::digits == 64 && rounds_once(number)) {
+    FUZZ_CHECK(kelvo::fuzz::same_bits(scan.value, kelvo::ext(expected)));
   } else {
-    FUZZ_CHECK(std::fabs(scan.value - expected) <= std::fabs(expected) * 0x1p-55L);
+    FUZZ_CHECK(std::fabs(kelvo::host(scan.value) - expected) <= std::fabs(expected) * 0x1p-55L);
   }
 }
 
@@ -95,17 +98,17 @@ void check_radix(std::string_view number, const NumberScan& scan) {
   }
   const std::string digits(number.substr(first_digit));
   if (digits.empty()) {
-    FUZZ_CHECK(scan.status == NumberStatus::no_digits && scan.value == 0);
+    FUZZ_CHECK(scan.status == NumberStatus::no_digits && kelvo::fuzz::same_bits(scan.value, Extended{}));
     return;
   }
   const unsigned long expected = std::strtoul(digits.c_str(), nullptr, radix);
   if (expected > 0xFFFF) {
-    FUZZ_CHECK(scan.status == NumberStatus::out_of_range && scan.value == 0);
+    FUZZ_CHECK(scan.status == NumberStatus::out_of_range && kelvo::fuzz::same_bits(scan.value, Extended{}));
     return;
   }
   FUZZ_CHECK(scan.status == NumberStatus::number);
   const long as_signed = expected >= 0x8000 ? static_cast<long>(expected) - 0x10000 : static_cast<long>(expected);
-  FUZZ_CHECK(scan.value == static_cast<Extended>(as_signed));
+  FUZZ_CHECK(kelvo::fuzz::same_bits(scan.value, kelvo::extended_from_integer(as_signed)));
 }
 
 }  // namespace
@@ -115,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const NumberScan scan = kelvo::parse_number_text(text);
 
   FUZZ_CHECK(scan.used <= text.size());
-  FUZZ_CHECK(std::isfinite(scan.value));
-  FUZZ_CHECK(scan.status != NumberStatus::no_digits || scan.value == 0);
+  FUZZ_CHECK(kelvo::is_finite(scan.value));
+  FUZZ_CHECK(scan.status != NumberStatus::no_digits || kelvo::classify(scan.value) == kelvo::ExtendedClass::zero);
   FUZZ_CHECK(scan.status != NumberStatus::number || scan.used > 0);
 
   const std::string_view number = text.substr(0, scan.used);

@@ -1,6 +1,7 @@
 // One table of columns drives the header, the JSON keys and the values: each
 // row names its column and reads its value from the record.
 #include "machine/machine_format.h"
+#include "runtime/arithmetic.h"
 
 #include <array>
 #include <cassert>
@@ -16,7 +17,7 @@ using sweep::PointRecord;
 
 Value to_value(Single x) { return {.kind = Value::Kind::single, .single = x, .real = 0, .flag = false}; }
 Value to_value(Extended x) {
-  return {.kind = Value::Kind::real, .single = 0, .real = static_cast<double>(x), .flag = false};
+  return {.kind = Value::Kind::real, .single = 0, .real = extended_to_double(x), .flag = false};
 }
 Value to_value(double x) { return {.kind = Value::Kind::real, .single = 0, .real = x, .flag = false}; }
 Value to_value(std::optional<double> x) { return x ? to_value(*x) : Value{}; }

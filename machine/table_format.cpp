@@ -2,6 +2,7 @@
 // characters as a terminal shows them (the units carry "µ" and "²", two bytes
 // each in UTF-8, one column each).
 #include "machine/table_format.h"
+#include "runtime/arithmetic.h"
 
 #include <charconv>  // from_chars
 #include <cmath>
@@ -104,7 +105,7 @@ void append_environments(std::string& out, const Layout& layout, const sweep::Po
     const EnvironmentFigures& figures = record.figures.environments[e];
     const DecileFigures& deciles = record.environments[e].deciles;
     const std::string cells[] = {tenths_text(figures.density_dbw_hz), tenths_text(figures.noise_dbw),
-                                 tenths_text(static_cast<double>(figures.noise_factor_db)),
+                                 tenths_text(extended_to_double(figures.noise_factor_db)),
                                  decibels(deciles.upper_noise_factor_db), decibels(deciles.lower_noise_factor_db),
                                  figures.in_range ? "inside" : "outside"};
     append_row(out, title, environment_columns, cells);
@@ -153,7 +154,7 @@ void append_report(std::string& out, const ReportFigures& f) {
   append_figure(out, "Bandwidth", tenths_text(f.bandwidth_db), "dB");
   append_figure(out, "Noise power", tenths_text(f.noise_power_dbw), "dBW", tenths_text(f.noise_power_dbm), "dBm");
   append_figure(out, "Noise voltage", significant_text(f.noise_microvolts), "µV");
-  append_figure(out, "Signal for 10 dB S/N", significant_text(static_cast<double>(f.signal_microvolts)), "µV");
+  append_figure(out, "Signal for 10 dB S/N", significant_text(extended_to_double(f.signal_microvolts)), "µV");
   append_figure(out, "Field strength", significant_text(f.field_uv_per_m), "µV/m", tenths_text(f.field_dbu),
                 "dBµV/m");
   append_figure(out, "Power density", significant_text(f.power_density_mw_m2), "mW/m²",

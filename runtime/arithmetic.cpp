@@ -74,16 +74,31 @@ void record_trapped_status(ArithmeticEnvironment& env, std::uint16_t status, Ope
   }
 }
 
-// Where long double is the 80-bit format the compiled operation is the unit's
-// own and cheaper than the call.
-Extended extended_product(Extended a, Extended b) {
-  if constexpr (extended_is_native_80_bit) return a * b;
-  return x87::multiply(a, b).value;
-}
+Extended extended_product(Extended a, Extended b) { return x87::multiply_unflagged(a, b); }
+Extended extended_quotient(Extended a, Extended b) { return x87::divide_unflagged(a, b); }
+Extended extended_sum(Extended a, Extended b) { return x87::add_unflagged(a, b); }
+Extended extended_difference(Extended a, Extended b) { return x87::subtract_unflagged(a, b); }
+Extended extended_nearest_whole(Extended x) { return x87::round_to_whole_unflagged(x); }
 
-Extended extended_quotient(Extended a, Extended b) {
-  if constexpr (extended_is_native_80_bit) return a / b;
-  return x87::divide(a, b).value;
+namespace {
+Comparison comparison_of(std::uint16_t status) {
+  const std::uint16_t codes = status & (x87::c0_flag | x87::c2_flag | x87::c3_flag);
+  if ((codes & x87::c2_flag) != 0) return Comparison::unordered;
+  if ((codes & x87::c3_flag) != 0) return Comparison::equal;
+  if ((codes & x87::c0_flag) != 0) return Comparison::less;
+  return Comparison::greater;
+}
+}  // namespace
+
+Comparison extended_order(Extended a, Extended b) { return comparison_of(x87::compare_unflagged(a, b)); }
+
+double extended_to_double(Extended x) { return x87::store_double_unflagged(x); }
+Single extended_to_single(Extended x) { return x87::store_single_unflagged(x); }
+
+std::optional<std::int32_t> extended_to_int32(Extended x) {
+  const x87::UnitResult<std::int32_t> r = x87::truncate_int32(x);
+  if ((r.status & x87::invalid_flag) != 0) return std::nullopt;
+  return r.value;
 }
 
 void begin_checking_once(ArithmeticEnvironment& env) {
@@ -127,11 +142,7 @@ Extended negate(ArithmeticEnvironment& env, Extended a) { return noted(env, x87:
 Comparison compare(ArithmeticEnvironment& env, Extended a, Extended b) {
   const std::uint16_t status = env.checking_once ? x87::compare_keeping_flags(a, b) : x87::compare(a, b);
   record_unit_status(env, status, OperationKind::general);
-  const std::uint16_t codes = status & (x87::c0_flag | x87::c2_flag | x87::c3_flag);
-  if ((codes & x87::c2_flag) != 0) return Comparison::unordered;
-  if ((codes & x87::c3_flag) != 0) return Comparison::equal;
-  if ((codes & x87::c0_flag) != 0) return Comparison::less;
-  return Comparison::greater;
+  return comparison_of(status);
 }
 
 // The unit's own store gives the whole rule: ties to even, overflow from

@@ -3,13 +3,15 @@
 // operation looks at the arithmetic unit's exception flags right after it runs
 // and turns the first trapped exception of a statement (invalid operation,
 // division by zero, overflow) into the pending error; underflow, inexact and
-// denormal operands are never errors. Loading a Single, a 16-bit or 32-bit
-// integer or a binary64 constant into Extended is exact and needs no function:
-// a plain conversion does it. The primitives built on these steps (logarithm,
-// powers, square root, floor) are primitives.h's.
+// denormal operands are never errors. Loading a Single, an integer or a
+// binary64 value into Extended is exact and flags nothing: extended.h's
+// extended_from_single, extended_from_integer and extended_from_double do it.
+// The primitives built on these steps (logarithm, powers, square root, floor)
+// are primitives.h's.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "runtime/extended.h"
@@ -36,10 +38,38 @@ void clear_arithmetic_flags();
 
 // A product or quotient rounded once to the 80-bit format, to nearest, with no
 // exception counted: for the number text (the digit generator, the scanner and
-// their powers of ten), whose exceptions are never the program's. Plain * and /
-// would round to binary128 where long double is that format.
+// their powers of ten), whose exceptions are never the program's.
 Extended extended_product(Extended a, Extended b);
 Extended extended_quotient(Extended a, Extended b);
+Extended extended_sum(Extended a, Extended b);
+Extended extended_difference(Extended a, Extended b);  // a - b
+
+// x rounded to a whole number, to nearest, ties to even, with no exception
+// counted (as extended_product).
+Extended extended_nearest_whole(Extended x);
+
+// The order of two values with no exception counted; unordered when either
+// is a NaN.
+enum class Comparison { less, equal, greater, unordered };
+Comparison extended_order(Extended a, Extended b);
+
+// To binary64 or Single, rounded to nearest, ties to even (the unit's fst),
+// with no exception counted: for figures that leave the 80-bit format for
+// plain double code or the machine formats, not for the calculator's stores.
+double extended_to_double(Extended x);
+Single extended_to_single(Extended x);
+
+// Truncated toward 0 when it lies within the 32-bit range; otherwise empty.
+// No exception counted.
+std::optional<std::int32_t> extended_to_int32(Extended x);
+
+// The same fields: for values known to be canonical (a cache of arguments),
+// where numeric equality would be the same test.
+inline bool bitwise_equal(Extended a, Extended b) {
+  const ExtendedBits x = extended_bits(a);
+  const ExtendedBits y = extended_bits(b);
+  return x.sign == y.sign && x.biased_exponent == y.biased_exponent && x.significand == y.significand;
+}
 
 // The three exceptions that count; underflow, inexact and denormal never do.
 enum class TrappedException { invalid_operation, division_by_zero, overflow };
@@ -85,7 +115,6 @@ Extended multiply(ArithmeticEnvironment& env, Extended a, Extended b);
 Extended divide(ArithmeticEnvironment& env, Extended a, Extended b);    // a / b
 Extended negate(ArithmeticEnvironment& env, Extended a);
 
-enum class Comparison { less, equal, greater, unordered };
 // A not-a-number operand gives unordered and records an invalid operation.
 Comparison compare(ArithmeticEnvironment& env, Extended a, Extended b);
 

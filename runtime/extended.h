@@ -1,32 +1,23 @@
 // The two real formats of the calculator: Single, the binary32 format in which
 // every value is stored, and Extended, the 80-bit extended format in which every
-// expression is evaluated. Extended is the compiler's long double, which is
-// either that 80-bit format itself (x86-64) or binary128 (aarch64 and others),
-// which holds every 80-bit value exactly; there the software unit keeps every
-// result on the 80-bit grid, so the program sees the same values either way.
+// expression is evaluated. What an Extended is depends on the arithmetic unit
+// the build chose (extended_type.h of runtime/x87_hardware or runtime/x87_soft,
+// found through the include path): the processor's own 80-bit long double, or
+// the software unit's record of the three fields. Either way it holds every
+// 80-bit pattern, and code outside the unit touches its values only through
+// the unit's operations (runtime/arithmetic.h), the exact loads and the bit
+// access below, so the program computes the same values with either.
 #pragma once
 
-#include <bit>
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace kelvo {
 
-using Extended = long double;
 using Single = float;
-
-// True when long double is the 80-bit format, so that it can also hold the
-// patterns that only the x87 unit knows (pseudo-denormals, unnormals).
-inline constexpr bool extended_is_native_80_bit = std::numeric_limits<Extended>::digits == 64;
-
-static_assert(std::numeric_limits<Extended>::max_exponent == 16384 &&
-                  (extended_is_native_80_bit || std::numeric_limits<Extended>::digits == 113),
-              "Extended must be the 80-bit extended format or binary128");
-static_assert(!extended_is_native_80_bit || std::endian::native == std::endian::little,
-              "the 80-bit format is read in the x86 layout");
-static_assert(std::numeric_limits<Single>::digits == 24, "Single must be binary32");
+static_assert(std::numeric_limits<Single>::digits == 24 && std::numeric_limits<Single>::is_iec559,
+              "Single must be binary32");
 
 inline constexpr int extended_exponent_bias = 16383;
 inline constexpr std::uint16_t extended_all_ones_exponent = 0x7fff;
@@ -40,89 +31,131 @@ struct ExtendedBits {
   std::uint64_t significand = 0;
 };
 
-// binary128 shares the exponent's width and bias with the 80-bit format and
-// its denormals begin at the same power of two, so an 80-bit value moves into
-// it field by field: the 63 fraction bits become the top of the 112. Its two
-// 64-bit halves are read as integers, the high one first in memory on a
-// big-endian processor, so no step depends on the byte order.
-struct Binary128Halves {
-  std::uint64_t high;  // sign, exponent and the top 48 fraction bits
-  std::uint64_t low;
-};
+}  // namespace kelvo
 
-inline Binary128Halves binary128_halves(Extended x) {
-  std::uint64_t words[2];
-  static_assert(sizeof words >= sizeof x);
-  std::memcpy(words, &x, sizeof x);
-  if constexpr (std::endian::native == std::endian::big) return {words[0], words[1]};
-  return {words[1], words[0]};
+// Extended itself, with, for every unit:
+//   ExtendedBits extended_bits(Extended) and Extended from_extended_bits(ExtendedBits);
+//   constexpr Extended extended_constant(ExtendedBits), for a canonical value;
+//   constexpr Extended flip_sign(Extended): exact, no operation of the unit,
+//   so no flag (as fchs), NaNs included;
+//   constexpr Extended extended_from_integer(std::int64_t), extended_from_single(Single)
+//   and extended_from_double(double), the exact loads of the unit's fild and fld.
+#include "extended_type.h"
+
+namespace kelvo {
+
+// Exact constants without the host's long double: `0xb.504f333f9de6484p-3_ext`
+// (a hexadecimal significand of at most 64 bits and a binary exponent) or
+// `65536_ext` (a decimal integer below 2^64). A literal that the format cannot
+// hold exactly as a normal number or zero does not compile.
+namespace extended_literal {
+
+constexpr int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-inline Extended from_binary128_halves(Binary128Halves h) {
-  std::uint64_t words[2];
-  if constexpr (std::endian::native == std::endian::big) {
-    words[0] = h.high;
-    words[1] = h.low;
+// value = significand * 2^exponent, exactly.
+template <char... text>
+consteval ExtendedBits parse() {
+  constexpr char chars[] = {text..., '\0'};
+  std::uint64_t significand = 0;
+  long exponent = 0;
+  std::size_t i = 0;
+  auto take = [&](std::uint64_t digit, int bits_per_digit, std::uint64_t base) {
+    // A digit that would push bits off the top must be zero and only scales.
+    if (significand > (~std::uint64_t{0} - digit) / base) {
+      if (digit != 0) throw "the literal has more than 64 significant bits";
+      exponent += bits_per_digit;
+      return false;
+    }
+    significand = significand * base + digit;
+    return true;
+  };
+  if (chars[0] == '0' && (chars[1] == 'x' || chars[1] == 'X')) {
+    i = 2;
+    bool point = false;
+    for (; chars[i] != '\0' && chars[i] != 'p' && chars[i] != 'P'; ++i) {
+      if (chars[i] == '\'') continue;
+      if (chars[i] == '.') {
+        point = true;
+        continue;
+      }
+      const int d = hex_digit(chars[i]);
+      if (d < 0) throw "not a hexadecimal digit";
+      take(static_cast<std::uint64_t>(d), 4, 16);
+      if (point) exponent -= 4;
+    }
+    if (chars[i] != '\0') {
+      ++i;
+      bool negative = false;
+      if (chars[i] == '-' || chars[i] == '+') negative = chars[i++] == '-';
+      long e = 0;
+      for (; chars[i] != '\0'; ++i) {
+        if (chars[i] < '0' || chars[i] > '9') throw "not a binary exponent";
+        e = e * 10 + (chars[i] - '0');
+        if (e > 100000) throw "the exponent is out of range";
+      }
+      exponent += negative ? -e : e;
+    }
   } else {
-    words[0] = h.low;
-    words[1] = h.high;
+    for (; chars[i] != '\0'; ++i) {
+      if (chars[i] == '\'') continue;
+      if (chars[i] < '0' || chars[i] > '9') throw "only whole decimal numbers are exact";
+      if (!take(static_cast<std::uint64_t>(chars[i] - '0'), 0, 10)) throw "the number is 2^64 or more";
+    }
   }
-  Extended x;
-  static_assert(sizeof words >= sizeof x);
-  std::memcpy(&x, words, sizeof x);
-  return x;
+  if (significand == 0) return {};
+  int shift = 0;
+  while ((significand << shift & extended_integer_bit) == 0) ++shift;
+  const long biased = exponent + 63 - shift + extended_exponent_bias;
+  if (biased < 1 || biased >= extended_all_ones_exponent) throw "the literal is no normal 80-bit number";
+  return {false, static_cast<std::uint16_t>(biased), significand << shift};
 }
 
-// Where long double is binary128 the value must lie on the 80-bit grid; a NaN
-// keeps the top 63 bits of its fraction.
-inline ExtendedBits extended_bits(Extended x) {
-  if constexpr (extended_is_native_80_bit) {
-    // The x86 layout: bytes 0..7 the significand (little-endian, as the
-    // processor), bytes 8..9 sign and exponent.
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &x, sizeof x);
-    ExtendedBits b;
-    std::memcpy(&b.significand, bytes, sizeof b.significand);
-    const unsigned top = static_cast<unsigned>(bytes[8]) | (static_cast<unsigned>(bytes[9]) << 8);
-    b.biased_exponent = static_cast<std::uint16_t>(top & extended_all_ones_exponent);
-    b.sign = (top & 0x8000u) != 0;
-    return b;
-  } else {
-    const Binary128Halves h = binary128_halves(x);
-    ExtendedBits b;
-    b.sign = (h.high >> 63) != 0;
-    b.biased_exponent = static_cast<std::uint16_t>((h.high >> 48) & extended_all_ones_exponent);
-    const std::uint64_t fraction = ((h.high & 0xffffffffffffu) << 15) | (h.low >> 49);
-    b.significand = (b.biased_exponent != 0 ? extended_integer_bit : 0) | fraction;
-    return b;
-  }
+}  // namespace extended_literal
+
+template <char... text>
+consteval Extended operator""_ext() {
+  return extended_constant(extended_literal::parse<text...>());
 }
 
-// Builds the value of the fields. Where long double is binary128 the fields
-// must describe a number, an infinity or a NaN (integer bit set under a
-// non-zero exponent); the other x87 patterns exist only in the native format,
-// except a pseudo-denormal, which becomes the equal normal value.
-inline Extended from_extended_bits(ExtendedBits b) {
-  if constexpr (extended_is_native_80_bit) {
-    unsigned char bytes[sizeof(Extended)] = {};
-    std::memcpy(bytes, &b.significand, sizeof b.significand);
-    const unsigned top = (b.sign ? 0x8000u : 0u) | (b.biased_exponent & extended_all_ones_exponent);
-    bytes[8] = static_cast<unsigned char>(top & 0xff);
-    bytes[9] = static_cast<unsigned char>(top >> 8);
-    // The empty statement hides the bytes from the optimiser: a compiler that
-    // folded the copy into a constant would normalise the patterns that its
-    // own model of the format lacks (a pseudo-denormal, an unnormal).
-    asm volatile("" : : "r"(bytes) : "memory");
-    Extended x;
-    std::memcpy(&x, bytes, sizeof x);
-    return x;
-  } else {
-    std::uint64_t exponent = b.biased_exponent & extended_all_ones_exponent;
-    if (exponent == 0 && (b.significand & extended_integer_bit) != 0) exponent = 1;
-    const std::uint64_t fraction = b.significand & ~extended_integer_bit;
-    return from_binary128_halves({(b.sign ? std::uint64_t{1} << 63 : 0) | (exponent << 48) | (fraction >> 15),
-                                  fraction << 49});
-  }
+// The sign bit, whatever the value (zeros and NaNs included).
+inline bool sign_bit(Extended x) { return extended_bits(x).sign; }
+
+// x with the sign bit cleared or flipped: exact, and no operation of the
+// unit, so no flag (as fabs and fchs).
+inline Extended magnitude(Extended x) {
+  ExtendedBits b = extended_bits(x);
+  b.sign = false;
+  return from_extended_bits(b);
 }
+
+// What a value is, from its fields. The x87-only patterns (unnormals,
+// pseudo-infinities and pseudo-NaNs) count as NaN, as the unit treats them.
+enum class ExtendedClass { zero, denormal, normal, infinity, nan };
+
+inline ExtendedClass classify(Extended x) {
+  const ExtendedBits b = extended_bits(x);
+  const bool integer_bit = (b.significand & extended_integer_bit) != 0;
+  if (b.biased_exponent == extended_all_ones_exponent) {
+    return integer_bit && (b.significand & ~extended_integer_bit) == 0 ? ExtendedClass::infinity : ExtendedClass::nan;
+  }
+  if (b.biased_exponent == 0) return b.significand == 0 ? ExtendedClass::zero : ExtendedClass::denormal;
+  return integer_bit ? ExtendedClass::normal : ExtendedClass::nan;
+}
+
+inline bool is_finite(Extended x) {
+  const ExtendedClass c = classify(x);
+  return c != ExtendedClass::infinity && c != ExtendedClass::nan;
+}
+
+inline constexpr Extended extended_infinity = extended_constant({false, extended_all_ones_exponent, extended_integer_bit});
+// The unit's default not-a-number (the "real indefinite"), negative.
+inline constexpr Extended extended_indefinite =
+    extended_constant({true, extended_all_ones_exponent, extended_integer_bit | (std::uint64_t{1} << 62)});
+inline constexpr Extended extended_max = extended_constant({false, 0x7ffe, ~std::uint64_t{0}});
 
 }  // namespace kelvo

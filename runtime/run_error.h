@@ -33,8 +33,8 @@ struct ArithmeticEnvironment {
   // those of its frequency and bandwidth again in each environment's pass,
   // and the same instruction on the same operand gives the same value.
   struct KeptLogarithm {
-    Extended argument = 0;
-    Extended value = 0;
+    Extended argument{};
+    Extended value{};
   };
   std::array<KeptLogarithm, 2> kept_logarithms{};
   std::uint8_t kept_logarithm_count = 0;

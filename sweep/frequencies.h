@@ -1,7 +1,5 @@
 // The frequencies of a run: a sweep's points evenly spaced in log10
-// frequency, or one frequency. Every frequency lies on the 80-bit grid, so
-// that the arithmetic unit takes it as it stands wherever long double is a
-// wider format.
+// frequency, or one frequency, the same on every processor.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +12,16 @@ namespace kelvo::sweep {
 // one point is the frequency from_mhz alone. Ends of a sweep of two points or
 // more are above 0.
 struct Range {
-  Extended from_mhz = 0;
-  Extended to_mhz = 0;
+  Extended from_mhz{};
+  Extended to_mhz{};
   std::int64_t points = 1;
 };
 
 // A range with its log10 ends worked out once for all its points.
 struct FrequencyGrid {
   Range range;
-  Extended log_from = 0;
-  Extended log_step = 0;  // log10 of the ratio of neighbours
+  Extended log_from{};
+  Extended log_step{};  // log10 of the ratio of neighbours
 };
 
 FrequencyGrid frequency_grid(const Range& range);
@@ -32,9 +30,5 @@ FrequencyGrid frequency_grid(const Range& range);
 // 10^(log_from + log_step * index), each step rounded once to the 80-bit
 // format, to nearest.
 Extended grid_frequency(const FrequencyGrid& grid, std::int64_t index);
-
-// x rounded to the nearest 80-bit value (ties to even, the 80-bit denormals
-// below its normal range): the value itself where long double is that format.
-Extended nearest_extended(Extended x);
 
 }  // namespace kelvo::sweep

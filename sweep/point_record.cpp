@@ -1,4 +1,5 @@
 #include "sweep/point_record.h"
+#include "runtime/arithmetic.h"
 
 #include "calc/error_places.h"
 #include "console/diagnostic.h"
@@ -13,7 +14,7 @@ PointRecord point_record(const PointFigures& figures, const std::optional<Receiv
   if (receiver) noise = receiver_noise(receiver->noise_figure_db, static_cast<double>(figures.bandwidth_khz));
   for (std::size_t i = 0; i < record.environments.size(); ++i) {
     EnvironmentRecord& e = record.environments[i];
-    const double fa_db = static_cast<double>(figures.environments[i].noise_factor_db);
+    const double fa_db = extended_to_double(figures.environments[i].noise_factor_db);
     e.deciles = decile_figures(static_cast<int>(i) + 1, fa_db, noise ? &*noise : nullptr);
     if (noise) e.receiver = receiver_figures(fa_db, *noise, figures.bandwidth_khz, receiver->snr_db);
   }
@@ -35,7 +36,7 @@ PointFigures checked_point(CalculatorRun& run, const PointEntries& entries) {
 
 std::string point_failure_line(const PointFailure& failure) {
   char text[text::decimal_room];
-  char* end = text::write_shortest(std::begin(text), std::end(text), static_cast<double>(failure.frequency_mhz));
+  char* end = text::write_shortest(std::begin(text), std::end(text), extended_to_double(failure.frequency_mhz));
   return diagnostic_line("at " + std::string(text, end) + " MHz: " + describe_run_error(failure.error));
 }
 

@@ -25,7 +25,7 @@ struct Receiver {
 
 // What every point of a run shares besides its frequency.
 struct Entries {
-  Extended bandwidth_khz = 0;
+  Extended bandwidth_khz{};
   std::optional<Extended> noise_dbw_hz;  // with it, the report's figures
   std::optional<Receiver> receiver;
 };
@@ -47,7 +47,7 @@ PointRecord point_record(const PointFigures& figures, const std::optional<Receiv
 
 // The point that raised an error, by its frequency as entered.
 struct PointFailure {
-  Extended frequency_mhz = 0;
+  Extended frequency_mhz{};
   RunError error{};
 };
 
@@ -69,7 +69,7 @@ std::optional<PointFailure> compute_records(const FrequencyGrid& grid, const Ent
                                             const StartSettings& settings, std::int64_t first,
                                             std::int64_t last, OnRecord&& on_record) {
   CalculatorRun run = open_computing_run(settings);
-  PointEntries point{.frequency_mhz = 0, .bandwidth_khz = entries.bandwidth_khz, .noise_dbw_hz = entries.noise_dbw_hz};
+  PointEntries point{.frequency_mhz = {}, .bandwidth_khz = entries.bandwidth_khz, .noise_dbw_hz = entries.noise_dbw_hz};
   std::optional<PointFailure> failure;
   for (std::int64_t i = first; i < last; ++i) {
     point.frequency_mhz = grid_frequency(grid, i);

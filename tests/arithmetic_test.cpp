@@ -3,7 +3,7 @@
 // primitives' special cases, plus seeded sweeps of the logarithm and the
 // exponential against the C library.
 #include "runtime/primitives.h"
-#include "tests/extended_grid.h"
+#include "tests/host_long_double.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,12 @@
 namespace kelvo {
 namespace {
 
-using Limits = std::numeric_limits<Extended>;
-constexpr Extended inf = Limits::infinity();
-constexpr Extended nan = Limits::quiet_NaN();
-constexpr Extended max = Limits::max();
-constexpr Extended min_normal = Limits::min();
+constexpr Extended inf = extended_infinity;
+constexpr Extended nan = extended_constant({false, extended_all_ones_exponent, 0xc000000000000000});
+constexpr Extended max = extended_max;
+constexpr Extended min_normal = 0x1p-16382_ext;
+constexpr Extended one = 1_ext;
+constexpr Extended minus_zero = flip_sign(0_ext);
 
 constexpr ErrorNumber none = ErrorNumber::none;
 constexpr ErrorNumber e5 = ErrorNumber::bad_argument;
@@ -33,15 +34,23 @@ Extended from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
 }
 
 // Equal including the sign of zero; any NaN equals any NaN.
+bool is_nan(Extended x) { return classify(x) == ExtendedClass::nan; }
+
 bool same(Extended a, Extended b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return a == b && std::signbit(a) == std::signbit(b);
+  if (is_nan(a) || is_nan(b)) return is_nan(a) && is_nan(b);
+  const ExtendedBits x = extended_bits(a);
+  const ExtendedBits y = extended_bits(b);
+  return x.sign == y.sign && x.biased_exponent == y.biased_exponent && x.significand == y.significand;
 }
 
-// Distance in units of the last place of expected (a normal number).
+bool same(Single a, Single b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+// Distance in units of the last place of expected (a normal number), in the
+// host's long double: for the tests whose reference comes from the C library
+// and that run where long double holds every 80-bit value.
 long double ulps(Extended actual, Extended expected) {
-  const Extended ulp = std::ldexp(1.0L, std::ilogb(expected) - 63);
-  return std::fabs(actual - expected) / ulp;
+  const long double ulp = std::ldexp(1.0L, std::ilogb(host(expected)) - 63);
+  return std::fabs(host(actual) - host(expected)) / ulp;
 }
 
 class Arithmetic : public ::testing::Test {
@@ -50,15 +59,15 @@ class Arithmetic : public ::testing::Test {
 };
 
 TEST(ExtendedFormat, IsThe80BitFormatRoundingToNearestEven) {
-  EXPECT_TRUE(same(1.0L, from_bits(0x3FFF, 0x8000000000000000)));
-  EXPECT_TRUE(same(-2.0L, from_bits(0xC000, 0x8000000000000000)));
+  EXPECT_TRUE(same(one, from_bits(0x3FFF, 0x8000000000000000)));
+  EXPECT_TRUE(same(ext(-2.0L), from_bits(0xC000, 0x8000000000000000)));
   ArithmeticEnvironment env = start_arithmetic(false);
   const Extended one_up = from_bits(0x3FFF, 0x8000000000000001);  // 1 + 2^-63
   // 64 significand bits, no shorter precision control, ties to even.
-  EXPECT_TRUE(same(add(env, 1.0L, 0x1p-63L), one_up));
-  EXPECT_TRUE(same(add(env, 1.0L, 0x1p-64L), 1.0L));
-  EXPECT_TRUE(same(add(env, one_up, 0x1p-64L), from_bits(0x3FFF, 0x8000000000000002)));
-  EXPECT_TRUE(same(add(env, 1.0L, 0x1.8p-64L), one_up));
+  EXPECT_TRUE(same(add(env, one, 0x1p-63_ext), one_up));
+  EXPECT_TRUE(same(add(env, one, 0x1p-64_ext), one));
+  EXPECT_TRUE(same(add(env, one_up, 0x1p-64_ext), from_bits(0x3FFF, 0x8000000000000002)));
+  EXPECT_TRUE(same(add(env, one, 0x1.8p-64_ext), one_up));
   EXPECT_EQ(env.pending_error, none);
 }
 
@@ -67,7 +76,7 @@ enum class Op { add, subtract, multiply, divide, negate };
 TEST_F(Arithmetic, BasicStepsLeaveTheErrorOfTheirException) {
   struct Case {
     Op op;
-    Extended a, b, expected;
+    Written a, b, expected;
     ErrorNumber pending;
   };
   const Case cases[] = {
@@ -83,8 +92,8 @@ TEST_F(Arithmetic, BasicStepsLeaveTheErrorOfTheirException) {
       {Op::subtract, inf, inf, nan, e5},
       {Op::multiply, 0, inf, nan, e5},
       {Op::divide, 0, 0, nan, e11},
-      {Op::divide, inf, -inf, nan, e11},
-      {Op::divide, -1, 0, -inf, e11},
+      {Op::divide, inf, flip_sign(inf), nan, e11},
+      {Op::divide, -1, 0, flip_sign(inf), e11},
       // Never errors: underflow, denormal operands, inexact results, quiet NaNs.
       {Op::multiply, min_normal, min_normal, 0, none},
       {Op::multiply, from_bits(0, 1), 4, from_bits(0, 4), none},
@@ -95,7 +104,7 @@ TEST_F(Arithmetic, BasicStepsLeaveTheErrorOfTheirException) {
     SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(c.op) << " a=" << c.a
                                     << " b=" << c.b);
     env.pending_error = none;
-    Extended r = 0;
+    Extended r{};
     switch (c.op) {
       case Op::add: r = add(env, c.a, c.b); break;
       case Op::subtract: r = subtract(env, c.a, c.b); break;
@@ -110,14 +119,14 @@ TEST_F(Arithmetic, BasicStepsLeaveTheErrorOfTheirException) {
 
 TEST_F(Arithmetic, FirstExceptionIsKept) {
   multiply(env, max, max);
-  divide(env, 1, 0);
+  divide(env, 1_ext, 0_ext);
   subtract(env, inf, inf);
   EXPECT_EQ(env.pending_error, e6);
 }
 
 TEST_F(Arithmetic, CompareGivesUnorderedAndFiveForNotANumber) {
   struct Case {
-    Extended a, b;
+    Written a, b;
     Comparison expected;
     ErrorNumber pending;
   };
@@ -125,7 +134,7 @@ TEST_F(Arithmetic, CompareGivesUnorderedAndFiveForNotANumber) {
       {1, 2, Comparison::less, none},
       {2, 1, Comparison::greater, none},
       {-0.0L, 0, Comparison::equal, none},
-      {-inf, -max, Comparison::less, none},
+      {flip_sign(inf), flip_sign(max), Comparison::less, none},
       {inf, inf, Comparison::equal, none},
       {nan, 1, Comparison::unordered, e5},
       {1, nan, Comparison::unordered, e5},
@@ -140,28 +149,28 @@ TEST_F(Arithmetic, CompareGivesUnorderedAndFiveForNotANumber) {
 
 TEST_F(Arithmetic, StoreSingleRoundsToEvenAndOverflowsFromTheMidpoint) {
   constexpr Single largest = std::numeric_limits<Single>::max();
-  const Extended midpoint = 0x1p128L - 0x1p103L;
+  const Extended midpoint = 0xf.fffff8p+124_ext;  // 2^128 - 2^103
   struct Case {
-    Extended x;
+    Written x;
     Single expected;
     ErrorNumber pending;
   };
   const Case cases[] = {
       // Ties to even.
-      {1.0L + 0x1p-24L, 1.0f, none},
-      {1.0L + 0x3p-24L, 1.0f + 0x1p-22f, none},
-      {1.0L + 0x1p-24L + 0x1p-63L, 1.0f + 0x1p-23f, none},
+      {0x1.000001p0_ext, 1.0f, none},
+      {0x1.000003p0_ext, 1.0f + 0x1p-22f, none},
+      {0x8.000008000000001p-3_ext, 1.0f + 0x1p-23f, none},  // 1 + 2^-24 + 2^-63
       // The top of the range.
       {3.4028235e38L, largest, none},
-      {midpoint - 0x1p64L, largest, none},  // one step below
+      {0xf.fffff7fffffffffp+124_ext, largest, none},  // one step below the midpoint
       {midpoint, std::numeric_limits<Single>::infinity(), e6},
-      {-midpoint, -std::numeric_limits<Single>::infinity(), e6},
+      {flip_sign(midpoint), -std::numeric_limits<Single>::infinity(), e6},
       {1e300L, std::numeric_limits<Single>::infinity(), e6},
       // Below the normal range: silently denormal or 0.
       {1e-40L, 1e-40f, none},
       {0x1p-149L, 0x1p-149f, none},
       {0x1p-150L, 0.0f, none},
-      {0x1p-150L + 0x1p-170L, 0x1p-149f, none},
+      {0x1.00001p-150_ext, 0x1p-149f, none},  // 2^-150 + 2^-170
       {1e-46L, 0.0f, none},
       {-1e-46L, -0.0f, none},
   };
@@ -176,7 +185,7 @@ TEST_F(Arithmetic, StoreSingleRoundsToEvenAndOverflowsFromTheMidpoint) {
 
 TEST_F(Arithmetic, ToInt16RoundsToEvenAndFailsOutOfRange) {
   struct Case {
-    Extended x;
+    Written x;
     std::int16_t expected;  // -32768 is also the unit's value for "out of range"
     ErrorNumber pending;
   };
@@ -195,7 +204,7 @@ TEST_F(Arithmetic, ToInt16RoundsToEvenAndFailsOutOfRange) {
 
 TEST_F(Arithmetic, NaturalLogArgumentCheck) {
   struct Case {
-    Extended x;
+    Written x;
     bool emulated;
     ErrorNumber pending;
   };
@@ -208,32 +217,35 @@ TEST_F(Arithmetic, NaturalLogArgumentCheck) {
     SCOPED_TRACE(testing::Message() << c.x << (c.emulated ? " emulated" : ""));
     env.pending_error = none;
     env.emulated = c.emulated;
-    EXPECT_TRUE(std::isnan(natural_log(env, c.x)));
+    EXPECT_TRUE(is_nan(natural_log(env, c.x)));
     EXPECT_EQ(env.pending_error, c.pending);
   }
 }
 
 TEST_F(Arithmetic, NaturalLogValues) {
-  EXPECT_TRUE(same(natural_log(env, 1), 0.0L));
+  EXPECT_TRUE(same(natural_log(env, one), 0_ext));
   // A Single below the normal range is a normal Extended.
-  EXPECT_NEAR(natural_log(env, 0x1p-149f), -103.278929903431851103L, 1e-15L);
+  EXPECT_NEAR(host(natural_log(env, extended_from_single(0x1p-149f))), -103.278929903431851103L, 1e-13L);
+  EXPECT_EQ(env.pending_error, none);
+  if (!host_long_double_is_wide) GTEST_SKIP() << "the C library's log1p is binary64 here";
   // Just above 1 (the 1 + t road) and just beyond it.
-  EXPECT_LE(ulps(natural_log(env, 1.0L + 0x1p-40L), std::log1pl(0x1p-40L)), 1);
-  EXPECT_LE(ulps(natural_log(env, 1.0L + 0x1p-15L), std::log1pl(0x1p-15L)), 1);
+  EXPECT_LE(ulps(natural_log(env, 0x1.0000000001p0_ext), ext(std::log1pl(0x1p-40L))), 1);
+  EXPECT_LE(ulps(natural_log(env, 0x1.0002p0_ext), ext(std::log1pl(0x1p-15L))), 1);
   EXPECT_EQ(env.pending_error, none);
 }
 
 TEST_F(Arithmetic, NaturalLogAgreesWithTheCLibrary) {
+  if (!host_long_double_is_wide) GTEST_SKIP() << "the C library's log is binary64 here";
   std::mt19937_64 random(20240611);
   std::uniform_real_distribution<long double> unit(1.0L, 2.0L);
   std::uniform_int_distribution<int> exponent(-16380, 16380);
   std::uniform_int_distribution<int> near_one(1, 62);
   for (int i = 0; i < 20000; ++i) {
     // Alternately the whole range and the neighbourhood of 1 on both sides.
-    const Extended x = nearest_extended(i % 2 == 0 ? std::ldexp(unit(random), exponent(random))
-                                                   : 1.0L + (unit(random) - 1.5L) * std::ldexp(1.0L, -near_one(random)));
-    const Extended expected = std::log(x);
-    if (expected == 0) continue;
+    const Extended x = ext(i % 2 == 0 ? std::ldexp(unit(random), exponent(random))
+                                      : 1.0L + (unit(random) - 1.5L) * std::ldexp(1.0L, -near_one(random)));
+    const Extended expected = ext(std::log(host(x)));
+    if (classify(expected) == ExtendedClass::zero) continue;
     ASSERT_LE(ulps(natural_log(env, x), expected), 1) << x;
   }
   EXPECT_EQ(env.pending_error, none);
@@ -241,15 +253,15 @@ TEST_F(Arithmetic, NaturalLogAgreesWithTheCLibrary) {
 
 TEST_F(Arithmetic, ExponentialLimits) {
   struct Case {
-    Extended x;
-    Extended expected;  // NaN: any NaN; infinity or 0: exactly
+    Written x;
+    Written expected;  // NaN: any NaN; infinity or 0: exactly
     ErrorNumber pending;
   };
   const Case cases[] = {
       {0, 1, none},
       {-0.0L, 1, none},
       {inf, nan, e5},
-      {-inf, nan, e5},
+      {flip_sign(inf), nan, e5},
       {nan, nan, e5},
       // |y| from 16384: the scaling overflows, also for a negative x.
       {11357, inf, e6},
@@ -269,8 +281,8 @@ TEST_F(Arithmetic, ExponentialLimits) {
     EXPECT_EQ(env.pending_error, c.pending);
   }
   env.pending_error = none;
-  EXPECT_TRUE(std::isfinite(exponential(env, 11356)));
-  EXPECT_GT(exponential(env, -11356), 0);
+  EXPECT_TRUE(is_finite(exponential(env, extended_from_integer(11356))));
+  EXPECT_EQ(extended_order(exponential(env, extended_from_integer(-11356)), 0_ext), Comparison::greater);
   EXPECT_EQ(env.pending_error, none);
 }
 
@@ -278,49 +290,50 @@ TEST_F(Arithmetic, ExponentialLimits) {
 // taken, which costs up to about 1.05 |y| units in the last place; the rest
 // of the method stays within 3.
 TEST_F(Arithmetic, ExponentialAgreesWithTheCLibrary) {
+  if (!host_long_double_is_wide) GTEST_SKIP() << "the C library's exp is binary64 here";
   std::mt19937_64 random(19870401);
   std::uniform_real_distribution<long double> small(-0.4L, 0.4L);
   std::uniform_real_distribution<long double> large(-11350.0L, 11350.0L);
   for (int i = 0; i < 20000; ++i) {
-    const Extended x = nearest_extended(i % 2 == 0 ? small(random) : large(random));
-    const Extended expected = std::exp(x);
-    const long double allowed = 4 + 1.5L * std::fabs(x) * 1.4426950408889634L;
+    const Extended x = ext(i % 2 == 0 ? small(random) : large(random));
+    const Extended expected = ext(std::exp(host(x)));
+    const long double allowed = 4 + 1.5L * std::fabs(host(x)) * 1.4426950408889634L;
     ASSERT_LE(ulps(exponential(env, x), expected), allowed) << x;
   }
   EXPECT_EQ(env.pending_error, none);
 }
 
 TEST_F(Arithmetic, PowerCases) {
-  const Extended pi_single = 3.14159f;
+  const Extended pi_single = extended_from_single(3.14159f);
   struct Case {
-    Extended base, exponent, expected;
+    Written base, exponent, expected;
     ErrorNumber pending;
   };
   const Case cases[] = {
       // Whole exponents below 65536: products rounded one by one.
       {10, 2, 100, none},
-      {pi_single, 2, pi_single * pi_single, none},
+      {pi_single, 2, extended_product(pi_single, pi_single), none},
       {-2, 3, -8, none},
-      {10, -15, nearest_extended(1.0L / 1e15L), none},
-      {3, 40, 12157665459056928801.0L, none},  // 3^40 needs 64 bits
+      {10, -15, extended_quotient(one, 1000000000000000_ext), none},
+      {3, 40, 12157665459056928801_ext, none},  // 3^40 needs 64 bits
       // Zero exponent, zero base.
       {0, 0, 1, none},
       {-5, 0, 1, none},
       {nan, 0, 1, e5},
-      {-0.0L, 3, -0.0L, none},
+      {minus_zero, 3, minus_zero, none},
       {0, 0.5L, 0, none},
       {0, -2, nan, none},
       // Whole exponents from 2^16 to 2^64 keep the sign of a negative base.
       {-1, 65537, -1, none},
       {-1, 65536, 1, none},
-      {-1, 0x1p64L, nan, e5},
+      {-1, 0x1p64_ext, nan, e5},
       // Limits.
       {10, 5000, inf, e6},
       {10, -5000, 0, e6},
-      {nearest_extended(1e-3000L), -2, inf, e11},  // the square underflows to 0
-      {10, 4932.1L, inf, e6},
-      {10, 1e5L, nan, e5},
-      {10, 1e12L, nan, e6},
+      {0x1p-9966_ext, -2, inf, e11},  // the square underflows to 0
+      {10, 0x1.3442p12_ext, inf, e6},  // 4932.125
+      {10, 100000, nan, e5},
+      {10, 1000000000000_ext, nan, e6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.base << " ^ " << c.exponent);
@@ -331,18 +344,19 @@ TEST_F(Arithmetic, PowerCases) {
   }
   // The general road: exponential(b * natural_log(a)).
   env.pending_error = none;
-  EXPECT_LE(ulps(power(env, 10, 0.5L, 3018), std::sqrt(10.0L)), 4);
+  // sqrt 10 = 3.16227766016837933199889..., within 4 units of 2^-62.
+  EXPECT_NEAR(host(power(env, extended_from_integer(10), 0x1p-1_ext, 3018)), 3.16227766016837933199889L, 0x1p-60L);
   EXPECT_EQ(env.pending_error, none);
 }
 
 TEST_F(Arithmetic, OnTheSpotDomainErrors) {
   struct Case {
     bool root;  // square_root(x), else power(x, exponent)
-    Extended x, exponent;
+    Written x, exponent;
     std::uint32_t place;
   };
   const Case cases[] = {
-      {false, -8, 1.0L / 3, 3284},
+      {false, -8, extended_quotient(one, 3_ext), 3284},
       {false, -8, nan, 3316},
       {false, nan, 0.5L, 3525},
       {true, -1e-30L, 0, 3053},
@@ -367,25 +381,25 @@ TEST_F(Arithmetic, OnTheSpotDomainErrors) {
 }
 
 TEST_F(Arithmetic, SquareRoot) {
-  EXPECT_TRUE(same(square_root(env, -0.0L, 1), -0.0L));
+  EXPECT_TRUE(same(square_root(env, minus_zero, 1), minus_zero));
   EXPECT_TRUE(same(square_root(env, inf, 1), inf));
-  EXPECT_TRUE(same(square_root(env, 2, 1), nearest_extended(std::sqrt(2.0L))));
+  EXPECT_TRUE(same(square_root(env, 2_ext, 1), 0xb.504f333f9de6484p-3_ext));
   EXPECT_EQ(env.pending_error, none);
 }
 
 TEST_F(Arithmetic, FloorWholeRoundsDownThenBackToNearest) {
   struct Case {
-    Extended x, expected;
+    Written x, expected;
   };
   const Case cases[] = {
-      {-2.5L, -3}, {2.5L, 2}, {-0.0L, -0.0L}, {nearest_extended(-1e-4000L), -1},
-      {0x1p63L + 1, 0x1p63L + 1}, {inf, inf},
+      {-2.5L, -3}, {2.5L, 2}, {minus_zero, minus_zero}, {flip_sign(0x1p-13000_ext), -1},
+      {0x8000000000000001_ext, 0x8000000000000001_ext}, {inf, inf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x);
     EXPECT_TRUE(same(floor_whole(env, c.x), c.expected));
     // Rounding down would give 1 here.
-    EXPECT_TRUE(same(add(env, 1.0L, 0x1.8p-64L), 1.0L + 0x1p-63L));
+    EXPECT_TRUE(same(add(env, one, 0x1.8p-64_ext), 0x8.000000000000001p-3_ext));
   }
   EXPECT_EQ(env.pending_error, none);
 }

@@ -14,6 +14,7 @@
 #include "cli/option_table.h"
 #include "cli/run_request.h"
 #include "sweep/environments.h"
+#include "tests/host_long_double.h"
 #include "program_runner.h"
 
 namespace {
@@ -220,10 +221,10 @@ TEST(CommandLine, ParsesIntoTheRequest) {
     const kelvo::cli::RunRequest& r = parsed.request;
     EXPECT_EQ(r.format, kelvo::cli::OutputFormat::csv);  // a sweep implies csv
     ASSERT_TRUE(r.sweep && r.bandwidth);
-    EXPECT_EQ(r.sweep->from_mhz, 16);
-    EXPECT_EQ(r.sweep->to_mhz, 1000);
+    EXPECT_EQ(r.sweep->from_mhz, kelvo::extended_from_integer(16));
+    EXPECT_EQ(r.sweep->to_mhz, kelvo::extended_from_integer(1000));
     EXPECT_EQ(r.sweep->points, 5);
-    EXPECT_EQ(r.bandwidth->value, 2.5L);
+    EXPECT_EQ(r.bandwidth->value, kelvo::ext(2.5L));
     EXPECT_EQ(r.bandwidth->text, "2.5");
     EXPECT_FALSE(r.frequency || r.noise || r.receiver_nf_db || r.snr_db || r.plot_file);
   }
@@ -238,8 +239,8 @@ TEST(CommandLine, ParsesIntoTheRequest) {
   const kelvo::cli::ParsedCommandLine with_receiver = kelvo::cli::parse_command_line(8, receiver_argv);
   ASSERT_EQ(with_receiver.usage_error, "");
   ASSERT_TRUE(with_receiver.request.receiver_nf_db && with_receiver.request.snr_db);
-  EXPECT_EQ(with_receiver.request.receiver_nf_db->value, 6);
-  EXPECT_EQ(with_receiver.request.snr_db->value, -3);
+  EXPECT_EQ(with_receiver.request.receiver_nf_db->value, kelvo::extended_from_integer(6));
+  EXPECT_EQ(with_receiver.request.snr_db->value, kelvo::extended_from_integer(-3));
 
   char plot[] = "--plot";
   char plot_file[] = "-.svg";  // a value, though it starts with a dash

@@ -16,7 +16,7 @@
 #include "runtime/arithmetic.h"
 #include "runtime/wide_integer.h"
 #include "runtime/x87.h"
-#include "tests/extended_grid.h"
+#include "tests/host_long_double.h"
 
 namespace kelvo {
 namespace {
@@ -31,12 +31,11 @@ std::string digits_of(const DecimalDigits& d) {
 
 struct DigitsRow {
   const char* what;
-  Extended value;
+  Written value;
   int count;
   const char* digits;
   int exponent;
   bool negative;
-  bool x87_only = false;  // a pattern that only the 80-bit format itself holds
 };
 
 TEST(DecimalDigits, BoundaryRows) {
@@ -45,9 +44,9 @@ TEST(DecimalDigits, BoundaryRows) {
       {"zero", 0.0L, 7, "0000000", 1, false},
       {"negative zero", -0.0L, 7, "0000000", 1, false},
       {"zero, 19 digits", 0.0L, 19, "0000000000000000000", 1, false},
-      {"Extended denormal", -from_fields(false, 0, 0x4000000000000000u), 15,
+      {"Extended denormal", from_fields(true, 0, 0x4000000000000000u), 15,
        "000000000000000", 1, false},
-      {"pseudo-denormal", from_fields(false, 0, 0x8000000000000000u), 3, "000", 1, false, true},
+      {"pseudo-denormal", from_fields(false, 0, 0x8000000000000000u), 3, "000", 1, false},
       // Single extremes convert with their exact stored value.
       {"largest Single", FLT_MAX, 7, "3402823", 39, false},
       {"largest Single, 17 digits", FLT_MAX, 17, "34028234663852886", 39, false},
@@ -56,20 +55,20 @@ TEST(DecimalDigits, BoundaryRows) {
       // 2^63 = 9223372036854775808 passes through y = 922337203685477581 (the
       // scaled value rounded to an integer); 18 and 19 digits take y as it is,
       // the 19th position '0'.
-      {"2^63, 16 digits", 9223372036854775808.0L, 16, "9223372036854776", 19, false},
-      {"2^63, 18 digits", 9223372036854775808.0L, 18, "922337203685477581", 19, false},
-      {"2^63, 19 digits", 9223372036854775808.0L, 19, "9223372036854775810", 19, false},
-      {"10^17", 1e17L, 1, "1", 18, false},
+      {"2^63, 16 digits", 0x1p63_ext, 16, "9223372036854776", 19, false},
+      {"2^63, 18 digits", 0x1p63_ext, 18, "922337203685477581", 19, false},
+      {"2^63, 19 digits", 0x1p63_ext, 19, "9223372036854775810", 19, false},
+      {"10^17", 100000000000000000_ext, 1, "1", 18, false},
       // 10^18 - 1 fills the 18 digits; cutting it carries out of the first digit.
-      {"10^18 - 1, 18 digits", 999999999999999999.0L, 18, "999999999999999999", 18, false},
-      {"10^18 - 1, 17 digits", 999999999999999999.0L, 17, "10000000000000000", 19, false},
+      {"10^18 - 1, 18 digits", 999999999999999999_ext, 18, "999999999999999999", 18, false},
+      {"10^18 - 1, 17 digits", 999999999999999999_ext, 17, "10000000000000000", 19, false},
       // Only digit N+1 decides, and a 5 there rounds up.
       {"eighth digit 5", 16777205.0L, 7, "1677721", 8, false},
       {"0.125 to 2", 0.125L, 2, "13", 0, false},
-      {"4 then 9s is not rounded twice", 123449999999999999.0L, 4, "1234", 18, false},
+      {"4 then 9s is not rounded twice", 123449999999999999_ext, 4, "1234", 18, false},
       {"9.5 to 1 digit", 9.5L, 1, "1", 2, false},
       {"0.5 to 3 (header example)", 0.5L, 3, "500", 0, false},
-      {"1/3, 19 digits", 1.0L / 3, 19, "3333333333333333330", 0, false},
+      {"1/3, 19 digits", extended_quotient(1_ext, 3_ext), 19, "3333333333333333330", 0, false},
       // m * 10 lies exactly halfway between two 64-bit values, and its even
       // neighbour halfway between two integers: rounded twice, ties to even,
       // as the unit scales, y ends in ...20 (...19 rounded once). The 128-bit
@@ -79,10 +78,9 @@ TEST(DecimalDigits, BoundaryRows) {
       {"a tie at both roundings, 64 bits dropped", from_fields(false, 0x4035, 0xccccccccccccce4cu), 18,
        "288230376151711752", 17, false},
       {"largest Extended", from_fields(false, 0x7ffe, ~std::uint64_t{0}), 5, "11897", 4933, false},
-      {"smallest normal Extended", LDBL_MIN, 5, "33621", -4931, false},
+      {"smallest normal Extended", 0x1p-16382_ext, 5, "33621", -4931, false},
   };
   for (const DigitsRow& row : rows) {
-    if (row.x87_only && !extended_is_native_80_bit) continue;
     const DecimalDigits d = decimal_digits(row.value, row.count);
     EXPECT_TRUE(d.finite) << row.what;
     EXPECT_EQ(digits_of(d), row.digits) << row.what;
@@ -96,20 +94,18 @@ TEST(DecimalDigits, NotFiniteLettersFollowTheTopSignificandBits) {
     Extended value;
     const char* letters;
     bool negative;
-    bool x87_only = false;
   };
   const Row rows[] = {
-      {std::numeric_limits<Extended>::infinity(), "INF", false},
-      {-std::numeric_limits<Extended>::infinity(), "INF", true},
-      {std::numeric_limits<Extended>::quiet_NaN(), "NAN", false},
+      {extended_infinity, "INF", false},
+      {flip_sign(extended_infinity), "INF", true},
+      {from_fields(false, 0x7fff, 0xc000000000000000u), "NAN", false},
       // A NaN whose payload lies below the top 16 bits reads as INF.
       {from_fields(false, 0x7fff, 0x8000000000000001u), "INF", false},
       {from_fields(true, 0x7fff, 0x8001000000000000u), "NAN", true},
       // An unnormal is no number to the arithmetic unit either.
-      {from_fields(false, 0x4000, 0x4000000000000000u), "NAN", false, true},
+      {from_fields(false, 0x4000, 0x4000000000000000u), "NAN", false},
   };
   for (const Row& row : rows) {
-    if (row.x87_only && !extended_is_native_80_bit) continue;
     const DecimalDigits d = decimal_digits(row.value, 7);
     EXPECT_FALSE(d.finite);
     EXPECT_EQ(d.not_finite_letters, row.letters);
@@ -122,10 +118,10 @@ TEST(DecimalDigits, NotFiniteLettersFollowTheTopSignificandBits) {
 // generator clears.
 TEST(DecimalDigits, LeavesNoFlagOfItsOwn) {
   if (!x87::status_is_sticky) GTEST_SKIP() << "this unit keeps no flags between operations";
-  for (Extended value : {1.0L / 3, LDBL_MIN, LDBL_MAX, 0.0L, std::numeric_limits<Extended>::infinity()}) {
+  for (Extended value : {extended_quotient(1_ext, 3_ext), 0x1p-16382_ext, extended_max, 0_ext, extended_infinity}) {
     clear_arithmetic_flags();
     decimal_digits(value, 19);
-    EXPECT_EQ(x87::status_word() & 0x3f, 0) << static_cast<double>(value);
+    EXPECT_EQ(x87::status_word() & 0x3f, 0) << value;
   }
 }
 
@@ -140,18 +136,20 @@ TEST(PowersOfTen, TabledPowersAreTheBuiltOnes) {
 }
 
 TEST(PowersOfTen, ExactUpTo27AndInfiniteBeyondTheRange) {
-  Extended exact = 1;
-  for (int p = 0; p <= 27; ++p, exact *= 10) EXPECT_EQ(power_of_ten(p), exact) << p;
-  EXPECT_EQ(power_of_ten(4096), nearest_extended(1e4096L));
-  EXPECT_EQ(power_of_ten(4932), nearest_extended(1e4932L));  // built through the constants, all within range
-  EXPECT_EQ(power_of_ten(4933), std::numeric_limits<Extended>::infinity());
-  EXPECT_EQ(power_of_ten(100000), std::numeric_limits<Extended>::infinity());
+  // 10^27 < 2^90 has 63 significant bits.
+  Extended exact = 1_ext;
+  for (int p = 0; p <= 27; ++p, exact = extended_product(exact, 10_ext)) EXPECT_EQ(power_of_ten(p), exact) << p;
+  // The nearest 80-bit values of 10^4096 and 10^4932.
+  const Extended step = 0xc.46052028a20979bp+13603_ext;
+  EXPECT_EQ(power_of_ten(4096), step);
+  EXPECT_EQ(power_of_ten(4932), 0xd.72cb2a95c7ef6cdp+16380_ext);  // built through the constants, all within range
+  EXPECT_EQ(power_of_ten(4933), extended_infinity);
+  EXPECT_EQ(power_of_ten(100000), extended_infinity);
   // A large step first, then the rest: 1 * 10^4096 * 10^100, and the inverse.
-  const Extended step = nearest_extended(1e4096L);
-  EXPECT_EQ(scale_by_power_of_ten(1, 4196), extended_product(step, power_of_ten(100)));
-  EXPECT_EQ(scale_by_power_of_ten(1, -4196), extended_quotient(extended_quotient(1, step), power_of_ten(100)));
-  EXPECT_EQ(scale_by_power_of_ten(3, 0), 3);
-  EXPECT_EQ(scale_by_power_of_ten(LDBL_MIN, std::numeric_limits<int>::min()), 0);
+  EXPECT_EQ(scale_by_power_of_ten(1_ext, 4196), extended_product(step, power_of_ten(100)));
+  EXPECT_EQ(scale_by_power_of_ten(1_ext, -4196), extended_quotient(extended_quotient(1_ext, step), power_of_ten(100)));
+  EXPECT_EQ(scale_by_power_of_ten(3_ext, 0), 3_ext);
+  EXPECT_EQ(scale_by_power_of_ten(0x1p-16382_ext, std::numeric_limits<int>::min()), 0_ext);
 }
 
 // Exact reference for the range where 10^|17-k| is exact: the product
@@ -252,25 +250,6 @@ DecimalDigits reference_digits(Extended value, int count) {
   return r;
 }
 
-// The generator rounds its scaled values with rint; nearbyint, which keeps the
-// inexact flag, must give the very same integers for them.
-TEST(DecimalDigits, RintAndNearbyintAgreeOnTheScaledValues) {
-  std::mt19937_64 random(20261222);
-  std::uniform_int_distribution<unsigned> biased_exponent(1, 0x7ffe);
-  for (int i = 0; i < 200000; ++i) {
-    const Extended value = from_fields(false, biased_exponent(random), random() | extended_integer_bit);
-    const int k = decimal_exponent_estimate(extended_bits(value).biased_exponent - extended_exponent_bias);
-    for (const int shift : {17 - k, 18 - k}) {
-      const Extended scaled = scale_by_power_of_ten(value, shift);
-      const ExtendedBits by_rint = extended_bits(std::rint(scaled));
-      const ExtendedBits by_nearbyint = extended_bits(std::nearbyint(scaled));
-      ASSERT_EQ(by_rint.significand, by_nearbyint.significand) << value;
-      ASSERT_EQ(by_rint.biased_exponent, by_nearbyint.biased_exponent) << value;
-      const Extended tenth = scaled / 10;
-      ASSERT_EQ(std::rint(tenth), std::nearbyint(tenth)) << value;
-    }
-  }
-}
 
 // floor(e2 * log10 2) from log10 2 to 14 digits: the product's error stays
 // below 2e-10, far less than its distance to the nearest integer for e2 != 0

@@ -1,5 +1,6 @@
 // The digit generator's integer scaling against the unit doing the same work:
-// the product or quotient by power_of_ten in Extended and std::rint, as the
+// the product or quotient by power_of_ten in Extended and the unit's rounding
+// to a whole number, as the
 // generator computed every value before its scaling became integer work. Both
 // run side by side on seeded random Singles and Extended values, heavy on the
 // edges: ties in the scaled value, the decade boundaries, the ends of the
@@ -20,6 +21,7 @@
 #include "console/decimal_digits.h"
 #include "console/powers_of_ten.h"
 #include "runtime/arithmetic.h"
+#include "tests/host_long_double.h"
 
 namespace kelvo {
 namespace {
@@ -30,19 +32,26 @@ struct Scaled {
   int k;
 };
 
+// A whole number below 2^64 from its fields.
+std::uint64_t whole_value(Extended w) {
+  const ExtendedBits b = extended_bits(w);
+  const int fraction_bits = 63 - (b.biased_exponent - extended_exponent_bias);
+  return fraction_bits > 63 ? 0 : b.significand >> fraction_bits;
+}
+
 Scaled unit_scaled(Extended value) {
   const ExtendedBits f = extended_bits(value);
-  const Extended magnitude = f.sign ? -value : value;
+  const Extended size = magnitude(value);
   int k = decimal_exponent_estimate(static_cast<int>(f.biased_exponent) - extended_exponent_bias);
-  const auto scaled = [&](int p) { return std::rint(scale_by_power_of_ten(magnitude, p)); };
+  const auto scaled = [&](int p) { return extended_nearest_whole(scale_by_power_of_ten(size, p)); };
   Extended y = scaled(17 - k);
-  if (y < 1e17L) y = scaled(17 - --k);
-  if (y >= 1e18L) {
-    y = std::rint(extended_quotient(y, 10));
+  if (extended_order(y, 100000000000000000_ext) == Comparison::less) y = scaled(17 - --k);
+  if (extended_order(y, 1000000000000000000_ext) != Comparison::less) {
+    y = extended_nearest_whole(extended_quotient(y, 10_ext));
     ++k;
   }
   clear_arithmetic_flags();
-  return {static_cast<std::uint64_t>(y), k};
+  return {whole_value(y), k};
 }
 
 long comparisons() {
@@ -55,10 +64,10 @@ long comparisons() {
 void expect_same(Extended value) {
   const Scaled want = unit_scaled(value);
   const std::string y = std::to_string(want.y);
-  ASSERT_EQ(y.size(), 18u) << static_cast<double>(value);
+  ASSERT_EQ(y.size(), 18u) << value;
   const DecimalDigits all = decimal_digits(value, max_decimal_digits);
-  ASSERT_EQ(std::string(all.digits.data(), 18), y) << static_cast<double>(value);
-  ASSERT_EQ(all.exponent, want.k + 1) << static_cast<double>(value);
+  ASSERT_EQ(std::string(all.digits.data(), 18), y) << value;
+  ASSERT_EQ(all.exponent, want.k + 1) << value;
   for (const int count : {1, 7, 15, 17}) {
     std::string cut = y.substr(0, static_cast<std::size_t>(count));
     int exponent = want.k + 1;
@@ -67,8 +76,8 @@ void expect_same(Extended value) {
       ++exponent;
     }
     const DecimalDigits d = decimal_digits(value, count);
-    ASSERT_EQ(std::string(d.digits.data(), static_cast<std::size_t>(count)), cut) << static_cast<double>(value);
-    ASSERT_EQ(d.exponent, exponent) << static_cast<double>(value);
+    ASSERT_EQ(std::string(d.digits.data(), static_cast<std::size_t>(count)), cut) << value;
+    ASSERT_EQ(d.exponent, exponent) << value;
   }
 }
 
@@ -91,7 +100,7 @@ TEST(DigitGeneratorComparison, SinglesMatchTheUnitsScaling) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
     if (!std::isfinite(f) || f == 0) continue;
-    expect_same(f);
+    expect_same(extended_from_single(f));
   }
 }
 

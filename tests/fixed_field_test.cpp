@@ -13,24 +13,26 @@
 
 #include "tests/support/screen_model.h"
 #include "tests/support/scripted_keyboard.h"
+#include "runtime/arithmetic.h"
+#include "tests/host_long_double.h"
 
 namespace kelvo {
 namespace {
 
-constexpr Extended infinity = std::numeric_limits<Extended>::infinity();
+constexpr Extended infinity = extended_infinity;
 
 struct ColumnRow {
-  Extended value;
+  Written value;
   const char* text;
 };
 
 TEST(FixedField, CalculatorColumn) {
   const ColumnRow rows[] = {
-      {0.0L, "   0.0"}, {-0.0L, "   0.0"}, {-170.5L, "-170.5"}, {2.5L, "   2.5"}, {100, " 100.0"},
+      {ext(0.0L), "   0.0"}, {ext(-0.0L), "   0.0"}, {ext(-170.5L), "-170.5"}, {ext(2.5L), "   2.5"}, {100, " 100.0"},
       {-204, "-204.0"},
       // Half up on the 19-digit string; a Single that is not a tie goes by its
       // stored value.
-      {34.25L, "  34.3"}, {34.35f, "  34.3"}, {0.25L, "   0.3"}, {0.05f, "   0.1"},
+      {ext(34.25L), "  34.3"}, {34.35f, "  34.3"}, {ext(0.25L), "   0.3"}, {0.05f, "   0.1"},
       {-0.05f, "  -0.1"}, {0.95f, "   0.9"}, {0.96f, "   1.0"}, {-99.95f, " -99.9"},
       // A negative value whose rounded magnitude is 0 keeps its sign.
       {-0.04f, "  -0.0"}, {0.04f, "   0.0"},
@@ -41,12 +43,12 @@ TEST(FixedField, CalculatorColumn) {
       // From 10^18 on, the exponent layout.
       {1E20f, "%1000.0E+17"}, {-3.4E38f, "%-340.0E+36"},
       // The third column: an Extended sum, not rounded to Single.
-      {static_cast<Extended>(-182.6f) + 204, "  21.4"},
+      {extended_sum(extended_from_single(-182.6f), 204_ext), "  21.4"},
   };
   for (const ColumnRow& row : rows) {
     const FixedFieldResult r = format_fixed_field("####.#", 0, row.value);
     EXPECT_TRUE(r.ok) << row.text;
-    EXPECT_EQ(r.text, row.text) << static_cast<double>(row.value);
+    EXPECT_EQ(r.text, row.text) << row.value;
     EXPECT_EQ(r.position, 0u) << row.text;
   }
 }
@@ -54,7 +56,7 @@ TEST(FixedField, CalculatorColumn) {
 struct PictureRow {
   const char* picture;
   std::size_t position;
-  Extended value;
+  Written value;
   const char* text;
   std::size_t next;
 };
@@ -62,7 +64,7 @@ struct PictureRow {
 void check_rows(const PictureRow* begin, const PictureRow* end) {
   for (const PictureRow* row = begin; row != end; ++row) {
     SCOPED_TRACE(std::string(row->picture) + " at " + std::to_string(row->position) + " with " +
-                 std::to_string(static_cast<double>(row->value)));
+                 std::to_string(static_cast<double>(host(row->value))));
     const FixedFieldResult r = format_fixed_field(row->picture, row->position, row->value);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.text, row->text);
@@ -73,35 +75,35 @@ void check_rows(const PictureRow* begin, const PictureRow* end) {
 TEST(FixedField, PictureLanguage) {
   const PictureRow rows[] = {
       // Signs: lead '+', trailing '+' and '-'; none of them takes a digit position.
-      {"+###.#", 0, 12.34L, " +12.3", 0}, {"+###.#", 0, -12.34L, " -12.3", 0},
-      {"###.#-", 0, 12.34L, " 12.3 ", 0}, {"###.#-", 0, -12.34L, " 12.3-", 0},
-      {"##.#+", 0, 1.25L, " 1.3+", 0}, {"##.#+", 0, -1.25L, " 1.3-", 0},
+      {"+###.#", 0, ext(12.34L), " +12.3", 0}, {"+###.#", 0, ext(-12.34L), " -12.3", 0},
+      {"###.#-", 0, ext(12.34L), " 12.3 ", 0}, {"###.#-", 0, ext(-12.34L), " 12.3-", 0},
+      {"##.#+", 0, ext(1.25L), " 1.3+", 0}, {"##.#+", 0, ext(-1.25L), " 1.3-", 0},
       // Fill and floating currency; '$' stands right of a '-'.
-      {"**##.#", 0, 12.34L, "**12.3", 0}, {"**##.#", 0, -12.34L, "*-12.3", 0},
-      {"$$##.#", 0, 12.34L, " $12.3", 0}, {"$$##.#", 0, -12.34L, "-$12.3", 0},
-      {"**$##.#", 0, 12.34L, "**$12.3", 0}, {"**$##.#", 0, -12.34L, "*-$12.3", 0},
+      {"**##.#", 0, ext(12.34L), "**12.3", 0}, {"**##.#", 0, ext(-12.34L), "*-12.3", 0},
+      {"$$##.#", 0, ext(12.34L), " $12.3", 0}, {"$$##.#", 0, ext(-12.34L), "-$12.3", 0},
+      {"**$##.#", 0, ext(12.34L), "**$12.3", 0}, {"**$##.#", 0, ext(-12.34L), "*-$12.3", 0},
       // Thousands: each ',' takes a position of its own.
-      {"#,###.#", 0, 1234567.8L, "%1,234,567.8", 0}, {"#,###.#", 0, 1234.5L, "1,234.5", 0},
+      {"#,###.#", 0, ext(1234567.8L), "%1,234,567.8", 0}, {"#,###.#", 0, ext(1234.5L), "1,234.5", 0},
       {"#,###.#", 0, 5, "    5.0", 0},
       // Caret exponent: one position kept for the sign; a carry raises the
       // exponent; an exponent too long for its carets widens the field and marks it.
-      {"##.##^^^^", 0, 1234.5L, " 1.23E+03", 0}, {"##.##^^^^", 0, -1234.5L, "-1.23E+03", 0},
-      {"##.##^^^^", 0, 9.999L, " 1.00E+01", 0}, {"##.##^^^^", 0, 0, " 0.00E+00", 0},
-      {"##.##^^^", 0, 1e10L, "% 1.00E+10", 0}, {"+#.#^^^^^^", 0, 1e-300L, "+1.0E-0300", 0},
+      {"##.##^^^^", 0, ext(1234.5L), " 1.23E+03", 0}, {"##.##^^^^", 0, ext(-1234.5L), "-1.23E+03", 0},
+      {"##.##^^^^", 0, ext(9.999L), " 1.00E+01", 0}, {"##.##^^^^", 0, 0, " 0.00E+00", 0},
+      {"##.##^^^", 0, ext(1e10L), "% 1.00E+10", 0}, {"+#.#^^^^^^", 0, ext(1e-300L), "+1.0E-0300", 0},
       // Literal text, '_' escapes, several fields used in turn.
       {"X=##.#", 0, 5, "X= 5.0", 0}, {"_##.#", 0, 5, "#5.0", 0}, {"##.# _+x", 0, 5, " 5.0 +x", 0},
-      {"A##.#B ##.#C", 0, 1.25L, "A 1.3B ", 7}, {"A##.#B ##.#C", 7, 2.5L, " 2.5C", 0},
-      {"A##.#B ##.#C", 0, 3.5L, "A 3.5B ", 7}, {"#-# ", 0, -1, "1-", 2},
+      {"A##.#B ##.#C", 0, ext(1.25L), "A 1.3B ", 7}, {"A##.#B ##.#C", 7, ext(2.5L), " 2.5C", 0},
+      {"A##.#B ##.#C", 0, ext(3.5L), "A 3.5B ", 7}, {"#-# ", 0, -1, "1-", 2},
       // Only the pairs that begin a field stop the text after a field.
       {"## . + $ * , ##", 0, 1, " 1 . + $ * , ", 13},
       // The sign position: a lone digit position has none to give.
-      {"#.#", 0, -0.5L, "-.5", 0}, {"#.#", 0, -1.5L, "%-1.5", 0}, {"#.#", 0, -0.96f, "%-1.0", 0},
+      {"#.#", 0, ext(-0.5L), "-.5", 0}, {"#.#", 0, ext(-1.5L), "%-1.5", 0}, {"#.#", 0, -0.96f, "%-1.0", 0},
       {"#", 0, -5, "%-5", 0}, {"#", 0, 7, "7", 0},
       // Text-field marks before a number field: the mark and the digits.
       {"!", 0, 5, "%5", 0}, {"A&B", 0, -5, "A%-5B", 0}, {"\\  \\x", 0, 12, "%12x", 0},
       {"!", 0, 0, "%0", 0}, {"##!", 0, 5, " 5", 2}, {"##!", 2, 5, "%5", 0},
       // Exponent layout with a lead sign and no sign position used.
-      {"+##.#", 0, 1e20L, "%+10.0E+19", 0},
+      {"+##.#", 0, ext(1e20L), "%+10.0E+19", 0},
   };
   check_rows(std::begin(rows), std::end(rows));
 }
@@ -110,19 +112,19 @@ TEST(FixedField, PictureLanguage) {
 // more than 18 digit positions, values that are not finite.
 TEST(FixedField, ChosenLayouts) {
   const PictureRow rows[] = {
-      {".##", 0, 0.25L, ".25", 0}, {".##", 0, -0.25L, "%-.25", 0}, {".##", 0, 1.5L, "%1.50", 0},
-      {".####################", 0, 0.5L, ".50000000000000000000", 0},
+      {".##", 0, ext(0.25L), ".25", 0}, {".##", 0, ext(-0.25L), "%-.25", 0}, {".##", 0, ext(1.5L), "%1.50", 0},
+      {".####################", 0, ext(0.5L), ".50000000000000000000", 0},
       {"#.###################", 0, 0, "0.0000000000000000000", 0},
-      {"#####################", 0, 123456789012345678.0L, "   123456789012345678", 0},
+      {"#####################", 0, 123456789012345678_ext, "   123456789012345678", 0},
       // The carry into the '0' in front of the digits and out of an empty
       // integer part; fractions and mantissas wider than the generated digits.
-      {".###", 0, 0.0009996L, ".001", 0}, {".##", 0, 0.996L, "%1.00", 0},
-      {"#,###,###.##", 0, 9999999.996L, "%10,000,000.00", 0},
-      {"#.#########################", 0, 1.0L / 3, "0.3333333333333333330000000", 0},
-      {".########################", 0, 2e-21L, ".000000000000000000002000", 0},
-      {"########################.#^^^", 0, 1.0L / 3, "% 33333333333333333300000.0E-23", 0},
-      {"####.#", 0, infinity, "INF   ", 0}, {"####.#", 0, -infinity, "INF   ", 0},
-      {"####.#", 0, std::numeric_limits<Extended>::quiet_NaN(), "NAN   ", 0},
+      {".###", 0, ext(0.0009996L), ".001", 0}, {".##", 0, ext(0.996L), "%1.00", 0},
+      {"#,###,###.##", 0, ext(9999999.996L), "%10,000,000.00", 0},
+      {"#.#########################", 0, extended_quotient(1_ext, 3_ext), "0.3333333333333333330000000", 0},
+      {".########################", 0, ext(2e-21L), ".000000000000000000002000", 0},
+      {"########################.#^^^", 0, extended_quotient(1_ext, 3_ext), "% 33333333333333333300000.0E-23", 0},
+      {"####.#", 0, infinity, "INF   ", 0}, {"####.#", 0, flip_sign(infinity), "INF   ", 0},
+      {"####.#", 0, quiet_nan, "NAN   ", 0},
       {"#", 0, infinity, "INF", 0},
   };
   check_rows(std::begin(rows), std::end(rows));
@@ -143,7 +145,7 @@ TEST(FixedField, PicturesWithoutAUsableFieldFail) {
       {"_", 0}, {"##_", 0},
   };
   for (const Row& row : rows) {
-    const FixedFieldResult r = format_fixed_field(row.picture, row.position, 1);
+    const FixedFieldResult r = format_fixed_field(row.picture, row.position, 1_ext);
     EXPECT_FALSE(r.ok) << row.picture;
     EXPECT_EQ(r.position, row.position) << row.picture;
   }
@@ -154,12 +156,12 @@ TEST(FixedField, PicturesWithoutAUsableFieldFail) {
 TEST(FixedField, AppendKeepsTheTextAndUndoesAFailure) {
   std::string text = "ab";
   std::size_t position = 0;
-  EXPECT_TRUE(append_fixed_field(text, "X##.#Y ##", position, 2.5L));
+  EXPECT_TRUE(append_fixed_field(text, "X##.#Y ##", position, ext(2.5L)));
   EXPECT_EQ(text, "abX 2.5Y ");
   EXPECT_EQ(position, 7u);
   position = 0;
-  EXPECT_FALSE(append_fixed_field(text, "X##.# _", position, 2.5L));
-  EXPECT_FALSE(append_fixed_field(text, "##^^", position, 2.5L));
+  EXPECT_FALSE(append_fixed_field(text, "X##.# _", position, ext(2.5L)));
+  EXPECT_FALSE(append_fixed_field(text, "##^^", position, ext(2.5L)));
   EXPECT_EQ(text, "abX 2.5Y ");
   EXPECT_EQ(position, 0u);
 }
@@ -170,15 +172,15 @@ TEST(PrintFixed, PrintsAndMovesOnFieldByField) {
   Bench b;
   FixedPicture picture;
   set_fixed_picture(picture, "A##.#B ##.#C");
-  print_fixed(b.stream, picture, b.env, 1.25L);
+  print_fixed(b.stream, picture, b.env, ext(1.25L));
   EXPECT_EQ(picture.position, 7u);
-  print_fixed(b.stream, picture, b.env, 2.5L);
+  print_fixed(b.stream, picture, b.env, ext(2.5L));
   EXPECT_EQ(picture.position, 0u);
-  print_fixed(b.stream, picture, b.env, 3.5L);
+  print_fixed(b.stream, picture, b.env, ext(3.5L));
   EXPECT_EQ(b.screen.row_text(1), "A 1.3B  2.5CA 3.5B");
   set_fixed_picture(picture, "####.#");
   EXPECT_EQ(picture.position, 0u);
-  print_fixed(b.stream, picture, b.env, -170.5L);
+  print_fixed(b.stream, picture, b.env, ext(-170.5L));
   EXPECT_EQ(b.screen.row_text(1), "A 1.3B  2.5CA 3.5B -170.5");
 }
 
@@ -188,7 +190,7 @@ TEST(PrintFixed, NoFieldRaisesErrorFiveAndPrintsNothing) {
     FixedPicture picture;
     set_fixed_picture(picture, text);
     try {
-      print_fixed(b.stream, picture, b.env, 1, 1234);
+      print_fixed(b.stream, picture, b.env, 1_ext, 1234);
       FAIL() << "no error for '" << text << "'";
     } catch (const RunError& e) {
       EXPECT_EQ(e.number, ErrorNumber::bad_argument);
@@ -202,9 +204,9 @@ TEST(PrintFixed, NoFieldRaisesErrorFiveAndPrintsNothing) {
   Bench b;
   FixedPicture picture;
   set_fixed_picture(picture, "## +.x");
-  print_fixed(b.stream, picture, b.env, 1);
+  print_fixed(b.stream, picture, b.env, 1_ext);
   ASSERT_EQ(picture.position, 3u);
-  EXPECT_THROW(print_fixed(b.stream, picture, b.env, 1), RunError);
+  EXPECT_THROW(print_fixed(b.stream, picture, b.env, 1_ext), RunError);
   EXPECT_EQ(picture.position, 3u);
 }
 
@@ -213,9 +215,9 @@ TEST(PrintFixed, NoFieldRaisesErrorFiveAndPrintsNothing) {
 TEST(FixedField, RandomPicturesGiveTextOrFailure) {
   std::mt19937 random(7243);
   const std::string alphabet = "#####...++--**$$,,,^^^^!&\\\\__ %AE0";
-  const Extended values[] = {0, -0.0L, 1, -1, 0.5L, -12.34L, 999.95f, 1e18L, -3.4E38f, 1e-300L,
-                             std::numeric_limits<Extended>::max(), std::numeric_limits<Extended>::min(),
-                             infinity, std::numeric_limits<Extended>::quiet_NaN()};
+  const Written values[] = {0, ext(-0.0L), 1, -1, ext(0.5L), ext(-12.34L), 999.95f, ext(1e18L), -3.4E38f, ext(1e-300L),
+                             extended_max, 0x1p-16382_ext,
+                             infinity, quiet_nan};
   int successes = 0;
   for (int i = 0; i < 20000; ++i) {
     std::string picture(random() % 300, ' ');

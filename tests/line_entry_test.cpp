@@ -9,6 +9,7 @@
 
 #include "tests/support/scripted_keyboard.h"
 #include "tests/support/screen_model.h"
+#include "tests/host_long_double.h"
 
 namespace kelvo {
 namespace {
@@ -43,7 +44,7 @@ TEST(ReadNumberEntry, PromptQuestionAndTypedNumberOnOneLine) {
   Console console;
   console.keyboard.type("100\r");
   const Extended value = read_number_entry(console.stream, console.line, "ENTER FREQUENCY (MHZ)", {.show_question = true, .end_line_after = true});
-  EXPECT_EQ(100, value);
+  EXPECT_EQ(100_ext, value);
   EXPECT_EQ("ENTER FREQUENCY (MHZ)? 100", console.screen.text());
   expect_cursor(console.screen, 2, 1);
   EXPECT_EQ("100", console.line.text);
@@ -101,13 +102,13 @@ TEST(ReadEntryLine, BackspaceLeftArrowAndEscapeEdit) {
   console.keyboard.press(backspace);
   console.keyboard.type("4");
   console.keyboard.press(enter);
-  EXPECT_EQ(134, read_number_entry(console.stream, console.line, std::nullopt, {.show_question = true, .end_line_after = true}));
+  EXPECT_EQ(134_ext, read_number_entry(console.stream, console.line, std::nullopt, {.show_question = true, .end_line_after = true}));
   EXPECT_EQ("? 134", console.screen.text());
 
   console.keyboard.type("999");
   console.keyboard.press(escape);
   console.keyboard.type("8\r");
-  EXPECT_EQ(8, read_number_entry(console.stream, console.line, std::nullopt, {.show_question = true, .end_line_after = true}));
+  EXPECT_EQ(8_ext, read_number_entry(console.stream, console.line, std::nullopt, {.show_question = true, .end_line_after = true}));
   EXPECT_EQ("? 134\n? 8", console.screen.text());
   expect_cursor(console.screen, 3, 1);
 }
@@ -168,7 +169,7 @@ TEST(ReadEntryLine, KeysWithoutACodeEnterZero) {
   console.keyboard.type("12");
   console.keyboard.press(right_arrow);
   console.keyboard.type("5\r");
-  EXPECT_EQ(12, read_number_entry(console.stream, console.line, std::nullopt, {.end_line_after = true}));
+  EXPECT_EQ(12_ext, read_number_entry(console.stream, console.line, std::nullopt, {.end_line_after = true}));
   EXPECT_EQ(std::string("12\0" "5", 4), console.line.text);
   EXPECT_EQ(0, console.screen.cell(1, 3).ch);
   EXPECT_EQ('5', console.screen.cell(1, 4).ch);
@@ -199,7 +200,7 @@ TEST(ReadEntryLine, UserBreakEndsTheRunAndDiscardsTypeahead) {
 TEST(ReadEntryLine, EndOfInputCompletesATypedLine) {
   Console console;
   console.keyboard.type("42");
-  EXPECT_EQ(42, read_number_entry(console.stream, console.line, "N", {.show_question = true, .end_line_after = true}));
+  EXPECT_EQ(42_ext, read_number_entry(console.stream, console.line, "N", {.show_question = true, .end_line_after = true}));
   EXPECT_EQ("N? 42", console.screen.text());
   expect_cursor(console.screen, 2, 1);
 }

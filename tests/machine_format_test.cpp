@@ -2,6 +2,7 @@
 // format, shortest round-trip numbers, figures that do not exist, values as
 // the record holds them, and a column table whose header names every field.
 #include "machine/machine_format.h"
+#include "tests/point_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ PointFigures sample_point() {
   point.frequency_mhz = 0.3f;
   point.bandwidth_khz = 10;
   for (std::size_t i = 0; i < point.environments.size(); ++i)
-    point.environments[i] = {-182.6f, -142.6f, 21.399993896484375L, i != 3};
-  point.environments[3].noise_factor_db = 1.0L / 3;  // rounded to a double
+    point.environments[i] = {-182.6f, -142.6f, ext(21.399993896484375L), i != 3};
+  point.environments[3].noise_factor_db = extended_quotient(1_ext, 3_ext);  // rounded to a double
   return point;
 }
 
@@ -157,9 +158,9 @@ TEST(MachineFormat, ChosenEnvironmentsOnly) {
 // altered values.
 TEST(MachineFormat, WritesTheRecordsFiguresAsTheyStand) {
   CalculatorRun run = open_computing_run({});
-  sweep::PointRecord record = record_of(compute_point(run, {100, 10, std::nullopt}), sweep::Receiver{6, 3});
+  sweep::PointRecord record = record_of(compute_point(run, entries(100, 10)), sweep::Receiver{6, 3});
   // Computed once from the noise factor as written: business's deciles.
-  const double fa = static_cast<double>(record.figures.environments[0].noise_factor_db);
+  const double fa = extended_to_double(record.figures.environments[0].noise_factor_db);
   EXPECT_EQ(record.environments[0].deciles.upper_noise_factor_db, fa + 11);
   EXPECT_EQ(record.environments[0].receiver->margin_db, fa - *receiver_own_noise_db(6));
 
@@ -200,9 +201,9 @@ TEST(MachineFormat, HeaderNamesEveryFieldAndRecordsFitTheirCapacity) {
   PointFigures longest = point;
   longest.frequency_mhz = longest.bandwidth_khz = -1.17549435e-38f;
   for (EnvironmentFigures& e : longest.environments)
-    e = {-1.17549435e-38f, -1.17549435e-38f, -2.2250738585072014e-308L, false};
+    e = {-1.17549435e-38f, -1.17549435e-38f, ext(-2.2250738585072014e-308L), false};
   longest.report = ReportFigures{-1.17549435e-38f, -1.17549435e-38f, -1.17549435e-38f, -1.17549435e-38f,
-                                 -1.17549435e-38f, -1.17549435e-38f, -2.2250738585072014e-308L,
+                                 -1.17549435e-38f, -1.17549435e-38f, ext(-2.2250738585072014e-308L),
                                  -1.17549435e-38f, -1.17549435e-38f, -1.17549435e-38f, -1.17549435e-38f};
   struct Case {
     bool with_report;
@@ -239,10 +240,10 @@ TEST(MachineFormat, CapacityHoldsTheLongestDoubleInEveryField) {
   constexpr Single single = -1.17549435e-38f;
   sweep::PointRecord record;
   record.figures.frequency_mhz = record.figures.bandwidth_khz = single;
-  record.figures.report = ReportFigures{single, single, single, single, single, single, longest,
+  record.figures.report = ReportFigures{single, single, single, single, single, single, extended_from_double(longest),
                                         single, single, single, single};
   for (std::size_t e = 0; e < record.environments.size(); ++e) {
-    record.figures.environments[e] = {single, single, longest, false};
+    record.figures.environments[e] = {single, single, extended_from_double(longest), false};
     record.environments[e].deciles = {longest, longest, longest, longest};
     record.environments[e].receiver = ReceiverFigures{longest, longest, longest, longest, longest, longest, longest};
   }

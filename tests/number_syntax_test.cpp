@@ -13,26 +13,28 @@
 #include <string>
 
 #include "console/line_entry.h"
-#include "tests/extended_grid.h"
+#include "console/powers_of_ten.h"
+#include "runtime/arithmetic.h"
+#include "tests/host_long_double.h"
 
 namespace kelvo {
 namespace {
 
 struct ItemRow {
   std::string typed;
-  Extended value;
+  Written value;
   std::string left;  // what read_number_item leaves on the line
 };
 
 // Bit-for-bit: the same value and the same sign of zero.
 void expect_same(Extended expected, Extended actual, const std::string& typed) {
-  expected = nearest_extended(expected);
   EXPECT_EQ(expected, actual) << '"' << typed << '"';
-  EXPECT_EQ(std::signbit(expected), std::signbit(actual)) << "sign of \"" << typed << '"';
+  EXPECT_EQ(sign_bit(expected), sign_bit(actual)) << "sign of \"" << typed << '"';
 }
 
 TEST(ReadNumberItem, ValueAndTextLeftOnTheLine) {
-  const Extended two_127 = 0x1p127L;
+  if (!host_long_double_is_wide) GTEST_SKIP() << "the expected values are long double literals";
+  const Extended two_127 = 0x1p127_ext;
   const ItemRow rows[] = {
       // Where a number ends, and the blanks and the one comma after it.
       {"", 0, ""},
@@ -66,7 +68,7 @@ TEST(ReadNumberItem, ValueAndTextLeftOnTheLine) {
       // The ends of the range.
       {"1E38", 1e38L, ""},
       {"1E4932", two_127, ""},
-      {"-1E99999", -two_127, ""},
+      {"-1E99999", flip_sign(two_127), ""},
       {"99E4931", two_127, ""},
       {"1E-4932", 0, ""},
       {"-1E-5000", -0.0L, ""},
@@ -96,30 +98,31 @@ TEST(ReadNumberItem, ValueAndTextLeftOnTheLine) {
 
 TEST(ReadNumberItem, ReadsSeveralNumbersFromOneLineAndZeroPastTheEnd) {
   EntryLine line{"3, -4.5 ,&H10", 0, 13};
-  EXPECT_EQ(3, read_number_item(line));
-  EXPECT_EQ(-4.5L, read_number_item(line));
-  EXPECT_EQ(16, read_number_item(line));
+  EXPECT_EQ(3_ext, read_number_item(line));
+  EXPECT_EQ(ext(-4.5L), read_number_item(line));
+  EXPECT_EQ(16_ext, read_number_item(line));
   EXPECT_EQ(0u, line.left);
   const Extended missing = read_number_item(line);
-  EXPECT_EQ(0, missing);
-  EXPECT_FALSE(std::signbit(missing));
+  EXPECT_EQ(0_ext, missing);
+  EXPECT_FALSE(sign_bit(missing));
 }
 
 // The caller stores every entry as a Single; these are the values that decide
 // what it stores.
 TEST(ParseNumberText, ValuesAtTheEndsOfTheRange) {
-  EXPECT_EQ(12345679e12f, static_cast<Single>(parse_number_text("12345678901234567890").value));
-  EXPECT_EQ(std::numeric_limits<Single>::max(),
-            static_cast<Single>(parse_number_text("3.4028235E38").value));
-  EXPECT_GT(parse_number_text("1E39").value, std::numeric_limits<Single>::max());
-  EXPECT_EQ(0x1p127f, static_cast<Single>(parse_number_text("1E4932").value));
+  EXPECT_EQ(12345679e12f, extended_to_single(parse_number_text("12345678901234567890").value));
+  EXPECT_EQ(std::numeric_limits<Single>::max(), extended_to_single(parse_number_text("3.4028235E38").value));
+  EXPECT_EQ(extended_order(parse_number_text("1E39").value, extended_from_single(std::numeric_limits<Single>::max())),
+            Comparison::greater);
+  EXPECT_EQ(0x1p127f, extended_to_single(parse_number_text("1E4932").value));
   const Extended tiny = parse_number_text("1E-50").value;
-  EXPECT_GT(tiny, 0);
-  EXPECT_EQ(0.0f, static_cast<Single>(tiny));
-  // The largest scale that still multiplies: finite, near 10^4931.
+  EXPECT_EQ(extended_order(tiny, 0_ext), Comparison::greater);
+  EXPECT_EQ(0.0f, extended_to_single(tiny));
+  // The largest scale that still multiplies: finite, near 10^4931
+  // (0xa.a7eebfb9df9de8dp+16376 is 10^4931 rounded to 64 bits).
   const NumberScan top = parse_number_text("1E4931");
   EXPECT_EQ(NumberStatus::number, top.status);
-  EXPECT_NEAR(1.0L, top.value / 1e4931L, 1e-15L);
+  EXPECT_NEAR(host_long_double_is_wide ? 1.0L : 1.0, static_cast<double>(host(extended_quotient(top.value, power_of_ten(4931)))), 1e-15);
 }
 
 struct ScanRow {
@@ -159,11 +162,11 @@ TEST(ParseNumberText, CharactersUsedAndStatus) {
 // The exponent stops growing at 9999 instead of wrapping around, however many
 // digits follow.
 TEST(ParseNumberText, LongExponentsSaturate) {
-  EXPECT_EQ(0x1p127L, parse_number_text("1E00000000000000000000000012345").value);
-  EXPECT_EQ(0x1p127L, parse_number_text("1E4294967297").value);
-  EXPECT_EQ(0, parse_number_text(".1E-4294967297").value);
+  EXPECT_EQ(0x1p127_ext, parse_number_text("1E00000000000000000000000012345").value);
+  EXPECT_EQ(0x1p127_ext, parse_number_text("1E4294967297").value);
+  EXPECT_EQ(0_ext, parse_number_text(".1E-4294967297").value);
   // Leading zeros of the exponent are no digits of its magnitude.
-  EXPECT_EQ(1e20L, parse_number_text("1E000000000000000020").value);
+  EXPECT_EQ(0x56bc75e2d63100000p0_ext /* 10^20 */, parse_number_text("1E000000000000000020").value);
 }
 
 struct DecimalSample {
@@ -189,6 +192,7 @@ DecimalSample random_decimal(std::mt19937_64& random) {
 // Powers of ten up to 10^27 are exact, so while |S - n| stays within them the
 // value is rounded once, exactly as the C library rounds it.
 TEST(ParseNumberText, MatchesCorrectRoundingWhileThePowerIsExact) {
+  if (!host_long_double_is_wide) GTEST_SKIP() << "the C library reads binary64 here";
   std::mt19937_64 random(20240607);
   int compared = 0;
   for (int i = 0; i < 20000; ++i) {
@@ -196,7 +200,7 @@ TEST(ParseNumberText, MatchesCorrectRoundingWhileThePowerIsExact) {
     if (sample.power < -27 || sample.power > 27) continue;
     ++compared;
     const NumberScan scan = parse_number_text(sample.text);
-    ASSERT_EQ(nearest_extended(std::strtold(sample.text.c_str(), nullptr)), scan.value) << sample.text;
+    ASSERT_EQ(ext(std::strtold(sample.text.c_str(), nullptr)), scan.value) << sample.text;
     ASSERT_EQ(sample.text.size(), scan.used) << sample.text;
   }
   EXPECT_GT(compared, 10000);  // the filter must leave a real sweep
@@ -216,11 +220,10 @@ TEST(ParseNumberText, RandomBytesReplay) {
     }
     const NumberScan scan = parse_number_text(text);
     ASSERT_LE(scan.used, text.size()) << text;
-    ASSERT_FALSE(std::isnan(scan.value)) << text;
-    ASSERT_FALSE(std::isinf(scan.value)) << text;
+    ASSERT_TRUE(is_finite(scan.value)) << text;
     const NumberScan cut = parse_number_text(std::string_view(text).substr(0, scan.used));
     ASSERT_EQ(scan.used, cut.used) << text;
-    ASSERT_EQ(std::signbit(scan.value), std::signbit(cut.value)) << text;
+    ASSERT_EQ(sign_bit(scan.value), sign_bit(cut.value)) << text;
     ASSERT_EQ(scan.value, cut.value) << text;
   }
 }

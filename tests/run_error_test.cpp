@@ -7,11 +7,12 @@
 #include <limits>
 
 #include "runtime/primitives.h"
+#include "tests/host_long_double.h"
 
 namespace kelvo {
 namespace {
 
-constexpr Extended max = std::numeric_limits<Extended>::max();
+constexpr Extended max = extended_max;
 
 // The RunError that f throws; fails the test when it throws none.
 template <typename F>
@@ -32,7 +33,7 @@ class RunErrors : public ::testing::Test {
 
 TEST_F(RunErrors, StatementCheckReportsTheFirstExceptionWithItsOwnPlace) {
   multiply(env, max, max);  // overflow: 6
-  divide(env, 1, 0);        // division by zero: 11, too late
+  divide(env, 1_ext, 0_ext);  // division by zero: 11, too late
   const RunError error = raised_by([&] { after_statement_check(env, 2035); });
   EXPECT_EQ(error.number, ErrorNumber::overflow);
   EXPECT_EQ(error.place, 2035U);
@@ -42,13 +43,13 @@ TEST_F(RunErrors, StatementCheckReportsTheFirstExceptionWithItsOwnPlace) {
 }
 
 TEST_F(RunErrors, HeldOverNumberWinsWithTheLaterPlace) {
-  store_single(env, 1e39L);  // 6 held over
-  RunError error = raised_by([&] { square_root(env, -1, 3053); });
+  store_single(env, ext(1e39L));  // 6 held over
+  RunError error = raised_by([&] { square_root(env, ext(-1.0L), 3053); });
   EXPECT_EQ(error.number, ErrorNumber::overflow);
   EXPECT_EQ(error.place, 3053U);
 
-  divide(env, 0, 0);  // 11 held over
-  error = raised_by([&] { power(env, -8, 1.0L / 3, 3284); });
+  divide(env, 0_ext, 0_ext);  // 11 held over
+  error = raised_by([&] { power(env, ext(-8.0L), extended_quotient(1_ext, 3_ext), 3284); });
   EXPECT_EQ(error.number, ErrorNumber::division_by_zero);
   EXPECT_EQ(error.place, 3284U);
   EXPECT_EQ(env.pending_error, ErrorNumber::none);
@@ -56,7 +57,7 @@ TEST_F(RunErrors, HeldOverNumberWinsWithTheLaterPlace) {
 
 TEST_F(RunErrors, CheckWithNothingPendingChangesNothing) {
   env.emulated = true;
-  const Comparison before = compare(env, 1, 2);
+  const Comparison before = compare(env, 1_ext, 2_ext);
   after_statement_check(env, 2530);
   EXPECT_EQ(before, Comparison::less);
   EXPECT_EQ(env.pending_error, ErrorNumber::none);

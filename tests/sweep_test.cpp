@@ -9,10 +9,13 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "runtime/arithmetic.h"
 #include "sweep/environments.h"
 #include "sweep/frequencies.h"
+#include "tests/point_entries.h"
 
 namespace kelvo::sweep {
 namespace {
@@ -21,52 +24,33 @@ Extended extended(std::uint16_t biased_exponent, std::uint64_t significand) {
   return from_extended_bits({.sign = false, .biased_exponent = biased_exponent, .significand = significand});
 }
 
-bool on_80_bit_grid(Extended x) { return from_extended_bits(extended_bits(x)) == x; }
+Range range(Written from, Written to, std::int64_t points) { return {from, to, points}; }
 
 TEST(FrequencyGrid, EndsExactAndKnownPointsRoundedToNearest) {
   struct Case {
     Range range;
     std::int64_t index;
-    Extended expected;
+    Written expected;
   };
+  const Extended point_3 = typed("0.3");
   const Case cases[] = {
-      {{0.3L, 1000, 1'000'000}, 0, 0.3L},
-      {{0.3L, 1000, 1'000'000}, 999'999, 1000},
-      {{1000, 0.3L, 7}, 6, 0.3L},  // descending
-      {{5, 5, 3}, 1, 5},
-      {{42.5L, 42.5L, 1}, 0, 42.5L},  // one frequency
-      {{1, 100, 3}, 1, 10},
+      {range(point_3, 1000, 1'000'000), 0, point_3},
+      {range(point_3, 1000, 1'000'000), 999'999, 1000},
+      {range(1000, point_3, 7), 6, point_3},  // descending
+      {range(5, 5, 3), 1, 5},
+      {range(ext(42.5L), ext(42.5L), 1), 0, ext(42.5L)},  // one frequency
+      {range(1, 100, 3), 1, 10},
+      {range(1, 1000, 4), 2, 100},
       // 10^0.25 lies 0.95 of a unit in the last place above the 80-bit
       // value below it: rounding takes the one above, truncation would not.
-      {{1, 10, 5}, 1, extended(16383, 0xe39ea8e2a2387188)},
+      {range(1, 10, 5), 1, extended(16383, 0xe39ea8e2a2387188)},
       // 10^0.5 lies 0.14 of a unit above: the one below.
-      {{1, 10, 3}, 1, extended(16384, 0xca62c1d6d2da9490)},
+      {range(1, 10, 3), 1, extended(16384, 0xca62c1d6d2da9490)},
   };
   for (const Case& c : cases) {
     const FrequencyGrid grid = frequency_grid(c.range);
-    EXPECT_EQ(grid_frequency(grid, c.index), c.expected) << c.range.from_mhz << ":" << c.range.to_mhz << ":"
+    EXPECT_EQ(grid_frequency(grid, c.index), Extended(c.expected)) << c.range.from_mhz << ":" << c.range.to_mhz << ":"
                                                          << c.range.points << " #" << c.index;
-  }
-  // The program's ends come from the number syntax, on the 80-bit grid; a
-  // wider long double's literals are not.
-  const FrequencyGrid grid = frequency_grid({nearest_extended(1e-30L), nearest_extended(1e30L), 997});
-  for (std::int64_t i = 0; i < grid.range.points; ++i)
-    ASSERT_TRUE(on_80_bit_grid(grid_frequency(grid, i))) << i;
-}
-
-// Only where long double is wider than the 80-bit format is there anything
-// to round.
-TEST(FrequencyGrid, NearestExtendedRoundsAWiderValueToNearestTiesToEven) {
-  if constexpr (extended_is_native_80_bit) {
-    GTEST_SKIP() << "long double is the 80-bit format";
-  } else {
-    const Extended ulp = std::ldexp(1.0L, -63);  // at 1
-    EXPECT_EQ(nearest_extended(1 + ulp * 0.75L), 1 + ulp);
-    EXPECT_EQ(nearest_extended(1 + ulp * 0.25L), 1);
-    EXPECT_EQ(nearest_extended(1 + ulp * 0.5L), 1);                  // tie: even
-    EXPECT_EQ(nearest_extended(1 + ulp * 1.5L), 1 + 2 * ulp);        // tie: even
-    EXPECT_EQ(nearest_extended(std::ldexp(0.75L, -16445)), std::ldexp(1.0L, -16445));  // a denormal
-    EXPECT_EQ(nearest_extended(std::numeric_limits<Extended>::max()), HUGE_VALL);
   }
 }
 
@@ -74,18 +58,18 @@ TEST(FrequencyGrid, NearestExtendedRoundsAWiderValueToNearestTiesToEven) {
 // fails and the points after it, which would compute, are not handed on.
 TEST(PointRecord, ComputedRecordsStopAtTheFirstFailingPoint) {
   // From the midpoint above the largest Single a frequency cannot be stored.
-  const Extended too_large = std::ldexp(1.0L, 128) - std::ldexp(1.0L, 103);
+  const Extended too_large = 0xf.fffff8p+124_ext;  // 2^128 - 2^103
   std::optional<PointFailure> failure;
-  for (const Range& range : {Range{1e40L, 1e30L, 5}, Range{1e30L, 1e40L, 7777}}) {
-    const FrequencyGrid grid = frequency_grid(range);
+  for (const Range& r : {range(typed("1e40"), typed("1e30"), 5), range(typed("1e30"), typed("1e40"), 7777)}) {
+    const FrequencyGrid grid = frequency_grid(r);
     std::int64_t computed = 0;
-    failure = compute_records(grid, {.bandwidth_khz = 10, .noise_dbw_hz = std::nullopt, .receiver = std::nullopt},
+    failure = compute_records(grid, {.bandwidth_khz = 10_ext, .noise_dbw_hz = std::nullopt, .receiver = std::nullopt},
                               {}, 0, grid.range.points, [&](const PointRecord&) { ++computed; });
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->frequency_mhz, grid_frequency(grid, computed)) << range.from_mhz;
-    EXPECT_GE(failure->frequency_mhz, too_large);
+    EXPECT_EQ(failure->frequency_mhz, grid_frequency(grid, computed)) << r.from_mhz;
+    EXPECT_NE(extended_order(failure->frequency_mhz, too_large), Comparison::less);
     if (computed > 0) {
-      EXPECT_LT(grid_frequency(grid, computed - 1), too_large);
+      EXPECT_EQ(extended_order(grid_frequency(grid, computed - 1), too_large), Comparison::less);
     }
   }
   const std::string line = point_failure_line(*failure);
@@ -129,9 +113,14 @@ TEST(EnvironmentNames, ParseIntoRowsOrSayWhy) {
 std::string outcome_text(CalculatorRun& run, const PointEntries& entries, bool checked) {
   std::string text;
   const auto put = [&text](auto value) {
-    unsigned char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    for (std::size_t i = 0; i < std::min(sizeof value, std::size_t{10}); ++i) text += std::to_string(bytes[i]) + ",";
+    if constexpr (std::is_same_v<decltype(value), Extended>) {
+      const ExtendedBits b = extended_bits(value);
+      text += std::to_string(b.sign) + "," + std::to_string(b.biased_exponent) + "," + std::to_string(b.significand) + ",";
+    } else {
+      unsigned char bytes[sizeof value];
+      std::memcpy(bytes, &value, sizeof value);
+      for (const unsigned char byte : bytes) text += std::to_string(byte) + ",";
+    }
   };
   try {
     const PointFigures f = checked ? checked_point(run, entries) : compute_point(run, entries);
@@ -163,23 +152,27 @@ std::string outcome_text(CalculatorRun& run, const PointEntries& entries, bool c
 // division by zero, an invalid operation), one raised on the spot, and one
 // that the exact path records early but reports at a later statement.
 TEST(PointRecord, CheckedPointsGiveTheExactPathsFiguresAndErrors) {
-  const Extended big = 1e38L;
-  const std::optional<Extended> no_noise;
-  const PointEntries rows[] = {
+  const Extended big = typed("1e38");
+  const std::optional<Written> no_noise;
+  struct Row {
+    Written frequency, bandwidth;
+    std::optional<Written> noise;
+  };
+  const Row rows[] = {
       {100, 10, -170},      {0.3L, 10, no_noise},  {1000, 10, -204},     {7.5L, 0.001L, -500},
       {1e39L, 10, -170},    {1e-40L, 10, -170},    {-5, 10, -170},       {0, 10, no_noise},
       {100, 0, -170},       {100, -3, no_noise},   {100, big, -170},     {100, 1e-38L, -170},
-      {100, 10, big},       {100, 10, -big},       {1e-30L, 10, -170},   {3e38L, 1e-30L, 100},
-      {100, 10, std::numeric_limits<Extended>::infinity()},
-      {100, 10, std::numeric_limits<Extended>::quiet_NaN()},
+      {100, 10, big},       {100, 10, flip_sign(big)},       {1e-30L, 10, -170},   {3e38L, 1e-30L, 100},
+      {100, 10, extended_infinity},
+      {100, 10, quiet_nan},
   };
   for (const bool emulated : {false, true}) {
     CalculatorRun exact = open_computing_run({.emulated_unit = emulated});
     CalculatorRun checked = open_computing_run({.emulated_unit = emulated});
-    for (const PointEntries& row : rows) {
+    for (const Row& r : rows) {
+      const PointEntries row{r.frequency, r.bandwidth, r.noise ? std::optional<Extended>(*r.noise) : std::nullopt};
       const std::string want = outcome_text(exact, row, false);
-      EXPECT_EQ(outcome_text(checked, row, true), want)
-          << static_cast<double>(row.frequency_mhz) << " MHz, " << static_cast<double>(row.bandwidth_khz) << " kHz";
+      EXPECT_EQ(outcome_text(checked, row, true), want) << row.frequency_mhz << " MHz, " << row.bandwidth_khz << " kHz";
     }
   }
 }

@@ -2,6 +2,7 @@
 // choice of environments with a noiseless receiver), the rounding of its
 // numbers, and lines within 80 columns even for the widest figures.
 #include "machine/table_format.h"
+#include "tests/point_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 namespace kelvo::machine {
 namespace {
 
-sweep::PointRecord computed(Extended frequency_mhz, Extended bandwidth_khz, std::optional<Extended> noise,
+sweep::PointRecord computed(Written frequency_mhz, Written bandwidth_khz, std::optional<Written> noise,
                             const sweep::Receiver& receiver) {
   CalculatorRun run = open_computing_run({});
-  return sweep::point_record(compute_point(run, {frequency_mhz, bandwidth_khz, noise}), receiver);
+  return sweep::point_record(compute_point(run, entries(frequency_mhz, bandwidth_khz, noise)), receiver);
 }
 
 std::string block(const Layout& layout, const sweep::PointRecord& record) {
@@ -29,7 +30,7 @@ TEST(TableFormat, WholeBlock) {
   const sweep::Receiver receiver{.noise_figure_db = 6, .snr_db = 12};
   const Layout layout{.format = Format::table, .with_report = true, .with_receiver = true,
                       .environments = sweep::all_environments, .receiver = receiver};
-  EXPECT_EQ(block(layout, computed(14.2L, 2.4L, -160, receiver)), R"(14.2 MHz, bandwidth 2.4 kHz
+  EXPECT_EQ(block(layout, computed(typed("14.2"), typed("2.4"), -160, receiver)), R"(14.2 MHz, bandwidth 2.4 kHz
                Density    Noise       Fa   Fa 10%   Fa 90%   Stated
 Environment     dBW/Hz      dBW       dB       dB       dB    range
 Business        -159.1   -125.3     44.9     55.9     38.2   inside
@@ -139,7 +140,7 @@ TEST(TableFormat, WideFiguresStayWithinTheLinesAndCapacity) {
   const sweep::Receiver wide_receiver{.noise_figure_db = 1234.56, .snr_db = -1234.56};
   const Layout wide{.format = Format::table, .with_report = true, .with_receiver = true,
                     .environments = sweep::all_environments, .receiver = wide_receiver};
-  const std::string text = block(wide, sweep::point_record(figures_all(-12345.6f, -12345.6L), wide_receiver));
+  const std::string text = block(wide, sweep::point_record(figures_all(-12345.6f, ext(-12345.6L)), wide_receiver));
   EXPECT_LE(widest_line(text), 80u) << text;
 
   const sweep::Receiver widest_receiver{.noise_figure_db = 1.2345678901234567e-300,
@@ -147,7 +148,7 @@ TEST(TableFormat, WideFiguresStayWithinTheLinesAndCapacity) {
   const Layout widest{.format = Format::table, .with_report = true, .with_receiver = true,
                       .environments = sweep::all_environments, .receiver = widest_receiver};
   const std::string longest =
-      block(widest, sweep::point_record(figures_all(-1.17549435e-38f, -999999999.9L), widest_receiver));
+      block(widest, sweep::point_record(figures_all(-1.17549435e-38f, ext(-999999999.9L)), widest_receiver));
   EXPECT_LE(longest.size(), record_capacity(widest));
   EXPECT_EQ(longest.find("9-"), std::string::npos) << longest;
 }

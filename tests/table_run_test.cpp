@@ -9,6 +9,7 @@
 
 #include "machine/table_format.h"
 #include "program_runner.h"
+#include "tests/point_entries.h"
 
 namespace kelvo {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 struct Case {
   std::vector<std::string> args;
   std::vector<Extended> frequencies_mhz;
-  std::optional<Extended> noise_dbw_hz;
+  std::optional<Written> noise_dbw_hz;
   std::optional<sweep::Receiver> receiver;
   sweep::EnvironmentSet environments = sweep::all_environments;
 };
@@ -31,20 +32,20 @@ std::string expected_blocks(const Case& c) {
   std::string text;
   for (const Extended frequency : c.frequencies_mhz)
     machine::append_record(text, layout,
-                           sweep::point_record(compute_point(run, {frequency, 10, c.noise_dbw_hz}), c.receiver));
+                           sweep::point_record(compute_point(run, entries(frequency, 10, c.noise_dbw_hz)), c.receiver));
   return text;
 }
 
 TEST(TableRun, BlocksForWhatTheCommandLineAsks) {
   const Case cases[] = {
       {{"--format", "table", "-f", "14.2", "-b", "10", "-n", "-160", "--receiver-nf", "6", "--snr", "12"},
-       {14.2L},
+       {typed("14.2")},
        -160,
        sweep::Receiver{.noise_figure_db = 6, .snr_db = 12}},
       // A noise figure of -0 dB is the receiver of 0 dB.
       {{"--format=table", "--sweep", "1:1000:2", "-b", "10", "--environment", "galactic,rural", "--receiver-nf",
         "-0"},
-       {1, 1000},
+       {1_ext, 1000_ext},
        std::nullopt,
        sweep::Receiver{.noise_figure_db = 0, .snr_db = default_snr_db},
        {false, false, true, false, true}},

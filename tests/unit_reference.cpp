@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <random>
 
+#include "runtime/arithmetic.h"
+#include "runtime/decimal_logarithm.h"
 #include "runtime/x87_soft/x87_unit.h"
+#include "tests/host_long_double.h"
 
 namespace kelvo {
 namespace {
@@ -71,7 +74,7 @@ x87::UnitResult<Extended> reference(int lost_bits, Evaluate evaluate) {
     mpfr_subnormalize(r, ternary, MPFR_RNDN);
     if (tiny) status |= x87::underflow_flag;
   }
-  return {mpfr_get_ld(r, MPFR_RNDN), status};
+  return {ext(mpfr_get_ld(r, MPFR_RNDN)), status};
 }
 
 x87::UnitResult<Extended> reference_y_log2_x(Extended y, Extended x) {
@@ -147,14 +150,14 @@ long long compare_all(std::uint64_t seed, int count) {
     } else {
       x = fields(false, 1 + static_cast<int>(random() % 0x7ffd), s);
     }
-    if (x != 1) {
+    if (extended_order(x, 1_ext) != Comparison::equal) {
       expect_same(reference_y_log2_x(y, x), sw::y_log2_x(y, x), "y log2 x", y, x);
       ++evaluations;
     }
     const Extended t = fields(random() % 2 != 0, 0x3fff - 2 - static_cast<int>(random() % (near == 2 ? 80 : 12)), s);
     expect_same(reference_y_log2_1p(y, t), sw::y_log2_1p(y, t), "y log2(1 + t)", y, t);
     const Extended f = fields(random() % 2 != 0, 0x3fff - 1 - static_cast<int>(random() % (near == 3 ? 100 : 10)), s);
-    expect_same(reference_exp2_minus_1(f), sw::exp2_minus_1(f), "2^f - 1", f, 0);
+    expect_same(reference_exp2_minus_1(f), sw::exp2_minus_1(f), "2^f - 1", f, 0_ext);
     evaluations += 2;
     if (testing::Test::HasFatalFailure()) break;
   }
@@ -174,6 +177,41 @@ TEST(UnitReference, TheWideEvaluationAloneIsCorrectlyRounded) {
   sw::set_narrow_evaluation(false);
   compare_all(19700101, rounds() / 10);
   sw::set_narrow_evaluation(true);
+}
+
+// The sweep's decimal logarithm and power of ten (runtime/decimal_logarithm.h),
+// which flag nothing: the correctly rounded value over the frequencies a
+// sweep can have and beyond, and the powers over the logarithms of those.
+TEST(UnitReference, DecimalLogarithmAndPowerOfTenAreCorrectlyRounded) {
+  std::mt19937_64 random(20261226);
+  const auto same = [](Extended want, Extended got) {
+    const ExtendedBits x = extended_bits(want);
+    const ExtendedBits y = extended_bits(got);
+    return x.sign == y.sign && x.biased_exponent == y.biased_exponent && x.significand == y.significand;
+  };
+  for (int i = 0; i < rounds() / 4; ++i) {
+    // x from 2^-200 to 2^200, every fourth one within a few units of 1.
+    const Extended x = i % 4 == 0 ? fields(false, 0x3fff - static_cast<int>(random() % 2),
+                                           (i % 8 == 0 ? extended_integer_bit : ~std::uint64_t{0}) ^ (random() % 1024))
+                                  : fields(false, 0x3fff - 200 + static_cast<int>(random() % 400), random() | extended_integer_bit);
+    MPFR_DECL_INIT(u, extended_precision);
+    load(u, x);
+    const Extended log_want = reference(2, [&](mpfr_t w) { mpfr_log10(w, u, MPFR_RNDN); }).value;
+    if (extended_order(x, 1_ext) != Comparison::equal) {
+      ASSERT_TRUE(same(log_want, decimal_logarithm(x))) << "log10 " << x;
+    }
+    // y with |y| below 2^9: 10^y from 10^-512 to 10^512.
+    const Extended y = fields(random() % 2 != 0, 0x3fff - 60 + static_cast<int>(random() % 69), random() | extended_integer_bit);
+    load(u, y);
+    const Extended power_want = reference(2, [&](mpfr_t w) { mpfr_exp10(w, u, MPFR_RNDN); }).value;
+    ASSERT_TRUE(same(power_want, decimal_power(y))) << "10^" << y;
+  }
+  // Exact cases: log10 of powers of ten, 10 to a whole power.
+  Extended ten_to_k = 1_ext;  // exact up to 10^27
+  for (int k = 0; k <= 27; ++k, ten_to_k = extended_product(ten_to_k, 10_ext)) {
+    ASSERT_TRUE(same(decimal_power(extended_from_integer(k)), ten_to_k)) << k;
+    ASSERT_TRUE(same(decimal_logarithm(ten_to_k), extended_from_integer(k))) << k;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "tests/host_long_double.h"
+
 namespace kelvo {
 namespace {
 
@@ -64,14 +66,14 @@ x87::UnitResult<Extended> run(Op op, Extended a, Extended b) {
     case Op::y_log2_1p: return x87::y_log2_1p(a, b);
     case Op::exp2m1: return x87::exp2_minus_1(a);
   }
-  return {0, 0};
+  return {Extended{}, 0};
 }
 
 TEST(Unit, ExtendedResultsAndFlags) {
   struct Case {
     const char* what;
     Op op;
-    Extended a, b, expected;
+    Written a, b, expected;
     std::uint16_t flags;
   };
   const Case cases[] = {
@@ -83,7 +85,7 @@ TEST(Unit, ExtendedResultsAndFlags) {
       {"inf - inf", Op::subtract, inf, inf, indefinite, I},
       {"0 * inf", Op::multiply, 0.0L, inf, indefinite, I},
       {"0 / 0", Op::divide, 0.0L, 0.0L, indefinite, I},
-      {"1 / -0", Op::divide, 1, -0.0L, -inf, Z},
+      {"1 / -0", Op::divide, 1, -0.0L, flip_sign(inf), Z},
       // NaN operands: quiet passes silently, signalling flags and is quieted;
       // a quiet one wins over a signalling one, else the larger significand.
       {"quiet NaN", Op::add, quiet_small, 1, quiet_small, 0},
@@ -102,9 +104,9 @@ TEST(Unit, ExtendedResultsAndFlags) {
       {"root of inf", Op::root, inf, 0, inf, 0},
       {"to whole, tie to even", Op::whole, 2.5L, 0, 2, P},
       {"to whole keeps -0", Op::whole, -0.3L, 0, -0.0L, P},
-      {"to whole, infinity", Op::whole, -inf, 0, -inf, 0},
+      {"to whole, infinity", Op::whole, flip_sign(inf), 0, flip_sign(inf), 0},
       {"down", Op::down, -2.5L, 0, -3, P},
-      {"down of a denormal", Op::down, -max_denormal, 0, -1, P},
+      {"down of a denormal", Op::down, flip_sign(max_denormal), 0, -1, P},
       {"scale overflows", Op::scale, 1, 16384, inf, O | P},
       {"scale to the least denormal", Op::scale, 1, -16445, bits(0x0000, 0x0000000000000001), 0},
       {"scale to a denormal tie", Op::scale, 3, -16446, bits(0x0000, 0x0000000000000002), U | P},
@@ -126,7 +128,7 @@ TEST(Unit, ExtendedResultsAndFlags) {
       {"ln(1 + 2^-20)", Op::y_log2_1p, ln2, 0x1p-20L, bits(0x3fea, 0xfffff80000555552), P},
       {"2^0.5 - 1 on a table step", Op::exp2m1, 0.5L, 0, bits(0x3ffd, 0xd413cccfe7799211), P},
       {"2^-0.3 - 1", Op::exp2m1, bits(0xbffd, 0x999999999999999a), 0, bits(0xbffc, 0xc040e866359851c2), P},
-      {"a denormal 2^x - 1", Op::exp2m1, 0x1p-16400L, 0, bits(0x0000, 0x0000162e42fefa3a), U | P},
+      {"a denormal 2^x - 1", Op::exp2m1, bits(0x0000, 0x0000200000000000), 0, bits(0x0000, 0x0000162e42fefa3a), U | P},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,14 +141,14 @@ TEST(Unit, ExtendedResultsAndFlags) {
 TEST(Unit, ComparisonCodes) {
   constexpr std::uint16_t codes = x87::c0_flag | x87::c2_flag | x87::c3_flag;
   struct Case {
-    Extended a, b;
+    Written a, b;
     std::uint16_t status;  // codes and flags
   };
   const Case cases[] = {
       {2, 1, 0},
       {1, 2, x87::c0_flag},
       {-0.0L, 0.0L, x87::c3_flag},
-      {-inf, -max, x87::c0_flag},
+      {flip_sign(inf), flip_sign(max), x87::c0_flag},
       {max_denormal, min_normal, x87::c0_flag},
       {quiet_small, 1, codes | I},
       {1, signalling_large, codes | I},
@@ -159,16 +161,16 @@ TEST(Unit, ComparisonCodes) {
 
 TEST(Unit, StoresAndConversions) {
   struct SingleCase {
-    Extended x;
+    Written x;
     std::uint32_t expected;
     std::uint16_t flags;
   };
   const SingleCase singles[] = {
-      {1.0L + 0x1p-24L, 0x3f800000, P},
-      {0x1p128L - 0x1p103L, 0x7f800000, O | P},             // the overflow midpoint
-      {0x1p128L - 0x1p103L - 0x1p64L, 0x7f7fffff, P},
-      {0x1p-126L - 0x1p-151L, 0x00800000, P},               // tiny only before rounding
-      {0x1p-150L + 0x1p-170L, 0x00000001, U | P},
+      {0x1.000001p0_ext, 0x3f800000, P},
+      {0xf.fffff8p+124_ext, 0x7f800000, O | P},             // the overflow midpoint 2^128 - 2^103
+      {0xf.fffff7fffffffffp+124_ext, 0x7f7fffff, P},        // one step below it
+      {0xf.fffff8p-130_ext, 0x00800000, P},                 // 2^-126 - 2^-151: tiny only before rounding
+      {0x1.00001p-150_ext, 0x00000001, U | P},              // 2^-150 + 2^-170
       {-0x1p-151L, 0x80000000, U | P},
       {0x1p-149L, 0x00000001, 0},
       {quiet_large, 0xffc00000, 0},
@@ -182,7 +184,7 @@ TEST(Unit, StoresAndConversions) {
   }
 
   struct IntegerCase {
-    Extended x;
+    Written x;
     std::int32_t int16, int32;
     std::uint16_t int16_flags, int32_flags;
   };
@@ -192,7 +194,7 @@ TEST(Unit, StoresAndConversions) {
       {32767.5L, -32768, 32767, I, P},
       {-32768.5L, -32768, -32768, P, P},
       {0x1p31L, -32768, std::numeric_limits<std::int32_t>::min(), I, I},
-      {-0x1p31L - 0.5L, -32768, std::numeric_limits<std::int32_t>::min(), I, P},
+      {flip_sign(0x8.00000008p+28_ext), -32768, std::numeric_limits<std::int32_t>::min(), I, P},
       {quiet_small, -32768, std::numeric_limits<std::int32_t>::min(), I, I},
       {inf, -32768, std::numeric_limits<std::int32_t>::min(), I, I},
   };

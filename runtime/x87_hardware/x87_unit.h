@@ -1,4 +1,5 @@
-// The unit as the processor's own instructions, one inline function each, with
+// The unit as the processor's own instructions, one inline function each, on
+// the processor's 80-bit long double (which is Extended on this build), with
 // the status word read in the same asm statement as the instruction that may
 // raise a flag.
 // Deciding what a flag means is arithmetic.cpp's job; this file only runs the
@@ -28,7 +29,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/extended.h"
 #include "runtime/x87_vocabulary.h"
 
 #if !defined(__x86_64__) && !defined(__i386__)
@@ -41,36 +41,36 @@ inline namespace hardware {
 inline constexpr std::string_view unit_name = "the processor's 80-bit x87 unit";
 inline constexpr bool status_is_sticky = true;  // plain code's flags stay until cleared
 
-inline UnitResult<Extended> add(Extended a, Extended b) {
-  Extended r;
+inline UnitResult<long double> add(long double a, long double b) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfaddp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
-inline UnitResult<Extended> subtract(Extended a, Extended b) {
-  Extended r;
+inline UnitResult<long double> subtract(long double a, long double b) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfsubp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
-inline UnitResult<Extended> multiply(Extended a, Extended b) {
-  Extended r;
+inline UnitResult<long double> multiply(long double a, long double b) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfmulp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
-inline UnitResult<Extended> divide(Extended a, Extended b) {
-  Extended r;
+inline UnitResult<long double> divide(long double a, long double b) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfdivp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
-inline UnitResult<Extended> negate(Extended a) {
-  Extended r;
+inline UnitResult<long double> negate(long double a) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfchs\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a) : "memory");
   return {r, sw};
@@ -78,21 +78,28 @@ inline UnitResult<Extended> negate(Extended a) {
 
 // fcompp signals invalid for every not-a-number, quiet ones included.
 // Condition codes: a > b none; a < b C0; a = b C3; unordered C0, C2 and C3.
-inline std::uint16_t compare(Extended a, Extended b) {
+inline std::uint16_t compare(long double a, long double b) {
   std::uint16_t sw;
   asm volatile("fnclex\n\tfcompp\n\tfnstsw %0" : "=a"(sw) : "t"(a), "u"(b) : "st", "st(1)", "memory");
   return sw;
 }
 
-inline UnitResult<float> store_single(Extended x) {
+inline UnitResult<float> store_single(long double x) {
   float r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfstps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
   return {r, sw};
 }
 
+inline UnitResult<double> store_double(long double x) {
+  double r;
+  std::uint16_t sw;
+  asm volatile("fnclex\n\tfstpl %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
+  return {r, sw};
+}
+
 // Rounds by the current rounding control (to nearest in the run's environment).
-inline UnitResult<std::int16_t> store_int16(Extended x) {
+inline UnitResult<std::int16_t> store_int16(long double x) {
   std::int16_t r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfistps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
@@ -100,7 +107,7 @@ inline UnitResult<std::int16_t> store_int16(Extended x) {
 }
 
 // Truncates toward 0 for this one conversion, then rounds to nearest again.
-inline UnitResult<std::int32_t> truncate_int32(Extended x) {
+inline UnitResult<std::int32_t> truncate_int32(long double x) {
   std::int32_t r;
   std::uint16_t sw;
   const std::uint16_t chop = control_chop;
@@ -112,16 +119,16 @@ inline UnitResult<std::int32_t> truncate_int32(Extended x) {
   return {r, sw};
 }
 
-inline UnitResult<Extended> round_to_whole(Extended x) {
-  Extended r;
+inline UnitResult<long double> round_to_whole(long double x) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfrndint\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
   return {r, sw};
 }
 
 // Rounds toward minus infinity for this one instruction, then to nearest again.
-inline UnitResult<Extended> round_down_to_whole(Extended x) {
-  Extended r;
+inline UnitResult<long double> round_down_to_whole(long double x) {
+  long double r;
   std::uint16_t sw;
   const std::uint16_t down = control_down;
   const std::uint16_t nearest = control_nearest;
@@ -132,112 +139,133 @@ inline UnitResult<Extended> round_down_to_whole(Extended x) {
   return {r, sw};
 }
 
-inline UnitResult<Extended> square_root(Extended x) {
-  Extended r;
+inline UnitResult<long double> square_root(long double x) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfsqrt\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
   return {r, sw};
 }
 
 // The unit's own ln 2 and log2 e, rounded to nearest.
-inline Extended ln2() {
-  Extended r;
+inline long double ln2() {
+  long double r;
   asm volatile("fldln2" : "=t"(r) : : "memory");
   return r;
 }
 
-inline Extended log2e() {
-  Extended r;
+inline long double log2e() {
+  long double r;
   asm volatile("fldl2e" : "=t"(r) : : "memory");
   return r;
 }
 
 // y * log2 x in one rounding; x > 0.
-inline UnitResult<Extended> y_log2_x(Extended y, Extended x) {
-  Extended r;
+inline UnitResult<long double> y_log2_x(long double y, long double x) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfyl2x\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(y) : "st(1)", "memory");
   return {r, sw};
 }
 
 // y * log2(1 + t) in one rounding; |t| < 1 - sqrt(2)/2.
-inline UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
-  Extended r;
+inline UnitResult<long double> y_log2_1p(long double y, long double t) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfyl2xp1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(t), "u"(y) : "st(1)", "memory");
   return {r, sw};
 }
 
 // 2^x - 1; -1 <= x <= 1.
-inline UnitResult<Extended> exp2_minus_1(Extended x) {
-  Extended r;
+inline UnitResult<long double> exp2_minus_1(long double x) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tf2xm1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x) : "memory");
   return {r, sw};
 }
 
 // x * 2^n for a whole n.
-inline UnitResult<Extended> scale(Extended x, Extended n) {
-  Extended r;
+inline UnitResult<long double> scale(long double x, long double n) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fnclex\n\tfscale\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(n) : "memory");
   return {r, sw};
 }
 
+// Steps whose flags nobody reads: the compiled operation is the same
+// instruction (the control word rounds to nearest, to 64 bits), and cheaper
+// than an asm statement that clears and reads the flags. A comparison gives
+// the condition codes of compare.
+inline long double add_unflagged(long double a, long double b) { return a + b; }
+inline long double subtract_unflagged(long double a, long double b) { return a - b; }
+inline long double multiply_unflagged(long double a, long double b) { return a * b; }
+inline long double divide_unflagged(long double a, long double b) { return a / b; }
+inline long double round_to_whole_unflagged(long double x) {
+  long double r;
+  asm("frndint" : "=t"(r) : "0"(x));
+  return r;
+}
+inline std::uint16_t compare_unflagged(long double a, long double b) {
+  if (__builtin_isunordered(a, b)) return c0_flag | c2_flag | c3_flag;
+  if (a < b) return c0_flag;
+  return a == b ? c3_flag : 0;
+}
+inline float store_single_unflagged(long double x) { return static_cast<float>(x); }
+inline double store_double_unflagged(long double x) { return static_cast<double>(x); }
+
 // The same instructions without the fnclex: each status word also holds the
 // flags of every instruction since the last clear, so a computation that ORs
 // them together and clears once at its start learns whether any step raised
 // a flag, for the price of one clear. Condition codes are the instruction's own.
-inline UnitResult<Extended> add_keeping_flags(Extended a, Extended b) {
-  Extended r;
+inline UnitResult<long double> add_keeping_flags(long double a, long double b) {
+  long double r;
   std::uint16_t sw;
   asm volatile("faddp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
-inline UnitResult<Extended> subtract_keeping_flags(Extended a, Extended b) {
-  Extended r;
+inline UnitResult<long double> subtract_keeping_flags(long double a, long double b) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fsubp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
-inline UnitResult<Extended> multiply_keeping_flags(Extended a, Extended b) {
-  Extended r;
+inline UnitResult<long double> multiply_keeping_flags(long double a, long double b) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fmulp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
-inline UnitResult<Extended> divide_keeping_flags(Extended a, Extended b) {
-  Extended r;
+inline UnitResult<long double> divide_keeping_flags(long double a, long double b) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fdivp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
   return {r, sw};
 }
 
-inline std::uint16_t compare_keeping_flags(Extended a, Extended b) {
+inline std::uint16_t compare_keeping_flags(long double a, long double b) {
   std::uint16_t sw;
   asm volatile("fcompp\n\tfnstsw %0" : "=a"(sw) : "t"(a), "u"(b) : "st", "st(1)", "memory");
   return sw;
 }
 
-inline UnitResult<float> store_single_keeping_flags(Extended x) {
+inline UnitResult<float> store_single_keeping_flags(long double x) {
   float r;
   std::uint16_t sw;
   asm volatile("fstps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
   return {r, sw};
 }
 
-inline UnitResult<Extended> y_log2_x_keeping_flags(Extended y, Extended x) {
-  Extended r;
+inline UnitResult<long double> y_log2_x_keeping_flags(long double y, long double x) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fyl2x\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(y) : "st(1)", "memory");
   return {r, sw};
 }
 
-inline UnitResult<Extended> y_log2_1p_keeping_flags(Extended y, Extended t) {
-  Extended r;
+inline UnitResult<long double> y_log2_1p_keeping_flags(long double y, long double t) {
+  long double r;
   std::uint16_t sw;
   asm volatile("fyl2xp1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(t), "u"(y) : "st(1)", "memory");
   return {r, sw};
@@ -255,7 +283,7 @@ inline void set_control_word(std::uint16_t word) {
   asm volatile("fldcw %0" : : "m"(word) : "memory");
 }
 
-// Empties the register stack too. Only for a frame in which no Extended value
+// Empties the register stack too. Only for a frame in which no long double value
 // lives in a register: the caller of an out-of-line function holds none there.
 inline void initialise() { asm volatile("fninit" : : : "memory"); }
 

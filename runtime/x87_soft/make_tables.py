@@ -49,6 +49,9 @@ struct LogStep {
 ''')
 out.append('constexpr BigConstant ln2_constant = %s;' % fmt(False, ln2))
 out.append('constexpr BigConstant log2e_constant = %s;' % fmt(False, 1 / ln2))
+out.append('// log10 2 and log2 10, for the decimal logarithm and power of ten.')
+out.append('constexpr BigConstant log10_2_constant = %s;' % fmt(False, ln2 / Decimal(10).ln()))
+out.append('constexpr BigConstant log2_10_constant = %s;' % fmt(False, Decimal(10).ln() / ln2))
 # reciprocals 1/n
 out.append('// 1/n for n = 1..%d.' % 40)
 out.append('constexpr BigConstant reciprocals[] = {')

@@ -19,6 +19,9 @@ struct LogStep {
 
 constexpr BigConstant ln2_constant = {false, -1, {0xb17217f7d1cf79ab, 0xc9e3b39803f2f6af, 0x40f343267298b62d, 0x8a0d175b8baafa2b}};
 constexpr BigConstant log2e_constant = {false, 0, {0xb8aa3b295c17f0bb, 0xbe87fed0691d3e88, 0xeb577aa8dd695a58, 0x8b25166cd1a13247}};
+// log10 2 and log2 10, for the decimal logarithm and power of ten.
+constexpr BigConstant log10_2_constant = {false, -2, {0x9a209a84fbcff798, 0x8f8959ac0b7c9178, 0x26ad30c543d1f349, 0x8a5e6f26b7cc63cb}};
+constexpr BigConstant log2_10_constant = {false, 1, {0xd49a784bcd1b8afe, 0x492bf6ff4dafdb4c, 0xd96c55fe37b3ad4e, 0x91b6ac8082e7859d}};
 // 1/n for n = 1..40.
 constexpr BigConstant reciprocals[] = {
     {false, 0, {0x8000000000000000, 0x0000000000000000, 0x0000000000000000, 0x0000000000000000}},

@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "runtime/x87_soft/big.h"
+#include "runtime/x87_soft/series.h"
 #include "runtime/x87_soft/transcendental_tables.h"
 #include "runtime/x87_soft/wide.h"
 
@@ -289,6 +290,9 @@ std::uint64_t integer_root(U128 m, U128& remainder) {
 // on a midpoint.
 using wide::Big;
 using wide::big_from;
+using wide::exp2_minus_1_of;
+using wide::ln_1p;
+using wide::log2_of;
 
 // Only the rare second evaluation is counted: a count of every call would be
 // a store that the workers of a sweep share.
@@ -297,95 +301,6 @@ std::atomic<bool> narrow_path_off{false};
 
 template <int N>
 using Width = std::integral_constant<int, N>;
-
-// The terms of a series whose terms fall by at least |r| < 2^(exponent + 1)
-// each, for a relative truncation error below 2^-(64 N + 4).
-int series_terms(int bits, int exponent) {
-  const int fall = -(exponent + 1);  // at least 8 here
-  return (bits + 4 + fall - 1) / fall + 1;
-}
-
-// 1/k for k = 1, 2, ... in fixed point with 127 fraction bits.
-constexpr std::array<U128, std::size(wide::reciprocals)> fixed_reciprocals = [] {
-  std::array<U128, std::size(wide::reciprocals)> table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const wide::BigConstant& c = wide::reciprocals[i];
-    U128 v{c.limbs[0], c.limbs[1]};  // the value is v * 2^(exponent - 127)
-    table[i] = wide::shift_right(v, -c.exponent);
-  }
-  return table;
-}();
-
-// ln(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
-// Horner's scheme: p_n = 1/n, p_k = 1/k - r p_(k+1), ln(1 + r) = r p_1.
-// In Big<2> every p_k lies in (0.99, 1.01] / k, so they are carried in
-// fixed point (127 fraction bits, a step truncates by under two of them),
-// r p_(k+1) from the top half of one 128 by 128-bit product.
-template <int N>
-Big<N> ln_1p(const Big<N>& r) {
-  const int n = std::min(series_terms(64 * N - 16, r.exponent), static_cast<int>(std::size(wide::reciprocals)));
-  if constexpr (N == 2) {
-    const U128 fraction{r.limb[1], r.limb[0]};
-    const int right = -r.exponent - 1;  // r p = (fraction p / 2^128) / 2^right, right >= 8
-    U128 p = fixed_reciprocals[static_cast<std::size_t>(n - 1)];
-    for (int k = n - 1; k >= 1; --k) {
-      std::uint64_t unused;
-      const U128 rp = wide::shift_right(wide::product_top(fraction, p, unused), right);
-      const U128 reciprocal = fixed_reciprocals[static_cast<std::size_t>(k - 1)];
-      p = r.negative ? wide::add(reciprocal, rp) : wide::subtract(reciprocal, rp);
-    }
-    const int lead = wide::leading_zeros(p);
-    const U128 normal = wide::shift_left(p, lead);
-    Big<N> sum;
-    sum.exponent = -lead;
-    sum.limb = {normal.low, normal.high};
-    return wide::multiply(r, sum);
-  } else {
-    Big<N> p = big_from<N>(wide::reciprocals[n - 1]);
-    for (int k = n - 1; k >= 1; --k) {
-      p = wide::add(big_from<N>(wide::reciprocals[k - 1]), wide::negated(wide::multiply(r, p)));
-    }
-    return wide::multiply(r, p);
-  }
-}
-
-// log2 x for x > 0: near 1 the series of x - 1 (exact), elsewhere
-// x = 2^k m, log2 x = k + log2(2^64 / F) + log2(m F / 2^64) with F from the
-// table of m's first eight fraction bits.
-template <int N>
-Big<N> log2_of(const Big<N>& x) {
-  const Big<N> one = wide::big_from_integer<N>(1);
-  const Big<N> t = wide::add(x, wide::negated(one));
-  if (wide::is_zero(t)) return {};
-  const Big<N> log2e = big_from<N>(wide::log2e_constant);
-  if (t.exponent < -8) return wide::multiply(ln_1p(t), log2e);
-  Big<N> m = x;
-  m.exponent = 0;
-  m.negative = false;
-  const wide::LogStep& step = wide::log_steps[(x.limb[N - 1] >> 55) & 0xff];
-  const Big<N> r = wide::add(wide::multiply(m, big_from<N>(false, -1, step.fraction)), wide::negated(one));
-  const Big<N> whole = wide::add(wide::big_from_integer<N>(x.exponent), big_from<N>(step.log2));
-  return wide::add(whole, wide::multiply(ln_1p(r), log2e));
-}
-
-// 2^x - 1 for |x| <= 1: x = j/128 + f with |f| <= 1/256, and
-// 2^x - 1 = d + e + d e with d = 2^(j/128) - 1 from the table and
-// e = expm1(f ln 2) from its series.
-template <int N>
-Big<N> exp2_minus_1_of(const Big<N>& x, int j) {
-  Big<N> step = wide::big_from_integer<N>(j);
-  step.exponent -= 7;
-  const Big<N> f = wide::add(x, wide::negated(step));  // exact
-  const Big<N> g = wide::multiply(f, big_from<N>(wide::ln2_constant));
-  const Big<N> d = big_from<N>(wide::power_steps[j + 128]);
-  if (wide::is_zero(g)) return d;  // x = j/128 (j = 0 is x = 0, decided by the caller)
-  const int n = std::min(series_terms(64 * N, g.exponent), static_cast<int>(std::size(wide::inverse_factorials)) - 1);
-  Big<N> q = big_from<N>(wide::inverse_factorials[n]);
-  for (int i = n - 1; i >= 1; --i) q = wide::add(big_from<N>(wide::inverse_factorials[i]), wide::multiply(g, q));
-  const Big<N> e = wide::multiply(g, q);
-  if (j == 0) return e;
-  return wide::add(wide::add(d, e), wide::multiply(d, e));
-}
 
 template <int N>
 UnitResult<Extended> rounded(const Big<N>& v) {
@@ -551,6 +466,39 @@ UnitResult<float> store_single(Extended x) {
   static_assert(sizeof f == sizeof bits);
   std::memcpy(&f, &bits, sizeof f);
   return {f, status};
+}
+
+UnitResult<double> store_double(Extended x) {
+  const Operand a = operand(x);
+  std::uint64_t bits = a.sign ? top_bit : 0;
+  std::uint16_t status = 0;
+  constexpr std::uint64_t infinity_bits = std::uint64_t{0x7ff} << 52;
+  switch (a.kind) {
+    case Kind::unsupported: bits = 0xfff8000000000000u; status = invalid_flag; break;
+    case Kind::quiet_nan:
+    case Kind::signalling_nan:
+      // The top 52 fraction bits, quieted.
+      bits |= 0x7ff8000000000000u | ((a.bits.significand >> 11) & 0xfffffffffffffu);
+      if (a.kind == Kind::signalling_nan) status = invalid_flag;
+      break;
+    case Kind::infinity: bits |= infinity_bits; break;
+    case Kind::zero: break;
+    case Kind::number: {
+      const Rounded r = round_to_format<53, -1022, 1023>(a.exponent, widened(a.significand));
+      status = r.status;
+      if (r.overflow) {
+        bits |= infinity_bits;
+      } else {
+        const std::uint64_t field = (r.significand >> 52) != 0 ? static_cast<std::uint64_t>(r.exponent + 1022) : 0;
+        bits += (field << 52) + r.significand;
+      }
+      break;
+    }
+  }
+  double d;
+  static_assert(sizeof d == sizeof bits);
+  std::memcpy(&d, &bits, sizeof d);
+  return {d, status};
 }
 
 UnitResult<std::int16_t> store_int16(Extended x) { return to_integer<std::int16_t>(x, Direction::nearest); }

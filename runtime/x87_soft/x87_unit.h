@@ -2,8 +2,7 @@
 // against the hardware on x86-64): every operation rounds to the 80-bit
 // format (64-bit significand, the 80-bit exponent range with its denormals),
 // to nearest, ties to even, and reports the flags the x87 instructions would.
-// Where long double is binary128 every value it takes and gives lies on the
-// 80-bit grid.
+// Its values are Extended, the record of runtime/x87_soft/extended_type.h.
 //
 // The x87 habits it copies: tininess is judged after rounding (arithmetic and
 // Single stores); of two NaN operands a quiet one wins over a signalling one,
@@ -12,8 +11,7 @@
 // reads it. The logarithm and 2^x - 1 are correctly rounded, where the
 // hardware is within one unit in the last place: no stored Single of the
 // calculator differs for it. Everything is integer code: no step depends on
-// the host's floating-point arithmetic or its long double beyond holding the
-// values.
+// the host's floating-point arithmetic or its long double.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +37,7 @@ UnitResult<Extended> negate(Extended a);
 std::uint16_t compare(Extended a, Extended b);
 
 UnitResult<float> store_single(Extended x);
+UnitResult<double> store_double(Extended x);
 UnitResult<std::int16_t> store_int16(Extended x);     // to nearest
 UnitResult<std::int32_t> truncate_int32(Extended x);  // toward 0
 UnitResult<Extended> round_to_whole(Extended x);      // to nearest
@@ -59,6 +58,16 @@ UnitResult<Extended> scale(Extended x, Extended n);      // x * 2^trunc(n)
 std::uint64_t wide_evaluations();
 void reset_wide_evaluations();
 void set_narrow_evaluation(bool on);
+
+// Steps whose flags nobody reads (the hardware's compiled operations).
+inline Extended add_unflagged(Extended a, Extended b) { return add(a, b).value; }
+inline Extended subtract_unflagged(Extended a, Extended b) { return subtract(a, b).value; }
+inline Extended multiply_unflagged(Extended a, Extended b) { return multiply(a, b).value; }
+inline Extended divide_unflagged(Extended a, Extended b) { return divide(a, b).value; }
+inline Extended round_to_whole_unflagged(Extended x) { return round_to_whole(x).value; }
+inline std::uint16_t compare_unflagged(Extended a, Extended b) { return compare(a, b); }
+inline float store_single_unflagged(Extended x) { return store_single(x).value; }
+inline double store_double_unflagged(Extended x) { return store_double(x).value; }
 
 // Each status is the call's own; ORed together they give what the hardware's
 // kept flags would show, so these are the plain operations.

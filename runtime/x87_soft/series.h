@@ -1,0 +1,137 @@
+// The series behind the software unit's logarithm and 2^x - 1 (and the
+// decimal logarithm and power of ten built on them), in Big<N>: each result
+// within a few units of its last bit, relatively, of the exact value.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "runtime/x87_soft/big.h"
+#include "runtime/x87_soft/transcendental_tables.h"
+#include "runtime/x87_soft/wide.h"
+
+namespace kelvo::x87::wide {
+
+// The terms of a series whose terms fall by at least |r| < 2^(exponent + 1)
+// each, for a relative truncation error below 2^-(64 N + 4).
+inline int series_terms(int bits, int exponent) {
+  const int fall = -(exponent + 1);  // at least 8 here
+  return (bits + 4 + fall - 1) / fall + 1;
+}
+
+// 1/k for k = 1, 2, ... in fixed point with 127 fraction bits.
+inline constexpr std::array<U128, std::size(reciprocals)> fixed_reciprocals = [] {
+  std::array<U128, std::size(reciprocals)> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const BigConstant& c = reciprocals[i];
+    U128 v{c.limbs[0], c.limbs[1]};  // the value is v * 2^(exponent - 127)
+    table[i] = shift_right(v, -c.exponent);
+  }
+  return table;
+}();
+
+// 1/i! for i = 0, 1, ... in fixed point with 127 fraction bits.
+inline constexpr std::array<U128, std::size(inverse_factorials)> fixed_inverse_factorials = [] {
+  std::array<U128, std::size(inverse_factorials)> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const BigConstant& c = inverse_factorials[i];
+    table[i] = shift_right(U128{c.limbs[0], c.limbs[1]}, -c.exponent);
+  }
+  return table;
+}();
+
+// ln(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
+// Horner's scheme: p_n = 1/n, p_k = 1/k - r p_(k+1), ln(1 + r) = r p_1.
+// In Big<2> every p_k lies in (0.99, 1.01] / k, so they are carried in
+// fixed point (127 fraction bits, a step truncates by under two of them),
+// r p_(k+1) from the top half of one 128 by 128-bit product.
+template <int N>
+Big<N> ln_1p(const Big<N>& r) {
+  const int n = std::min(series_terms(64 * N - 16, r.exponent), static_cast<int>(std::size(reciprocals)));
+  if constexpr (N == 2) {
+    const U128 fraction{r.limb[1], r.limb[0]};
+    const int right = -r.exponent - 1;  // r p = (fraction p / 2^128) / 2^right, right >= 8
+    U128 p = fixed_reciprocals[static_cast<std::size_t>(n - 1)];
+    for (int k = n - 1; k >= 1; --k) {
+      std::uint64_t unused;
+      const U128 rp = shift_right(product_top(fraction, p, unused), right);
+      const U128 reciprocal = fixed_reciprocals[static_cast<std::size_t>(k - 1)];
+      p = r.negative ? add(reciprocal, rp) : subtract(reciprocal, rp);
+    }
+    const int lead = leading_zeros(p);
+    const U128 normal = shift_left(p, lead);
+    Big<N> sum;
+    sum.exponent = -lead;
+    sum.limb = {normal.low, normal.high};
+    return multiply(r, sum);
+  } else {
+    Big<N> p = big_from<N>(reciprocals[n - 1]);
+    for (int k = n - 1; k >= 1; --k) {
+      p = add(big_from<N>(reciprocals[k - 1]), negated(multiply(r, p)));
+    }
+    return multiply(r, p);
+  }
+}
+
+// log2 x for x > 0: near 1 the series of x - 1 (exact), elsewhere
+// x = 2^k m, log2 x = k + log2(2^64 / F) + log2(m F / 2^64) with F from the
+// table of m's first eight fraction bits.
+template <int N>
+Big<N> log2_of(const Big<N>& x) {
+  const Big<N> one = big_from_integer<N>(1);
+  const Big<N> t = add(x, negated(one));
+  if (is_zero(t)) return {};
+  const Big<N> log2e = big_from<N>(log2e_constant);
+  if (t.exponent < -8) return multiply(ln_1p(t), log2e);
+  Big<N> m = x;
+  m.exponent = 0;
+  m.negative = false;
+  const LogStep& step = log_steps[(x.limb[N - 1] >> 55) & 0xff];
+  const Big<N> r = add(multiply(m, big_from<N>(false, -1, step.fraction)), negated(one));
+  const Big<N> whole = add(big_from_integer<N>(x.exponent), big_from<N>(step.log2));
+  return add(whole, multiply(ln_1p(r), log2e));
+}
+
+// 2^x - 1 for |x| <= 1: x = j/128 + f with |f| <= 1/256, and
+// 2^x - 1 = d + e + d e with d = 2^(j/128) - 1 from the table and
+// e = expm1(f ln 2) from its series.
+template <int N>
+Big<N> exp2_minus_1_of(const Big<N>& x, int j) {
+  Big<N> step = big_from_integer<N>(j);
+  step.exponent -= 7;
+  const Big<N> f = add(x, negated(step));  // exact
+  const Big<N> g = multiply(f, big_from<N>(ln2_constant));
+  const Big<N> d = big_from<N>(power_steps[j + 128]);
+  if (is_zero(g)) return d;  // x = j/128 (j = 0 is x = 0, decided by the caller)
+  const int n = std::min(series_terms(64 * N, g.exponent), static_cast<int>(std::size(inverse_factorials)) - 1);
+  Big<N> q;
+  if constexpr (N == 2) {
+    // As ln_1p: every q_i lies in (0.99, 1.01] / i!, so they are carried in
+    // fixed point (127 fraction bits, a step truncates by under two of
+    // them), g q_(i+1) from the top half of one 128 by 128-bit product.
+    const U128 fraction{g.limb[1], g.limb[0]};
+    const int right = -g.exponent - 1;  // g q = (fraction q / 2^128) / 2^right, right >= 8
+    U128 p = fixed_inverse_factorials[static_cast<std::size_t>(n)];
+    for (int i = n - 1; i >= 1; --i) {
+      std::uint64_t unused;
+      const U128 gp = shift_right(product_top(fraction, p, unused), right);
+      const U128 term = fixed_inverse_factorials[static_cast<std::size_t>(i)];
+      p = g.negative ? subtract(term, gp) : add(term, gp);
+    }
+    const int lead = leading_zeros(p);
+    const U128 normal = shift_left(p, lead);
+    q.exponent = -lead;
+    q.limb = {normal.low, normal.high};
+  } else {
+    q = big_from<N>(inverse_factorials[n]);
+    for (int i = n - 1; i >= 1; --i) q = add(big_from<N>(inverse_factorials[i]), multiply(g, q));
+  }
+  const Big<N> e = multiply(g, q);
+  if (j == 0) return e;
+  return add(add(d, e), multiply(d, e));
+}
+
+}  // namespace kelvo::x87::wide
