@@ -168,10 +168,12 @@ DecimalInteger decimal_integer(ExtendedBits f) {
     return y;
   };
   constexpr std::uint64_t ten_to_17 = 100000000000000000u;
-  std::uint64_t y = scaled(17 - k);
-  if (y < ten_to_17) {
-    --k;
+  // One call of scaled, so that it is inlined; the retry runs at most once.
+  std::uint64_t y = 0;
+  for (bool retried = false;; retried = true) {
     y = scaled(17 - k);
+    if (y >= ten_to_17 || retried) break;
+    --k;
   }
   if (y >= 10 * ten_to_17) {
     // The unit's y / 10 keeps 4 or more bits below the point, so its rounding

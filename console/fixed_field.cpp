@@ -333,8 +333,12 @@ class PositionText {
       in_words_ = true;
       first_ = word_digits - end;
       constexpr std::uint64_t ten_to_8 = 100000000;
-      words_[0] = eight_digits(p.value / ten_to_8);
-      words_[1] = eight_digits(p.value % ten_to_8);
+      if (end > 8) {
+        words_[0] = eight_digits(p.value / ten_to_8);
+        words_[1] = eight_digits(p.value % ten_to_8);
+      } else {
+        words_[1] = eight_digits(p.value);
+      }
       return;
     }
     std::memset(chars_.data(), '0', chars_.size());
@@ -486,10 +490,9 @@ void compose_field(std::string& out, const NumberField& f, bool negative, const 
   const PositionText text(body.places, body.fraction_end);
   const std::size_t start = out.size();
   const std::size_t size = width + (marked ? 1 : 0);
-  out.resize(start + size + scribble_room);
+  out.append(size + scribble_room, f.fill);  // the fill in front is in place already
   char* p = out.data() + start;
   if (marked) *p++ = '%';
-  fill_blocks(p, width - length, f.fill);
   p += width - length;
   if (sign_first) *p++ = negative ? '-' : '+';
   if (f.currency) *p++ = '$';
@@ -551,6 +554,34 @@ void lay_out(std::string& out, const NumberField& f, ExtendedBits value) {
   compose_field(out, f, dd.negative, fixed_body(f, digits, e, digit_room));
 }
 
+// A picture is a few characters: compared in place in blocks of 8 or 4, the
+// last block overlapping the one before, not by a library call.
+template <typename Block>
+Block block_at(std::string_view s, std::size_t i) {
+  Block block;
+  std::memcpy(&block, s.data() + i, sizeof block);
+  return block;
+}
+
+template <typename Block>
+bool same_blocks(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  for (std::size_t i = 0; i + sizeof(Block) < n; i += sizeof(Block)) {
+    if (block_at<Block>(a, i) != block_at<Block>(b, i)) return false;
+  }
+  return block_at<Block>(a, n - sizeof(Block)) == block_at<Block>(b, n - sizeof(Block));
+}
+
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() >= sizeof(std::uint64_t)) return same_blocks<std::uint64_t>(a, b);
+  if (a.size() >= sizeof(std::uint32_t)) return same_blocks<std::uint32_t>(a, b);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ScannedField scan_fixed_field(std::string_view picture, std::size_t position) {
@@ -578,10 +609,7 @@ void append_scanned_field(std::string& text, std::string_view picture, const Sca
 }
 
 void set_fixed_picture(FixedPicture& current, std::string_view picture) {
-  // A picture is a few characters: compared in place, not by a library call.
-  const bool same = current.picture.size() == picture.size() &&
-                    std::equal(picture.begin(), picture.end(), current.picture.begin());
-  if (!same) {
+  if (!same_text(current.picture, picture)) {
     current.picture.assign(picture);
     current.scan_held = false;
   }
