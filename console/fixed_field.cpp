@@ -513,7 +513,87 @@ void not_finite_field(std::string& out, const NumberField& f, std::string_view l
   if (rest > 0) out.append(static_cast<std::size_t>(rest), ' ');
 }
 
+// The usual field's positions straight from the value's bits: X = |value| *
+// 10^F worked exactly (the significand times 10^F in 32-bit halves, F <= 9),
+// then V = floor(X + 1/2). The digit generator reaches its V from an 18-digit
+// y that is within one unit of its 18th digit of the exact value, so the two
+// agree wherever X lies more than 10^(t-18) from a half, t the digits V keeps;
+// below 2^39, t is 12 at most, and a margin of 2^-16 around each half covers
+// it. Inside the margin, at and beyond 2^39, and for any value but a normal
+// non-zero one, false: the generator decides.
+bool exactly_rounded_positions(ExtendedBits bits, int fraction, std::uint64_t& positions) {
+  constexpr int most_fraction = 9;   // 10^F < 2^30
+  constexpr int least_shift = 25;    // X < 2^39 needs |value| < 2^(64 - 25)
+  constexpr int margin_bits = 16;
+  if (fraction > most_fraction || bits.biased_exponent == 0 ||
+      bits.biased_exponent == extended_all_ones_exponent || (bits.significand & extended_integer_bit) == 0) {
+    return false;
+  }
+  const int shift = 63 + extended_exponent_bias - static_cast<int>(bits.biased_exponent);  // |value| = m / 2^shift
+  if (shift < least_shift) return false;
+  const std::uint64_t power = powers_of_ten[static_cast<std::size_t>(fraction)];
+  const std::uint64_t upper = (bits.significand >> 32) * power;
+  const std::uint64_t lower = (bits.significand & 0xffffffffu) * power;
+  std::uint64_t low = lower + (upper << 32);  // m * 10^F = high:low, below 2^94
+  std::uint64_t high = (upper >> 32) + (low < lower ? 1 : 0);
+  int point = shift;
+  if (point > 63) {
+    // 63 bits below the point are kept; what falls off lies far inside the margin.
+    const int r = point - 63;
+    if (r >= 128) {
+      low = 0;
+      high = 0;
+    } else if (r >= 64) {
+      low = high >> (r - 64);
+      high = 0;
+    } else {
+      low = low >> r | high << (64 - r);
+      high >>= r;
+    }
+    point = 63;
+  }
+  if ((high >> (point - least_shift)) != 0) return false;  // X >= 2^39
+  const std::uint64_t whole = high << (64 - point) | low >> point;
+  const std::uint64_t part = low & ((std::uint64_t{1} << point) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (point - 1);
+  const std::uint64_t distance = part > half ? part - half : half - part;
+  if (distance <= std::uint64_t{1} << (point - margin_bits)) return false;
+  positions = whole + (part > half ? 1 : 0);
+  return true;
+}
+
+// The fixed body of the positions V: its integer part is what V has beyond
+// the F fraction digits, as the generator's rounding finds it too.
+NumberBody fixed_body_of_positions(const NumberField& f, std::uint64_t positions, int digit_room) {
+  const int fraction = f.fraction_positions;
+  int integer = 0;
+  while (integer < decimal_integer_digits - fraction &&
+         positions >= powers_of_ten[static_cast<std::size_t>(fraction + integer)]) {
+    ++integer;
+  }
+  NumberBody body;
+  body.places = {0, positions, integer + fraction};
+  body.integer_end = integer;
+  body.fraction_end = integer + fraction;
+  body.zero_integer = integer == 0 && (digit_room >= 1 || fraction == 0);
+  body.grouped = f.thousands;
+  return body;
+}
+
+// A negative value gives one integer position to its '-'; a lone "#" has none
+// to give, keeps its digit and overflows.
+int fixed_digit_room(const NumberField& f, bool negative) {
+  const int integer = f.integer_positions;
+  const bool sign_takes_position = negative && !f.explicit_sign();
+  return sign_takes_position && !(integer == 1 && f.fraction_positions == 0) ? std::max(integer - 1, 0) : integer;
+}
+
 void lay_out(std::string& out, const NumberField& f, ExtendedBits value) {
+  std::uint64_t positions = 0;
+  if (f.exponent_width == 0 && exactly_rounded_positions(value, f.fraction_positions, positions)) {
+    return compose_field(out, f, value.sign,
+                         fixed_body_of_positions(f, positions, fixed_digit_room(f, value.sign)));
+  }
   const DecimalInteger dd = decimal_integer(value);
   if (!dd.finite) return not_finite_field(out, f, dd.not_finite_letters);
   const std::uint64_t digits = dd.digits;
@@ -537,11 +617,7 @@ void lay_out(std::string& out, const NumberField& f, ExtendedBits value) {
     }
     return compose_field(out, f, dd.negative, body);
   }
-  // A negative value gives one integer position to its '-'; a lone "#" has none
-  // to give, keeps its digit and overflows.
-  const bool sign_takes_position = dd.negative && !f.explicit_sign();
-  const int digit_room =
-      sign_takes_position && !(integer == 1 && fraction == 0) ? std::max(integer - 1, 0) : integer;
+  const int digit_room = fixed_digit_room(f, dd.negative);
   // Past 18 fraction positions the test stops growing, so zero and small
   // values stay in fixed notation with '0's beyond the generated digits.
   if (e + std::min(fraction, 18) > digit_string_length) {
