@@ -40,8 +40,9 @@ inline constexpr std::array<char, 200> digit_pairs = [] {
 }();
 
 // The generator's working integer before any cut: for a finite non-zero value
-// the magnitude is y x 10^(exponent - 18), rounded once, 10^17 <= y < 10^18,
-// so y's digits are the d1..d18 of every count. Zero (either sign, and every
+// the magnitude is y x 10^(exponent - 18), y rounded as below and within one
+// unit of the exact value, 10^17 <= y < 10^18, so y's digits are the d1..d18
+// of every count. Zero (either sign, and every
 // Extended denormal) is y = 0 with exponent 1 and negative false. A layout
 // that rounds to its own positions works on y in integers and writes only the
 // digits it shows.
