@@ -136,7 +136,10 @@ bool round_digits_half_up(char* digits, std::size_t kept, char next) {
   return true;
 }
 
-DecimalInteger decimal_integer(ExtendedBits f) {
+namespace {
+
+// decimal_integer, inlined into decimal_digits.
+[[gnu::always_inline]] inline DecimalInteger scaled_integer(ExtendedBits f) {
   DecimalInteger result;
 
   if (f.biased_exponent == 0) return result;
@@ -168,12 +171,10 @@ DecimalInteger decimal_integer(ExtendedBits f) {
     return y;
   };
   constexpr std::uint64_t ten_to_17 = 100000000000000000u;
-  // One call of scaled, so that it is inlined; the retry runs at most once.
-  std::uint64_t y = 0;
-  for (bool retried = false;; retried = true) {
-    y = scaled(17 - k);
-    if (y >= ten_to_17 || retried) break;
+  std::uint64_t y = scaled(17 - k);
+  if (y < ten_to_17) {
     --k;
+    y = scaled(17 - k);
   }
   if (y >= 10 * ten_to_17) {
     // The unit's y / 10 keeps 4 or more bits below the point, so its rounding
@@ -190,11 +191,15 @@ DecimalInteger decimal_integer(ExtendedBits f) {
   return result;
 }
 
-DecimalInteger decimal_integer(Extended value) { return decimal_integer(extended_bits(value)); }
+}  // namespace
+
+DecimalInteger decimal_integer(ExtendedBits bits) { return scaled_integer(bits); }
+
+DecimalInteger decimal_integer(Extended value) { return scaled_integer(extended_bits(value)); }
 
 DecimalDigits decimal_digits(Extended value, int count) {
   assert(count >= 1 && count <= max_decimal_digits);
-  const DecimalInteger scaled = decimal_integer(value);
+  const DecimalInteger scaled = scaled_integer(extended_bits(value));
   DecimalDigits result;
   result.count = count;
   if (!scaled.finite) {
