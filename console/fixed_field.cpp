@@ -319,6 +319,43 @@ void store_chars(char* out, std::uint64_t word) {
   std::memcpy(out, &word, sizeof word);
 }
 
+// v < 10^16 as 16 digits, '0's in front included, in two words of characters
+// worked in registers; `count` <= 16 is how many of the last digits are used.
+class DigitWords {
+ public:
+  static constexpr int digits = 16;
+
+  DigitWords() = default;
+  DigitWords(std::uint64_t v, int count) {
+    constexpr std::uint64_t ten_to_8 = 100000000;
+    if (count > 8) {
+      words_[0] = eight_digits(v / ten_to_8);
+      words_[1] = eight_digits(v % ten_to_8);
+    } else {
+      words_[1] = eight_digits(v);
+    }
+  }
+
+  // The eight digits from digit j on; zero bytes past the sixteenth.
+  std::uint64_t at(int j) const {
+    if (j >= digits) return 0;
+    if (j >= 8) return words_[1] >> (8 * (j - 8));
+    if (j == 0) return words_[0];
+    return words_[0] >> (8 * j) | words_[1] << (64 - 8 * j);
+  }
+
+  // Writes n <= 16 digits from digit j on at out and returns their end;
+  // scribbles up to 8 places past it.
+  char* write(char* out, int j, int n) const {
+    store_chars(out, at(j));
+    if (n > 8) store_chars(out + 8, at(j + 8));
+    return out + n;
+  }
+
+ private:
+  std::array<std::uint64_t, 2> words_{};
+};
+
 // The positions of a field as text. Where they are value alone, '0's in
 // front included, and 16 at most (an unmarked fixed field, and most rounded
 // mantissas), they are two words of digits worked in registers, and a part of
@@ -329,16 +366,10 @@ void store_chars(char* out, std::uint64_t word) {
 class PositionText {
  public:
   PositionText(const PlacedDigits& p, int end) : zeros_(p.zeros), count_(p.count) {
-    if ((p.count == 0 || p.zeros + p.count == end) && end <= word_digits) {
+    if ((p.count == 0 || p.zeros + p.count == end) && end <= DigitWords::digits) {
       in_words_ = true;
-      first_ = word_digits - end;
-      constexpr std::uint64_t ten_to_8 = 100000000;
-      if (end > 8) {
-        words_[0] = eight_digits(p.value / ten_to_8);
-        words_[1] = eight_digits(p.value % ten_to_8);
-      } else {
-        words_[1] = eight_digits(p.value);
-      }
+      first_ = DigitWords::digits - end;
+      words_ = DigitWords(p.value, end);
       return;
     }
     std::memset(chars_.data(), '0', chars_.size());
@@ -349,7 +380,7 @@ class PositionText {
   }
 
   char at(int i) const {
-    if (in_words_) return static_cast<char>(word_at(first_ + i) & 0xff);
+    if (in_words_) return static_cast<char>(words_.at(first_ + i) & 0xff);
     if (in_run_ && first_ + i < static_cast<int>(chars_.size())) return chars_[static_cast<std::size_t>(first_ + i)];
     return i >= zeros_ && i < zeros_ + count_ ? chars_[static_cast<std::size_t>(first_ + i)] : '0';
   }
@@ -358,11 +389,7 @@ class PositionText {
   // 24 places past it.
   char* write(char* out, int from, int to) const {
     if (to <= from) return out;
-    if (in_words_) {
-      store_chars(out, word_at(first_ + from));
-      if (to - from > 8) store_chars(out + 8, word_at(first_ + from + 8));
-      return out + (to - from);
-    }
+    if (in_words_) return words_.write(out, first_ + from, to - from);
     if (in_run_ && first_ + from + block <= static_cast<int>(chars_.size())) {
       std::memcpy(out, &chars_[static_cast<std::size_t>(first_ + from)], block);
       if (to - from <= block) return out + (to - from);
@@ -380,24 +407,15 @@ class PositionText {
   }
 
  private:
-  static constexpr int word_digits = 16;
   static constexpr int run_end = 40;
   static constexpr int block = 24;
-
-  // The eight digits from digit j of the two words on; zero bytes past them.
-  std::uint64_t word_at(int j) const {
-    if (j >= word_digits) return 0;
-    if (j >= 8) return words_[1] >> (8 * (j - 8));
-    if (j == 0) return words_[0];
-    return words_[0] >> (8 * j) | words_[1] << (64 - 8 * j);
-  }
 
   int zeros_;
   int count_;
   bool in_words_ = false;
   bool in_run_ = false;
   int first_ = 0;  // where position 0 is, or would be, in the words or in chars_
-  std::array<std::uint64_t, 2> words_{};
+  DigitWords words_;
   std::array<char, run_end + block> chars_;
 };
 
@@ -471,39 +489,79 @@ NumberBody mantissa_body(const NumberField& f, std::uint64_t working_integer, in
   return body;
 }
 
-// Appends sign, '$', body and trailing sign right-aligned in the field, filled
-// on the left; a text longer than the field widens it and takes the '%' mark.
-// The length is known before a byte is written, so the text goes straight
-// into place, in blocks.
-void compose_field(std::string& out, const NumberField& f, bool negative, const NumberBody& body) {
+// A field's frame: the '%' mark, the fill, the sign or '$' in front of the
+// body, and a trailing sign after it. The length is known before a byte is
+// written, so the text goes straight into place, in blocks.
+struct FieldFrame {
+  std::size_t start = 0;  // where the field begins in the text
+  std::size_t size = 0;   // its characters, the mark included
+};
+
+// Makes room for a field whose body (what lies between the sign or '$' and a
+// trailing sign) has body_length characters, writes what goes in front of the
+// body right-aligned in the field, filled on the left, and returns where the
+// body goes; a text longer than the field widens it and takes the '%' mark.
+char* open_field(std::string& out, const NumberField& f, bool negative, int body_length, int extra_width,
+                 bool marked, FieldFrame& frame) {
   const bool sign_first = f.lead_sign || (negative && f.trailing_sign == TrailingSign::none);
-  const std::size_t length = static_cast<std::size_t>(
-      (sign_first ? 1 : 0) + (f.currency ? 1 : 0) + integer_length(body) + (f.point ? 1 : 0) +
-      (body.fraction_end - body.integer_end) + body.exponent_size +
-      (f.trailing_sign != TrailingSign::none ? 1 : 0));
-  std::size_t width = static_cast<std::size_t>(f.width() + body.extra_width);
-  bool marked = body.marked || f.kind == FieldKind::text_mark;
+  const std::size_t length = static_cast<std::size_t>((sign_first ? 1 : 0) + (f.currency ? 1 : 0) + body_length +
+                                                      (f.trailing_sign != TrailingSign::none ? 1 : 0));
+  std::size_t width = static_cast<std::size_t>(f.width() + extra_width);
+  marked = marked || f.kind == FieldKind::text_mark;
   if (length > width) {
     width = length;
     marked = true;
   }
-  const PositionText text(body.places, body.fraction_end);
-  const std::size_t start = out.size();
-  const std::size_t size = width + (marked ? 1 : 0);
-  out.append(size + scribble_room, f.fill);  // the fill in front is in place already
-  char* p = out.data() + start;
+  frame.start = out.size();
+  frame.size = width + (marked ? 1 : 0);
+  out.append(frame.size + scribble_room, f.fill);  // the fill in front is in place already
+  char* p = out.data() + frame.start;
   if (marked) *p++ = '%';
   p += width - length;
   if (sign_first) *p++ = negative ? '-' : '+';
   if (f.currency) *p++ = '$';
+  return p;
+}
+
+// Writes the trailing sign at p, the body's end, and cuts the text to the field.
+void close_field(std::string& out, const NumberField& f, bool negative, char* p, const FieldFrame& frame) {
+  if (f.trailing_sign == TrailingSign::plus) *p = negative ? '-' : '+';
+  if (f.trailing_sign == TrailingSign::minus) *p = negative ? '-' : ' ';
+  out.resize(frame.start + frame.size);
+}
+
+void compose_field(std::string& out, const NumberField& f, bool negative, const NumberBody& body) {
+  const PositionText text(body.places, body.fraction_end);
+  FieldFrame frame;
+  const int body_length = integer_length(body) + (f.point ? 1 : 0) + (body.fraction_end - body.integer_end) +
+                          body.exponent_size;
+  char* p = open_field(out, f, negative, body_length, body.extra_width, body.marked, frame);
   p = write_integer(p, body, text);
   if (f.point) *p++ = '.';
   p = text.write(p, body.integer_end, body.fraction_end);
   std::memcpy(p, body.exponent.data(), body.exponent.size());
   p += body.exponent_size;
-  if (f.trailing_sign == TrailingSign::plus) *p = negative ? '-' : '+';
-  if (f.trailing_sign == TrailingSign::minus) *p = negative ? '-' : ' ';
-  out.resize(start + size);
+  close_field(out, f, negative, p, frame);
+}
+
+// An ungrouped fixed field whose positions are the integer V, '0's in front
+// included, within 16 digits: its integer part is the first `integer` of them.
+void compose_plain_field(std::string& out, const NumberField& f, bool negative, std::uint64_t positions,
+                         int integer, bool zero_integer) {
+  const int fraction = f.fraction_positions;
+  const int end = integer + fraction;
+  const DigitWords words(positions, end);
+  FieldFrame frame;
+  const int body_length = (zero_integer ? 1 : integer) + (f.point ? 1 : 0) + fraction;
+  char* p = open_field(out, f, negative, body_length, 0, false, frame);
+  if (zero_integer) {
+    *p++ = '0';
+  } else if (integer > 0) {
+    p = words.write(p, DigitWords::digits - end, integer);
+  }
+  if (f.point) *p++ = '.';
+  if (fraction > 0) p = words.write(p, DigitWords::digits - fraction, fraction);
+  close_field(out, f, negative, p, frame);
 }
 
 // The letters, then blanks over the rest of the field's width; no sign, no mark.
@@ -562,22 +620,27 @@ bool exactly_rounded_positions(ExtendedBits bits, int fraction, std::uint64_t& p
   return true;
 }
 
-// The fixed body of the positions V: its integer part is what V has beyond
+// The fixed field of the positions V: its integer part is what V has beyond
 // the F fraction digits, as the generator's rounding finds it too.
-NumberBody fixed_body_of_positions(const NumberField& f, std::uint64_t positions, int digit_room) {
+void compose_positions(std::string& out, const NumberField& f, bool negative, std::uint64_t positions,
+                       int digit_room) {
   const int fraction = f.fraction_positions;
   int integer = 0;
   while (integer < decimal_integer_digits - fraction &&
          positions >= powers_of_ten[static_cast<std::size_t>(fraction + integer)]) {
     ++integer;
   }
+  const bool zero_integer = integer == 0 && (digit_room >= 1 || fraction == 0);
+  if (!f.thousands && integer + fraction <= DigitWords::digits) {
+    return compose_plain_field(out, f, negative, positions, integer, zero_integer);
+  }
   NumberBody body;
   body.places = {0, positions, integer + fraction};
   body.integer_end = integer;
   body.fraction_end = integer + fraction;
-  body.zero_integer = integer == 0 && (digit_room >= 1 || fraction == 0);
+  body.zero_integer = zero_integer;
   body.grouped = f.thousands;
-  return body;
+  compose_field(out, f, negative, body);
 }
 
 // A negative value gives one integer position to its '-'; a lone "#" has none
@@ -588,11 +651,10 @@ int fixed_digit_room(const NumberField& f, bool negative) {
   return sign_takes_position && !(integer == 1 && f.fraction_positions == 0) ? std::max(integer - 1, 0) : integer;
 }
 
-void lay_out(std::string& out, const NumberField& f, ExtendedBits value) {
+[[gnu::always_inline]] inline void lay_out(std::string& out, const NumberField& f, ExtendedBits value) {
   std::uint64_t positions = 0;
   if (f.exponent_width == 0 && exactly_rounded_positions(value, f.fraction_positions, positions)) {
-    return compose_field(out, f, value.sign,
-                         fixed_body_of_positions(f, positions, fixed_digit_room(f, value.sign)));
+    return compose_positions(out, f, value.sign, positions, fixed_digit_room(f, value.sign));
   }
   const DecimalInteger dd = decimal_integer(value);
   if (!dd.finite) return not_finite_field(out, f, dd.not_finite_letters);
@@ -678,10 +740,20 @@ ScannedField scan_fixed_field(std::string_view picture, std::size_t position) {
   return scan;
 }
 
-void append_scanned_field(std::string& text, std::string_view picture, const ScannedField& scan, Extended value) {
+namespace {
+
+// append_scanned_field, inlined into the callers that hold a scan.
+[[gnu::always_inline]] inline void append_scanned(std::string& text, std::string_view picture,
+                                                  const ScannedField& scan, Extended value) {
   if (scan.position < scan.field_begin) copy_literal_text(picture, scan.position, scan.field_begin, text);
   lay_out(text, scan.field, extended_bits(value));
   if (scan.field_end < scan.text_end) copy_literal_text(picture, scan.field_end, scan.text_end, text);
+}
+
+}  // namespace
+
+void append_scanned_field(std::string& text, std::string_view picture, const ScannedField& scan, Extended value) {
+  append_scanned(text, picture, scan, value);
 }
 
 void set_fixed_picture(FixedPicture& current, std::string_view picture) {
@@ -695,7 +767,7 @@ void set_fixed_picture(FixedPicture& current, std::string_view picture) {
 bool append_fixed_field(std::string& text, std::string_view picture, std::size_t& position, Extended value) {
   const ScannedField scan = scan_fixed_field(picture, position);
   if (!scan.ok) return false;
-  append_scanned_field(text, picture, scan, value);
+  append_scanned(text, picture, scan, value);
   position = scan.next;
   return true;
 }
@@ -713,7 +785,7 @@ bool format_fixed(FixedPicture& current, Extended value) {
   }
   current.text.clear();
   if (!current.scan.ok) return false;
-  append_scanned_field(current.text, current.picture, current.scan, value);
+  append_scanned(current.text, current.picture, current.scan, value);
   current.position = current.scan.next;
   return true;
 }
