@@ -69,9 +69,20 @@ void BM_FreeFormat(benchmark::State& state, const std::vector<Value>& (*values)(
   });
 }
 
-// The table's column picture, its text appended to one reused string as the
-// print item does.
+// The table's column picture as the dialogue prints a row's figure: the
+// picture set for the statement (the same one each time, so its scan is kept)
+// and the text made in the held picture's string.
 void BM_FixedField(benchmark::State& state, std::string_view picture) {
+  FixedPicture current;
+  cycle(state, report_values(), [&current, picture](Single v) {
+    set_fixed_picture(current, picture);
+    benchmark::DoNotOptimize(format_fixed(current, v));
+    benchmark::DoNotOptimize(current.text.data());
+  });
+}
+
+// The same with the picture scanned on every call, as glibc reads its format.
+void BM_FixedFieldScanned(benchmark::State& state, std::string_view picture) {
   std::string text;
   cycle(state, report_values(), [&text, picture](Single v) {
     text.clear();
@@ -118,6 +129,7 @@ BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_7g, report_values, "%.7g");
 BENCHMARK_CAPTURE(BM_FreeFormat, extended, extended_values, double_item_digits);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, extended_15Lg, extended_values, "%.15Lg");
 BENCHMARK_CAPTURE(BM_FixedField, column, "####.#");
+BENCHMARK_CAPTURE(BM_FixedFieldScanned, column, "####.#");
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_6_1f, report_values, "%6.1f");
 BENCHMARK_CAPTURE(BM_DecimalDigits, single_7, report_values, 7);
 BENCHMARK_CAPTURE(BM_GlibcSnprintf, single_6e, report_values, "%.6e");

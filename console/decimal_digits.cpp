@@ -13,7 +13,7 @@
 namespace kelvo {
 namespace {
 
-constexpr int working_digits = 18;
+constexpr int working_digits = decimal_integer_digits;
 
 // The unit's way, for the values beyond the tabled powers: y = round(m *
 // 10^p), ties to even, a whole number in [10^16, 2^64) read from its fields.
@@ -87,16 +87,6 @@ bool integer_scaled(std::uint64_t m, int e, int p, std::uint64_t& y) {
   return round_to_whole(kept, exponent, y);
 }
 
-// "00" to "99": two digits for each division, half the divisions of one at a time.
-constexpr std::array<char, 200> digit_pairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 [[gnu::always_inline]] inline void put_four(std::uint32_t n, char* out) {  // n < 10^4
   const std::size_t high = 2 * static_cast<std::size_t>(n / 100);
   const std::size_t low = 2 * static_cast<std::size_t>(n % 100);
@@ -144,16 +134,13 @@ bool round_digits_half_up(char* digits, std::size_t kept, char next) {
   return true;
 }
 
-DecimalDigits decimal_digits(Extended value, int count) {
-  assert(count >= 1 && count <= max_decimal_digits);
-  DecimalDigits result;
-  result.count = count;
-  const ExtendedBits f = extended_bits(value);
+namespace {
 
-  if (f.biased_exponent == 0) {
-    result.digits.fill('0');
-    return result;
-  }
+// decimal_integer, inlined into decimal_digits.
+[[gnu::always_inline]] inline DecimalInteger scaled_integer(ExtendedBits f) {
+  DecimalInteger result;
+
+  if (f.biased_exponent == 0) return result;
   // An unnormal (integer bit clear under a non-zero exponent) is no number to
   // the arithmetic unit either: every operation on it gives a NaN.
   const bool integer_bit = (f.significand & extended_integer_bit) != 0;
@@ -196,11 +183,38 @@ DecimalDigits decimal_digits(Extended value, int count) {
     ++k;
   }
 
+  result.negative = f.sign;
+  result.digits = y;
+  result.exponent = static_cast<std::int16_t>(k + 1);
+  return result;
+}
+
+}  // namespace
+
+DecimalInteger decimal_integer(ExtendedBits bits) { return scaled_integer(bits); }
+
+DecimalInteger decimal_integer(Extended value) { return scaled_integer(extended_bits(value)); }
+
+DecimalDigits decimal_digits(Extended value, int count) {
+  assert(count >= 1 && count <= max_decimal_digits);
+  const DecimalInteger scaled = scaled_integer(extended_bits(value));
+  DecimalDigits result;
+  result.count = count;
+  if (!scaled.finite) {
+    result.finite = false;
+    result.negative = scaled.negative;
+    result.not_finite_letters = scaled.not_finite_letters;
+    return result;
+  }
+  if (scaled.digits == 0) {
+    result.digits.fill('0');
+    return result;
+  }
   // The working digits go straight into the result; only digit count+1
   // decides the cut, the digits behind it are never looked at.
   static_assert(max_decimal_digits >= working_digits);
-  write_working_digits(y, count + 1, result.digits.data());
-  int exponent = k + 1;
+  write_working_digits(scaled.digits, count + 1, result.digits.data());
+  int exponent = scaled.exponent;
   if (count == max_decimal_digits) result.digits[working_digits] = '0';
   if (count < working_digits &&
       round_digits_half_up(result.digits.data(), static_cast<std::size_t>(count),
@@ -209,7 +223,7 @@ DecimalDigits decimal_digits(Extended value, int count) {
     ++exponent;
   }
 
-  result.negative = f.sign;
+  result.negative = scaled.negative;
   result.exponent = static_cast<std::int16_t>(exponent);
   return result;
 }

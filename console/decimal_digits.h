@@ -27,6 +27,37 @@ struct DecimalDigits {
   std::string_view not_finite_letters;  // "INF" or "NAN" when !finite
 };
 
+inline constexpr int decimal_integer_digits = 18;
+
+// "00" to "99": two digits for each division, half the divisions of one at a time.
+inline constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The generator's working integer before any cut: for a finite non-zero value
+// the magnitude is y x 10^(exponent - 18), y rounded as below and within one
+// unit of the exact value, 10^17 <= y < 10^18, so y's digits are the d1..d18
+// of every count. Zero (either sign, and every
+// Extended denormal) is y = 0 with exponent 1 and negative false. A layout
+// that rounds to its own positions works on y in integers and writes only the
+// digits it shows.
+struct DecimalInteger {
+  bool negative = false;
+  bool finite = true;
+  std::uint64_t digits = 0;  // y
+  std::int16_t exponent = 1;
+  std::string_view not_finite_letters;  // "INF" or "NAN" when !finite
+};
+
+DecimalInteger decimal_integer(Extended value);
+// The same from the value's fields, for a caller that has them already.
+DecimalInteger decimal_integer(ExtendedBits bits);
+
 // count is 1..19. Every finite non-zero value passes through an 18-digit
 // integer y = round(m * 10^(17-k)), so count <= 17 rounds half up on digit
 // count+1 of y alone, while 18 and 19 take y's digits unrounded (the 19th

@@ -34,6 +34,11 @@ TEST(FixedField, CalculatorColumn) {
       // stored value.
       {ext(34.25L), "  34.3"}, {34.35f, "  34.3"}, {ext(0.25L), "   0.3"}, {0.05f, "   0.1"},
       {-0.05f, "  -0.1"}, {0.95f, "   0.9"}, {0.96f, "   1.0"}, {-99.95f, " -99.9"},
+      // Just below a half the 18 generated digits already read as the half,
+      // and round up as it does: the layout rounds them, not the exact value.
+      {from_extended_bits({false, 16380, 0xffffffffffffffffu}), "   0.3"},
+      {from_extended_bits({true, 16388, 0x88ffffffffffffffu}), " -34.3"},
+      {from_extended_bits({false, 16392, 0xf9fccccccccccccc}), "1000.0"},
       // A negative value whose rounded magnitude is 0 keeps its sign.
       {-0.04f, "  -0.0"}, {0.04f, "   0.0"},
       // The carry into a new integer digit, and the '%' mark when it no longer fits.
@@ -172,16 +177,21 @@ TEST(PrintFixed, PrintsAndMovesOnFieldByField) {
   Bench b;
   FixedPicture picture;
   set_fixed_picture(picture, "A##.#B ##.#C");
+  print_fixed(b.stream, picture, b.env, ext(0.5L));
+  EXPECT_EQ(picture.position, 7u);
+  // The same picture set again starts again at its first field.
+  set_fixed_picture(picture, "A##.#B ##.#C");
+  EXPECT_EQ(picture.position, 0u);
   print_fixed(b.stream, picture, b.env, ext(1.25L));
   EXPECT_EQ(picture.position, 7u);
   print_fixed(b.stream, picture, b.env, ext(2.5L));
   EXPECT_EQ(picture.position, 0u);
   print_fixed(b.stream, picture, b.env, ext(3.5L));
-  EXPECT_EQ(b.screen.row_text(1), "A 1.3B  2.5CA 3.5B");
+  EXPECT_EQ(b.screen.row_text(1), "A 0.5B A 1.3B  2.5CA 3.5B");
   set_fixed_picture(picture, "####.#");
   EXPECT_EQ(picture.position, 0u);
   print_fixed(b.stream, picture, b.env, ext(-170.5L));
-  EXPECT_EQ(b.screen.row_text(1), "A 1.3B  2.5CA 3.5B -170.5");
+  EXPECT_EQ(b.screen.row_text(1), "A 0.5B A 1.3B  2.5CA 3.5B -170.5");
 }
 
 TEST(PrintFixed, NoFieldRaisesErrorFiveAndPrintsNothing) {
