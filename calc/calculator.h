@@ -139,6 +139,35 @@ Single store_entry(CalculatorRun& run, Extended typed, Place place);
 // filling run.environments; with Lines::print the table's lines and the empty
 // line before them.
 void run_environment_table(CalculatorRun& run, Lines lines);
+// What the environment table works out alike at every frequency for one
+// bandwidth: the bandwidth's stores and its dB, and each row's two
+// coefficient terms in both coefficient sets, each with the table's own
+// steps. The loop counter's statements have no part: on the whole numbers 1
+// to 6 they neither round nor flag.
+struct TableConstants {
+  struct RowTerms {
+    Extended slope = 0;   // log10(e) * d
+    Extended offset = 0;  // 204 - c
+  };
+  Single bandwidth_khz = 0;
+  Single bandwidth_hz = 0;
+  Single bandwidth_db = 0;
+  std::array<NoiseModelTable, 2> sets;  // the low band's, the high band's
+  std::array<std::array<RowTerms, environment_rows>, 2> terms;
+};
+
+// The constants for a bandwidth as typed (its entry stored with its check).
+// Their steps' flags are the caller's to check.
+TableConstants table_constants(CalculatorRun& run, Extended bandwidth_khz);
+
+// The table's figures into run.environments for the frequency stored in
+// run.values.frequency_mhz, taking the constants' values instead of their
+// steps. For a computation checked once (begin_checking_once) and redone in
+// full when it is not clean: it skips the statement checks, and its values
+// are run_environment_table's wherever no step flags, since every step it
+// takes is one of that table's on the same operands.
+void run_environment_table_from(CalculatorRun& run, const TableConstants& constants);
+
 // After the noise entry: every figure of the report, with its lines or not.
 void run_received_noise_report(CalculatorRun& run, Lines lines);
 // 3.17 times the stored noise voltage in microvolts (the signal for 10 dB
