@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstring>
 
 #include "machine/table_format.h"
 #include "sweep/environments.h"
@@ -105,65 +106,15 @@ static_assert(grouped_in_order(), "the column table lists each group's rows toge
 char separator(Format format) { return format == Format::tsv ? '\t' : ','; }
 std::string_view line_end(Format format) { return format == Format::csv ? "\r\n" : "\n"; }
 
-// Writes one line's fields with the separators and, for JSON, the keys: an
-// environment's key, "_" and the column's name, or the column's name alone.
-class RecordWriter {
- public:
-  RecordWriter(std::string& out, Format format) : out_(out), format_(format) {
-    if (format_ == Format::json) out_ += '{';
+// The field's name: an environment's key, "_" and the column's name, or the
+// column's name alone.
+void append_name(std::string& out, std::string_view prefix, const Column& column) {
+  if (!prefix.empty()) {
+    out += prefix;
+    out += '_';
   }
-
-  void heading(std::string_view prefix, const Column& column) {
-    start_field();
-    name(prefix, column);
-  }
-
-  void value(std::string_view prefix, const Column& column, const Value& value) {
-    start_field();
-    if (format_ == Format::json) {
-      out_ += '"';
-      name(prefix, column);
-      out_ += "\":";
-    }
-    switch (value.kind) {
-      case Value::Kind::single: number(value.single); break;
-      case Value::Kind::real: number(value.real); break;
-      case Value::Kind::flag: out_ += value.flag ? "true" : "false"; break;
-      case Value::Kind::absent:
-        if (format_ == Format::json) out_ += "null";
-        break;
-    }
-  }
-
-  void finish() {
-    if (format_ == Format::json) out_ += '}';
-    out_ += line_end(format_);
-  }
-
- private:
-  template <typename Number>
-  void number(Number value) {
-    char text[text::decimal_room];
-    out_.append(text, text::write_shortest(std::begin(text), std::end(text), value));
-  }
-
-  void name(std::string_view prefix, const Column& column) {
-    if (!prefix.empty()) {
-      out_ += prefix;
-      out_ += '_';
-    }
-    out_ += column.name;
-  }
-
-  void start_field() {
-    if (!first_) out_ += separator(format_);
-    first_ = false;
-  }
-
-  std::string& out_;
-  Format format_;
-  bool first_ = true;
-};
+  out += column.name;
+}
 
 // The layout's columns in order, each with its environment's key (empty for
 // the point's and the report's) and its environment's index.
@@ -179,6 +130,28 @@ void for_each_column(const Layout& layout, Visit visit) {
   }
   if (layout.with_report)
     for (const Column& column : group_columns(report)) visit(std::string_view(), column, 0);
+}
+
+bool same_value(const Value& a, const Value& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case Value::Kind::single: return std::memcmp(&a.single, &b.single, sizeof a.single) == 0;
+    case Value::Kind::real: return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    case Value::Kind::flag: return a.flag == b.flag;
+    case Value::Kind::absent: return true;
+  }
+  return false;
+}
+
+// The text of a value that is no number.
+std::string_view word(const Value& value, Format format) {
+  if (value.kind == Value::Kind::flag) return value.flag ? "true" : "false";
+  return format == Format::json ? "null" : "";
+}
+
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
 }  // namespace
@@ -201,20 +174,72 @@ std::size_t record_capacity(const Layout& layout) {
 
 void append_header(std::string& out, const Layout& layout) {
   if (layout.format == Format::json || layout.format == Format::table) return;
-  RecordWriter row(out, layout.format);
+  bool first = true;
   for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t) {
-    row.heading(prefix, column);
+    if (!first) out += separator(layout.format);
+    first = false;
+    append_name(out, prefix, column);
   });
-  row.finish();
+  out += line_end(layout.format);
+}
+
+RecordFormatter::RecordFormatter(const Layout& layout) : layout_(layout) {
+  if (layout.format == Format::table) return;
+  // A number's text is copied with the whole room of its field's.
+  line_.resize(record_capacity(layout) + text::decimal_room);
+  for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
+    Field field{.column = &column, .environment = environment, .lead = {}, .last = {}, .text = {}, .length = 0,
+                .known = false};
+    if (fields_.empty()) {
+      if (layout.format == Format::json) field.lead += '{';
+    } else {
+      field.lead += separator(layout.format);
+    }
+    if (layout.format == Format::json) {
+      field.lead += '"';
+      append_name(field.lead, prefix, column);
+      field.lead += "\":";
+    }
+    fields_.push_back(std::move(field));
+  });
+  if (layout.format == Format::json) end_ += '}';
+  end_ += line_end(layout.format);
+}
+
+// The number's text at at, from the field's last text where the value is
+// the same. Both copies move the whole room, so that their length is fixed.
+template <typename Number>
+char* RecordFormatter::number(Field& field, char* at, const Value& value, Number x) {
+  if (field.known && same_value(value, field.last)) {
+    std::memcpy(at, field.text.data(), field.text.size());
+    return at + field.length;
+  }
+  char* const end = text::write_shortest(at, at + field.text.size(), x);
+  std::memcpy(field.text.data(), at, field.text.size());
+  field.length = static_cast<std::uint8_t>(end - at);
+  field.last = value;
+  field.known = true;
+  return end;
+}
+
+void RecordFormatter::append(std::string& out, const PointRecord& record) {
+  if (layout_.format == Format::table) return append_table_record(out, layout_, record);
+  char* at = line_.data();
+  for (Field& field : fields_) {
+    for (const char c : field.lead) *at++ = c;
+    const Value value = field.column->value(record, field.environment);
+    switch (value.kind) {
+      case Value::Kind::single: at = number(field, at, value, value.single); break;
+      case Value::Kind::real: at = number(field, at, value, value.real); break;
+      default: at = put(at, word(value, layout_.format)); break;
+    }
+  }
+  at = put(at, end_);
+  out.append(line_.data(), static_cast<std::size_t>(at - line_.data()));
 }
 
 void append_record(std::string& out, const Layout& layout, const PointRecord& record) {
-  if (layout.format == Format::table) return append_table_record(out, layout, record);
-  RecordWriter row(out, layout.format);
-  for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
-    row.value(prefix, column, column.value(record, environment));
-  });
-  row.finish();
+  RecordFormatter(layout).append(out, record);
 }
 
 }  // namespace kelvo::machine
