@@ -22,6 +22,7 @@
 #include "machine/machine_format.h"
 #include "platform/atomic_write.h"
 #include "platform/descriptor_write.h"
+#include "platform/processors.h"
 #include "platform/terminal.h"
 
 namespace kelvo::cli {
@@ -40,8 +41,10 @@ struct MachineJob {
   std::int64_t chunks = 0;
 };
 
-// The records of one chunk's points, up to the first that fails.
-struct Chunk {
+// The records of one chunk's points, up to the first that fails. Each on
+// cache lines of its own: its worker appends to it while others append to
+// their neighbours.
+struct alignas(64) Chunk {
   std::int64_t number = -1;  // the chunk whose records the text holds, once computed
   std::string text;
   std::optional<sweep::PointFailure> failure;
@@ -51,10 +54,9 @@ void compute_chunk(const MachineJob& job, std::int64_t number, Chunk& chunk) {
   const std::int64_t first = number * job.chunk_points;
   const std::int64_t last = std::min(first + job.chunk_points, job.grid.range.points);
   chunk.text.clear();
+  machine::RecordFormatter formatter(job.layout);
   chunk.failure = sweep::compute_records(job.grid, job.entries, job.settings, first, last,
-                                         [&](const sweep::PointRecord& record) {
-                                           machine::append_record(chunk.text, job.layout, record);
-                                         });
+                                         [&](const sweep::PointRecord& record) { formatter.append(chunk.text, record); });
 }
 
 // The ring of chunk slots between the workers and the writer. Chunk k lives
@@ -170,7 +172,7 @@ ProgramResult run_machine(const RunRequest& request) try {
   job.chunk_points = static_cast<std::int64_t>(std::max<std::size_t>(1, chunk_bytes / record_room));
   job.chunks = (points + job.chunk_points - 1) / job.chunk_points;
   const auto wanted_workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
-      std::min<std::int64_t>(std::thread::hardware_concurrency(), max_workers), 1, job.chunks));
+      std::min<std::int64_t>(platform::usable_processors(), max_workers), 1, job.chunks));
 
   ChunkRing ring;
   ring.slots.resize(2 * wanted_workers);
@@ -185,11 +187,11 @@ ProgramResult run_machine(const RunRequest& request) try {
   if (const int error = platform::write_fully(platform::standard_output, header); error != 0)
     return output_failed(error);
 
-  // One point needs no worker; a thread that cannot be had (a process or
+  // One point, or one processor, needs no worker; a thread that cannot be had (a process or
   // container limit) leaves the sweep to those that started, or to this
   // thread alone.
   std::vector<std::thread> threads;
-  if (job.chunks > 1) {
+  if (job.chunks > 1 && wanted_workers > 1) {
     threads.reserve(wanted_workers);
     try {
       while (threads.size() < wanted_workers) threads.emplace_back(work, std::ref(ring), std::cref(job));
