@@ -29,7 +29,7 @@ namespace kelvo::cli {
 namespace {
 
 // A chunk's text stays within this many bytes (one record at least).
-constexpr std::size_t chunk_bytes = 128 * 1024;
+constexpr std::size_t chunk_bytes = 256 * 1024;
 constexpr unsigned max_workers = 8;
 
 struct MachineJob {
@@ -43,11 +43,14 @@ struct MachineJob {
 
 // The records of one chunk's points, up to the first that fails. Each on
 // cache lines of its own: its worker appends to it while others append to
-// their neighbours.
+// their neighbours. Its condition is signalled when its chunk is computed
+// (for the writer) and when it has been written (for the worker of the
+// chunk that comes into it next), so that no thread wakes for another's.
 struct alignas(64) Chunk {
   std::int64_t number = -1;  // the chunk whose records the text holds, once computed
   std::string text;
   std::optional<sweep::PointFailure> failure;
+  std::condition_variable changed;
 };
 
 void compute_chunk(const MachineJob& job, std::int64_t number, Chunk& chunk) {
@@ -63,9 +66,23 @@ void compute_chunk(const MachineJob& job, std::int64_t number, Chunk& chunk) {
 // in slot k % slots.size(), which is free once chunk k - slots.size() has
 // been written.
 struct ChunkRing {
+  explicit ChunkRing(std::size_t size) : slots(size) {}
+
+  // Each condition is signalled with the mutex released, so that the thread
+  // it wakes need not wait for it.
+  void signal(Chunk& slot, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    slot.changed.notify_all();
+    lock.lock();
+  }
+
+  void signal_all(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    for (Chunk& slot : slots) slot.changed.notify_all();
+    lock.lock();
+  }
+
   std::mutex mutex;
-  std::condition_variable chunk_done;
-  std::condition_variable slot_freed;
   std::vector<Chunk> slots;
   std::int64_t next = 0;     // the next chunk a worker takes
   std::int64_t written = 0;  // chunks written so far
@@ -79,7 +96,7 @@ void work(ChunkRing& ring, const MachineJob& job) {
   while (!ring.stop && ring.next < job.chunks) {
     const std::int64_t number = ring.next++;
     Chunk& slot = ring.slots[static_cast<std::size_t>(number % ring_size)];
-    ring.slot_freed.wait(lock, [&] { return ring.stop || number < ring.written + ring_size; });
+    slot.changed.wait(lock, [&] { return ring.stop || number < ring.written + ring_size; });
     if (ring.stop) break;
     lock.unlock();
     bool computed = true;
@@ -91,12 +108,12 @@ void work(ChunkRing& ring, const MachineJob& job) {
     lock.lock();
     if (computed) {
       slot.number = number;
+      ring.signal(slot, lock);
     } else {
       ring.out_of_memory = true;
       ring.stop = true;
-      ring.slot_freed.notify_all();
+      ring.signal_all(lock);
     }
-    ring.chunk_done.notify_all();
   }
 }
 
@@ -141,7 +158,7 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
     Chunk& slot = ring.slots[static_cast<std::size_t>(number % ring_size)];
     if (with_workers) {
       std::unique_lock lock(ring.mutex);
-      ring.chunk_done.wait(lock, [&] { return ring.out_of_memory || slot.number == number; });
+      slot.changed.wait(lock, [&] { return ring.out_of_memory || slot.number == number; });
       if (slot.number != number) return out_of_memory();
     } else {
       compute_chunk(job, number, slot);
@@ -152,9 +169,9 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
       return {failure_status, false};
     }
     if (with_workers) {
-      std::lock_guard lock(ring.mutex);
+      std::unique_lock lock(ring.mutex);
       ++ring.written;
-      ring.slot_freed.notify_all();
+      ring.signal(slot, lock);
     }
   }
   return {success_status, false};
@@ -174,8 +191,7 @@ ProgramResult run_machine(const RunRequest& request) try {
   const auto wanted_workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
       std::min<std::int64_t>(platform::usable_processors(), max_workers), 1, job.chunks));
 
-  ChunkRing ring;
-  ring.slots.resize(2 * wanted_workers);
+  ChunkRing ring(2 * wanted_workers);
   for (Chunk& slot : ring.slots) slot.text.reserve(static_cast<std::size_t>(job.chunk_points) * record_room);
 
   // A reader that went away is an output that could not be written (status 1
@@ -200,10 +216,10 @@ ProgramResult run_machine(const RunRequest& request) try {
   }
   const ProgramResult result = write_chunks(ring, job, !threads.empty(), atomic_limit);
   {
-    std::lock_guard lock(ring.mutex);
+    std::unique_lock lock(ring.mutex);
     ring.stop = true;
+    ring.signal_all(lock);
   }
-  ring.slot_freed.notify_all();
   for (std::thread& thread : threads) thread.join();
   return result;
 } catch (const std::bad_alloc&) {
