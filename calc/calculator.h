@@ -165,7 +165,8 @@ TableConstants table_constants(CalculatorRun& run, Extended bandwidth_khz);
 // steps. For a computation checked once (begin_checking_once) and redone in
 // full when it is not clean: it skips the statement checks, and its values
 // are run_environment_table's wherever no step flags, since every step it
-// takes is one of that table's on the same operands.
+// takes is one of that table's on the same operands, but for one that gives
+// the same value with no flag where the others raise none.
 void run_environment_table_from(CalculatorRun& run, const TableConstants& constants);
 
 // After the noise entry: every figure of the report, with its lines or not.

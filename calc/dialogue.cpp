@@ -122,7 +122,8 @@ TableConstants table_constants(CalculatorRun& run, Extended bandwidth_khz) {
   return k;
 }
 
-// compute_table_pass's steps in its order, less those of the constants.
+// compute_table_pass's steps in its order, less those of the constants, and
+// its sign change as the Single's own.
 void run_environment_table_from(CalculatorRun& run, const TableConstants& k) {
   const RunArithmetic math{run.arith};
   const Single frequency = run.values.frequency_mhz;
@@ -132,7 +133,10 @@ void run_environment_table_from(CalculatorRun& run, const TableConstants& k) {
     const TableConstants::RowTerms& terms = k.terms[band][i];
     const Single negated_density =
         math.store_single(math.add(math.multiply(terms.slope, log_frequency), terms.offset));
-    const Single density = math.store_single(math.multiply(-1, negated_density));
+    // The table's -1 * density stored again is the Single's own sign change:
+    // exact and flagless for every value but a NaN, which a clean pass never
+    // holds (only a flagged logarithm or store gives one).
+    const Single density = -negated_density;
     const Single noise = math.store_single(math.add(k.bandwidth_db, density));
     run.environments[i] = {density, noise, math.add(density, int16(204)),
                            in_stated_range(k.sets[band].rows[i], frequency)};
