@@ -3,8 +3,10 @@
 // entries), so a pool of workers computes consecutive chunks, each on its own
 // run and its own thread's arithmetic unit, while the calling thread writes
 // the chunks out in order as they complete. Each chunk has a slot of its own
-// in a ring of two per worker whose buffers keep their capacity, so nothing
-// is allocated per point and a sweep's memory stays within a few megabytes.
+// in a ring of four per worker, whose buffers keep their capacity, so nothing
+// is allocated per point and a sweep's memory stays within a few megabytes;
+// a worker held up (by another process on its processor) holds up the writer
+// and the others only once they have filled the ring.
 // A point whose calculation raises an error ends the run after the records
 // before it, with one line on standard error naming its frequency and the
 // error.
@@ -29,7 +31,7 @@ namespace kelvo::cli {
 namespace {
 
 // A chunk's text stays within this many bytes (one record at least).
-constexpr std::size_t chunk_bytes = 256 * 1024;
+constexpr std::size_t chunk_bytes = 128 * 1024;
 constexpr unsigned max_workers = 8;
 
 struct MachineJob {
@@ -191,7 +193,7 @@ ProgramResult run_machine(const RunRequest& request) try {
   const auto wanted_workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
       std::min<std::int64_t>(platform::usable_processors(), max_workers), 1, job.chunks));
 
-  ChunkRing ring(2 * wanted_workers);
+  ChunkRing ring(4 * wanted_workers);
   for (Chunk& slot : ring.slots) slot.text.reserve(static_cast<std::size_t>(job.chunk_points) * record_room);
 
   // A reader that went away is an output that could not be written (status 1
