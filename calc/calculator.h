@@ -171,6 +171,28 @@ void run_environment_table_from(CalculatorRun& run, const TableConstants& consta
 
 // After the noise entry: every figure of the report, with its lines or not.
 void run_received_noise_report(CalculatorRun& run, Lines lines);
+
+// What the report works out alike at every frequency for one bandwidth and
+// noise density: its noise power and voltage stages whole, and the terms of
+// the field strength and the power density that need no frequency.
+struct ReportConstants {
+  CalculatorValues values;  // the noise power and voltage stages' stores
+  Single antenna_gain = 0;
+  Extended received_scaled = 0;       // 480 * noise power * pi^2
+  Extended twenty_log10_e = 0;        // 0.4343 * 20
+  Extended free_space_impedance = 0;  // pi * 120
+  Extended ten_log10_e = 0;           // 0.4343 * 10
+};
+
+// The constants after the noise entry is stored in run.values.noise_dbw_hz
+// and the bandwidth in run.values.bandwidth_khz; their steps' flags are the
+// caller's to check.
+ReportConstants report_constants(CalculatorRun& run);
+
+// The report's figures into run.values for the frequency stored in
+// run.values.frequency_mhz, taking the constants' values instead of their
+// steps; for a computation checked once, as run_environment_table_from.
+void run_received_noise_report_from(CalculatorRun& run, const ReportConstants& constants);
 // 3.17 times the stored noise voltage in microvolts (the signal for 10 dB
 // S/N), as the report prints it before rounding; never stored.
 Extended received_signal_microvolts(CalculatorRun& run);

@@ -51,8 +51,12 @@ std::optional<PointConstants> point_constants(CalculatorRun& run, const PointEnt
   begin_checking_once(run.arith);
   std::optional<PointConstants> constants;
   try {
-    constants = PointConstants{.table = table_constants(run, entries.bandwidth_khz),
-                               .noise_dbw_hz = entries.noise_dbw_hz};
+    constants = PointConstants{.table = table_constants(run, entries.bandwidth_khz), .report = std::nullopt};
+    if (entries.noise_dbw_hz) {
+      run.values.bandwidth_khz = constants->table.bandwidth_khz;
+      run.values.noise_dbw_hz = store_entry(run, *entries.noise_dbw_hz, Place::noise_entry);
+      constants->report = report_constants(run);
+    }
   } catch (const RunError&) {
     constants.reset();
   }
@@ -70,10 +74,9 @@ PointFigures compute_point_from(CalculatorRun& run, const PointConstants& consta
                      .bandwidth_khz = v.bandwidth_khz,
                      .environments = run.environments,
                      .report = std::nullopt};
-  if (!constants.noise_dbw_hz) return point;
+  if (!constants.report) return point;
 
-  v.noise_dbw_hz = store_entry(run, *constants.noise_dbw_hz, Place::noise_entry);
-  run_received_noise_report(run, Lines::skip);
+  run_received_noise_report_from(run, *constants.report);
   point.report = report_figures(run);
   return point;
 }

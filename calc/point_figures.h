@@ -49,10 +49,11 @@ CalculatorRun open_computing_run(const StartSettings& settings);
 PointFigures compute_point(CalculatorRun& run, const PointEntries& entries);
 
 // What the points of a sweep share besides the frequency, worked out once:
-// the table's constants for the bandwidth, and the noise entry.
+// the table's constants for the bandwidth, and with a noise entry the
+// report's.
 struct PointConstants {
   TableConstants table;
-  std::optional<Extended> noise_dbw_hz;
+  std::optional<ReportConstants> report;
 };
 
 // The constants of these entries (their frequency unused), checked once:
