@@ -96,24 +96,22 @@ Decimal shorten(Scaled s, bool accept_bounds) {
     const bool up = s.vr == s.vm || s.last_removed_digit >= 5;
     return {s.vr + (up ? 1 : 0), s.e10 + removed};
   }
-  while (s.vp / 10 > s.vm / 10) {
-    s.vm_trailing_zeros &= s.vm % 10 == 0;
+  // One digit off all three, keeping what is known of those removed.
+  const auto remove_digit = [&s, &removed] {
     s.vr_trailing_zeros &= s.last_removed_digit == 0;
     s.last_removed_digit = static_cast<std::uint8_t>(s.vr % 10);
     s.vr /= 10;
     s.vp /= 10;
     s.vm /= 10;
     ++removed;
+  };
+  while (s.vp / 10 > s.vm / 10) {
+    s.vm_trailing_zeros &= s.vm % 10 == 0;
+    remove_digit();
   }
+  // A whole lower end that is accepted may itself be shorter.
   if (s.vm_trailing_zeros) {
-    while (s.vm % 10 == 0) {
-      s.vr_trailing_zeros &= s.last_removed_digit == 0;
-      s.last_removed_digit = static_cast<std::uint8_t>(s.vr % 10);
-      s.vr /= 10;
-      s.vp /= 10;
-      s.vm /= 10;
-      ++removed;
-    }
+    while (s.vm % 10 == 0) remove_digit();
   }
   // A value exactly halfway rounds to an even last digit.
   if (s.vr_trailing_zeros && s.last_removed_digit == 5 && s.vr % 2 == 0) s.last_removed_digit = 4;
