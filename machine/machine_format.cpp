@@ -3,6 +3,7 @@
 #include "machine/machine_format.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -132,16 +133,9 @@ void for_each_column(const Layout& layout, Visit visit) {
     for (const Column& column : group_columns(report)) visit(std::string_view(), column, 0);
 }
 
-bool same_value(const Value& a, const Value& b) {
-  if (a.kind != b.kind) return false;
-  switch (a.kind) {
-    case Value::Kind::single: return std::memcmp(&a.single, &b.single, sizeof a.single) == 0;
-    case Value::Kind::real: return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
-    case Value::Kind::flag: return a.flag == b.flag;
-    case Value::Kind::absent: return true;
-  }
-  return false;
-}
+// A number's bits, for telling a value from the last one.
+std::uint64_t bits_of(Single x) { return std::bit_cast<std::uint32_t>(x); }
+std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 // The text of a value that is no number.
 std::string_view word(const Value& value, Format format) {
@@ -149,9 +143,10 @@ std::string_view word(const Value& value, Format format) {
   return format == Format::json ? "null" : "";
 }
 
+// Short texts: a byte at a time beats a call.
 char* put(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
+  for (const char c : text) *at++ = c;
+  return at;
 }
 
 }  // namespace
@@ -188,8 +183,8 @@ RecordFormatter::RecordFormatter(const Layout& layout) : layout_(layout) {
   // A number's text is copied with the whole room of its field's.
   line_.resize(record_capacity(layout) + text::decimal_room);
   for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
-    Field field{.column = &column, .environment = environment, .lead = {}, .last = {}, .text = {}, .length = 0,
-                .known = false};
+    Field field{.column = &column, .environment = environment, .lead = {}, .last_kind = Value::Kind::absent,
+                .last_bits = 0, .text = {}, .length = 0};
     if (fields_.empty()) {
       if (layout.format == Format::json) field.lead += '{';
     } else {
@@ -209,16 +204,17 @@ RecordFormatter::RecordFormatter(const Layout& layout) : layout_(layout) {
 // The number's text at at, from the field's last text where the value is
 // the same. Both copies move the whole room, so that their length is fixed.
 template <typename Number>
-char* RecordFormatter::number(Field& field, char* at, const Value& value, Number x) {
-  if (field.known && same_value(value, field.last)) {
+char* RecordFormatter::number(Field& field, char* at, Value::Kind kind, Number x) {
+  const std::uint64_t bits = bits_of(x);
+  if (field.last_kind == kind && field.last_bits == bits) {
     std::memcpy(at, field.text.data(), field.text.size());
     return at + field.length;
   }
   char* const end = text::write_shortest(at, at + field.text.size(), x);
   std::memcpy(field.text.data(), at, field.text.size());
   field.length = static_cast<std::uint8_t>(end - at);
-  field.last = value;
-  field.known = true;
+  field.last_kind = kind;
+  field.last_bits = bits;
   return end;
 }
 
@@ -229,8 +225,8 @@ void RecordFormatter::append(std::string& out, const PointRecord& record) {
     for (const char c : field.lead) *at++ = c;
     const Value value = field.column->value(record, field.environment);
     switch (value.kind) {
-      case Value::Kind::single: at = number(field, at, value, value.single); break;
-      case Value::Kind::real: at = number(field, at, value, value.real); break;
+      case Value::Kind::single: at = number(field, at, value.kind, value.single); break;
+      case Value::Kind::real: at = number(field, at, value.kind, value.real); break;
       default: at = put(at, word(value, layout_.format)); break;
     }
   }

@@ -91,13 +91,15 @@ class RecordFormatter {
     const Column* column;
     std::size_t environment;
     std::string lead;  // the separator, or what opens the line, and the key in JSON
-    Value last;        // the last number written, whose text is text
+    // The kind and bits of the last number written (absent before one),
+    // whose text is text.
+    Value::Kind last_kind;
+    std::uint64_t last_bits;
     std::array<char, text::decimal_room> text;
     std::uint8_t length;
-    bool known;  // a number has been written
   };
   template <typename Number>
-  static char* number(Field& field, char* at, const Value& value, Number x);
+  static char* number(Field& field, char* at, Value::Kind kind, Number x);
 
   Layout layout_;
   std::vector<Field> fields_;

@@ -201,15 +201,17 @@ int digit_count(std::uint64_t v) {
 }
 
 // The eight digits of v < 10^8, leading zeros included, ending at end.
+void put_pair(char* at, std::uint32_t pair) {
+  at[0] = two_digits[pair * 2];
+  at[1] = two_digits[pair * 2 + 1];
+}
+
 void put_eight_digits(char* end, std::uint32_t v) {
   const std::uint32_t high = v / 10000, low = v % 10000;
-  const std::uint32_t pairs[4] = {high / 100, high % 100, low / 100, low % 100};
-  char* at = end - 8;
-  for (const std::uint32_t pair : pairs) {
-    at[0] = two_digits[pair * 2];
-    at[1] = two_digits[pair * 2 + 1];
-    at += 2;
-  }
+  put_pair(end - 8, high / 100);
+  put_pair(end - 6, high % 100);
+  put_pair(end - 4, low / 100);
+  put_pair(end - 2, low % 100);
 }
 
 // The digits of v > 0, ending at end: the last ones in blocks of eight in
@@ -222,15 +224,12 @@ void put_digits(char* end, std::uint64_t v) {
   }
   auto rest = static_cast<std::uint32_t>(v);
   while (rest >= 100) {
-    const std::uint32_t pair = rest % 100;
-    rest /= 100;
     end -= 2;
-    end[0] = two_digits[pair * 2];
-    end[1] = two_digits[pair * 2 + 1];
+    put_pair(end, rest % 100);
+    rest /= 100;
   }
   if (rest >= 10) {
-    end[-2] = two_digits[rest * 2];
-    end[-1] = two_digits[rest * 2 + 1];
+    put_pair(end - 2, rest);
   } else {
     end[-1] = static_cast<char>('0' + rest);
   }
