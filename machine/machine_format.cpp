@@ -155,14 +155,15 @@ std::span<const Column> columns() { return table; }
 
 std::size_t record_capacity(const Layout& layout) {
   if (layout.format == Format::table) return table_record_capacity(layout);
-  // Per field: the name, an environment's key and "_", JSON's quotes and
-  // colon, a separator, and the longest shortest-decimal double
+  // Per field: a separator and the longest shortest-decimal double
   // ("-2.2250738585072014e-308", 24 characters; true, false and null are
-  // shorter).
-  constexpr std::size_t per_field = 1 + 3 + 1 + 24;
+  // shorter); in JSON also the name, an environment's key and "_", and the
+  // quotes and colon around them.
+  constexpr std::size_t per_field = 1 + 24;
+  const bool keyed = layout.format == Format::json;
   std::size_t room = 4;  // the braces and the line end
   for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t) {
-    room += prefix.size() + column.name.size() + per_field;
+    room += per_field + (keyed ? prefix.size() + 1 + column.name.size() + 3 : 0);
   });
   return room;
 }
