@@ -76,7 +76,7 @@ void BM_FixedField(benchmark::State& state, std::string_view picture) {
   FixedPicture current;
   cycle(state, report_values(), [&current, picture](Single v) {
     set_fixed_picture(current, picture);
-    benchmark::DoNotOptimize(format_fixed(current, v));
+    benchmark::DoNotOptimize(format_fixed(current, widened(v)));
     benchmark::DoNotOptimize(current.text.data());
   });
 }

@@ -139,8 +139,60 @@ Single store_entry(CalculatorRun& run, Extended typed, Place place);
 // filling run.environments; with Lines::print the table's lines and the empty
 // line before them.
 void run_environment_table(CalculatorRun& run, Lines lines);
+// What the environment table works out alike at every frequency for one
+// bandwidth: the bandwidth's stores and its dB, and each row's two
+// coefficient terms in both coefficient sets, each with the table's own
+// steps. The loop counter's statements have no part: on the whole numbers 1
+// to 6 they neither round nor flag.
+struct TableConstants {
+  struct RowTerms {
+    Extended slope{};   // log10(e) * d
+    Extended offset{};  // 204 - c
+  };
+  Single bandwidth_khz = 0;
+  Single bandwidth_hz = 0;
+  Single bandwidth_db = 0;
+  std::array<NoiseModelTable, 2> sets;  // the low band's, the high band's
+  std::array<std::array<RowTerms, environment_rows>, 2> terms;
+};
+
+// The constants for a bandwidth as typed (its entry stored with its check).
+// Their steps' flags are the caller's to check.
+TableConstants table_constants(CalculatorRun& run, Extended bandwidth_khz);
+
+// The table's figures into run.environments for the frequency stored in
+// run.values.frequency_mhz, taking the constants' values instead of their
+// steps. For a computation checked once (begin_checking_once) and redone in
+// full when it is not clean: it skips the statement checks, and its values
+// are run_environment_table's wherever no step flags, since every step it
+// takes is one of that table's on the same operands, but for one that gives
+// the same value with no flag where the others raise none.
+void run_environment_table_from(CalculatorRun& run, const TableConstants& constants);
+
 // After the noise entry: every figure of the report, with its lines or not.
 void run_received_noise_report(CalculatorRun& run, Lines lines);
+
+// What the report works out alike at every frequency for one bandwidth and
+// noise density: its noise power and voltage stages whole, and the terms of
+// the field strength and the power density that need no frequency.
+struct ReportConstants {
+  CalculatorValues values;  // the noise power and voltage stages' stores
+  Single antenna_gain = 0;
+  Extended received_scaled{};       // 480 * noise power * pi^2
+  Extended twenty_log10_e{};        // 0.4343 * 20
+  Extended free_space_impedance{};  // pi * 120
+  Extended ten_log10_e{};           // 0.4343 * 10
+};
+
+// The constants after the noise entry is stored in run.values.noise_dbw_hz
+// and the bandwidth in run.values.bandwidth_khz; their steps' flags are the
+// caller's to check.
+ReportConstants report_constants(CalculatorRun& run);
+
+// The report's figures into run.values for the frequency stored in
+// run.values.frequency_mhz, taking the constants' values instead of their
+// steps; for a computation checked once, as run_environment_table_from.
+void run_received_noise_report_from(CalculatorRun& run, const ReportConstants& constants);
 // 3.17 times the stored noise voltage in microvolts (the signal for 10 dB
 // S/N), as the report prints it before rounding; never stored.
 Extended received_signal_microvolts(CalculatorRun& run);

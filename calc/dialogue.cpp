@@ -102,6 +102,47 @@ void run_environment_table(CalculatorRun& run, Lines lines) {
   }
 }
 
+TableConstants table_constants(CalculatorRun& run, Extended bandwidth_khz) {
+  const RunArithmetic math{run.arith};
+  TableConstants k;
+  k.bandwidth_khz = store_entry(run, bandwidth_khz, Place::bandwidth_entry);
+  k.bandwidth_hz = math.store_single(math.multiply(int16(1000), k.bandwidth_khz));
+  k.bandwidth_db = math.store_single(
+      math.multiply(math.multiply(log10_e, int16(10)), math.natural_log(k.bandwidth_hz)));
+  load_low_band_set(k.sets[0]);
+  load_high_band_set(k.sets[1]);
+  for (std::size_t band = 0; band < k.sets.size(); ++band) {
+    for (std::size_t i = 0; i < environment_rows; ++i) {
+      const EnvironmentRow& row = k.sets[band].rows[i];
+      const Extended c = extended_from_single(row.intercept_db);
+      const Extended d = extended_from_single(row.slope_db_per_decade);
+      k.terms[band][i] = {math.multiply(log10_e, d), math.subtract(int16(204), c)};
+    }
+  }
+  return k;
+}
+
+// compute_table_pass's steps in its order, less those of the constants, and
+// its sign change as the Single's own.
+void run_environment_table_from(CalculatorRun& run, const TableConstants& k) {
+  const RunArithmetic math{run.arith};
+  const Single frequency = run.values.frequency_mhz;
+  const std::size_t band = selects_high_band(frequency) ? 1 : 0;
+  const Extended log_frequency = math.natural_log(frequency);
+  for (std::size_t i = 0; i < environment_rows; ++i) {
+    const TableConstants::RowTerms& terms = k.terms[band][i];
+    const Single negated_density =
+        math.store_single(math.add(math.multiply(terms.slope, log_frequency), terms.offset));
+    // The table's -1 * density stored again is the Single's own sign change:
+    // exact and flagless for every value but a NaN, which a clean pass never
+    // holds (only a flagged logarithm or store gives one).
+    const Single density = -negated_density;
+    const Single noise = math.store_single(math.add(k.bandwidth_db, density));
+    run.environments[i] = {density, noise, math.add(density, int16(204)),
+                           in_stated_range(k.sets[band].rows[i], frequency)};
+  }
+}
+
 void run_dialogue(CalculatorRun& run) {
   CalculatorValues& v = run.values;
   PrintStream& out = run.stream;

@@ -50,9 +50,12 @@ void load_set(NoiseModelTable& table, const BandSet& set) {
 }  // namespace
 
 void load_low_band_set(NoiseModelTable& table) { load_set(table, low_band); }
+void load_high_band_set(NoiseModelTable& table) { load_set(table, high_band); }
+
+bool selects_high_band(Single frequency_mhz) { return frequency_mhz > 200; }
 
 void select_band(NoiseModelTable& table, Single frequency_mhz) {
-  if (frequency_mhz > 200) load_set(table, high_band);
+  if (selects_high_band(frequency_mhz)) load_high_band_set(table);
 }
 
 const EnvironmentRow& table_row(const NoiseModelTable& table, int row) {

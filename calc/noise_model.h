@@ -33,9 +33,14 @@ struct NoiseModelTable {
 };
 
 void load_low_band_set(NoiseModelTable& table);
+void load_high_band_set(NoiseModelTable& table);
 
-// Loads the high-band set when 200 < frequency_mhz, compared exactly;
-// otherwise leaves the table as it is. No lower or upper limit is checked.
+// Whether frequency_mhz takes the high-band set: 200 < frequency_mhz,
+// compared exactly. No lower or upper limit is checked.
+bool selects_high_band(Single frequency_mhz);
+
+// Loads the high-band set where selects_high_band; otherwise leaves the
+// table as it is.
 void select_band(NoiseModelTable& table, Single frequency_mhz);
 
 // Row 1..5, which the caller guarantees (asserted): the dialogue's loop

@@ -48,4 +48,22 @@ CalculatorRun open_computing_run(const StartSettings& settings);
 // RunError with the number and place the dialogue would report.
 PointFigures compute_point(CalculatorRun& run, const PointEntries& entries);
 
+// What the points of a sweep share besides the frequency, worked out once:
+// the table's constants for the bandwidth, and with a noise entry the
+// report's.
+struct PointConstants {
+  TableConstants table;
+  std::optional<ReportConstants> report;
+};
+
+// The constants of these entries (their frequency unused), checked once:
+// empty where a step of theirs flags or raises an error, which leaves each
+// point to take every step itself.
+std::optional<PointConstants> point_constants(CalculatorRun& run, const PointEntries& entries);
+
+// A point at frequency_mhz from the constants, for a computation checked
+// once and redone by compute_point when it is not clean
+// (run_environment_table_from): where no step flags, compute_point's figures.
+PointFigures compute_point_from(CalculatorRun& run, const PointConstants& constants, Extended frequency_mhz);
+
 }  // namespace kelvo

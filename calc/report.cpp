@@ -179,6 +179,43 @@ void run_received_noise_report(CalculatorRun& run, Lines lines) {
   power_density_phase(run, lines);
 }
 
+ReportConstants report_constants(CalculatorRun& run) {
+  const RunArithmetic math{run.arith};
+  noise_power_phase(run, Lines::skip);
+  voltage_phase(run, Lines::skip);
+  ReportConstants k{.values = run.values,
+                    .antenna_gain = math.store_single(1),
+                    .received_scaled = {},
+                    .twenty_log10_e = math.multiply(log10_e, int16(20)),
+                    .free_space_impedance = math.multiply(pi, int16(120)),
+                    .ten_log10_e = math.multiply(log10_e, int16(10))};
+  const Extended received = math.multiply(int16(480), k.values.noise_power_w);
+  k.received_scaled = math.multiply(received, math.power(pi, int16(2), Place::pi_squared));
+  return k;
+}
+
+// field_strength_phase's and power_density_phase's steps in their order, less
+// those of the constants.
+void run_received_noise_report_from(CalculatorRun& run, const ReportConstants& k) {
+  const RunArithmetic math{run.arith};
+  CalculatorValues& v = run.values;
+  const Single frequency = v.frequency_mhz;
+  v = k.values;
+  v.frequency_mhz = frequency;
+  v.antenna_gain = k.antenna_gain;
+  v.wavelength_m =
+      math.store_single(math.divide(int32(299792456), math.multiply(1000000.0f, v.frequency_mhz)));
+  const Extended aperture =
+      math.multiply(math.power(v.wavelength_m, int16(2), Place::wavelength_squared), v.antenna_gain);
+  v.field_v_per_m = math.store_single(math.square_root(math.divide(k.received_scaled, aperture), Place::field_root));
+  v.field_uv_per_m = math.store_single(math.multiply(int32(1000000), v.field_v_per_m));
+  v.field_dbu = math.store_single(math.multiply(k.twenty_log10_e, math.natural_log(v.field_uv_per_m)));
+  v.power_density_w_m2 = math.store_single(
+      math.divide(math.power(v.field_v_per_m, int16(2), Place::field_squared), k.free_space_impedance));
+  v.power_density_mw_m2 = math.store_single(math.multiply(int16(1000), v.power_density_w_m2));
+  v.power_density_dbm_m2 = math.store_single(math.multiply(k.ten_log10_e, math.natural_log(v.power_density_mw_m2)));
+}
+
 Extended received_signal_microvolts(CalculatorRun& run) {
   return signal_microvolts(RunArithmetic{run.arith}, run.values.noise_microvolts);
 }

@@ -3,8 +3,10 @@
 // entries), so a pool of workers computes consecutive chunks, each on its own
 // run and its own thread's arithmetic unit, while the calling thread writes
 // the chunks out in order as they complete. Each chunk has a slot of its own
-// in a ring of two per worker whose buffers keep their capacity, so nothing
-// is allocated per point and a sweep's memory stays within a few megabytes.
+// in a ring of four per worker, whose buffers keep their capacity, so nothing
+// is allocated per point and a sweep's memory stays within a few megabytes;
+// a worker held up (by another process on its processor) holds up the writer
+// and the others only once they have filled the ring.
 // A point whose calculation raises an error ends the run after the records
 // before it, with one line on standard error naming its frequency and the
 // error.
@@ -22,6 +24,7 @@
 #include "machine/machine_format.h"
 #include "platform/atomic_write.h"
 #include "platform/descriptor_write.h"
+#include "platform/processors.h"
 #include "platform/terminal.h"
 
 namespace kelvo::cli {
@@ -40,30 +43,48 @@ struct MachineJob {
   std::int64_t chunks = 0;
 };
 
-// The records of one chunk's points, up to the first that fails.
-struct Chunk {
+// The records of one chunk's points, up to the first that fails. Each on
+// cache lines of its own: its worker appends to it while others append to
+// their neighbours. Its condition is signalled when its chunk is computed
+// (for the writer) and when it has been written (for the worker of the
+// chunk that comes into it next), so that no thread wakes for another's.
+struct alignas(64) Chunk {
   std::int64_t number = -1;  // the chunk whose records the text holds, once computed
   std::string text;
   std::optional<sweep::PointFailure> failure;
+  std::condition_variable changed;
 };
 
 void compute_chunk(const MachineJob& job, std::int64_t number, Chunk& chunk) {
   const std::int64_t first = number * job.chunk_points;
   const std::int64_t last = std::min(first + job.chunk_points, job.grid.range.points);
   chunk.text.clear();
+  machine::RecordFormatter formatter(job.layout);
   chunk.failure = sweep::compute_records(job.grid, job.entries, job.settings, first, last,
-                                         [&](const sweep::PointRecord& record) {
-                                           machine::append_record(chunk.text, job.layout, record);
-                                         });
+                                         [&](const sweep::PointRecord& record) { formatter.append(chunk.text, record); });
 }
 
 // The ring of chunk slots between the workers and the writer. Chunk k lives
 // in slot k % slots.size(), which is free once chunk k - slots.size() has
 // been written.
 struct ChunkRing {
+  explicit ChunkRing(std::size_t size) : slots(size) {}
+
+  // Each condition is signalled with the mutex released, so that the thread
+  // it wakes need not wait for it.
+  void signal(Chunk& slot, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    slot.changed.notify_all();
+    lock.lock();
+  }
+
+  void signal_all(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    for (Chunk& slot : slots) slot.changed.notify_all();
+    lock.lock();
+  }
+
   std::mutex mutex;
-  std::condition_variable chunk_done;
-  std::condition_variable slot_freed;
   std::vector<Chunk> slots;
   std::int64_t next = 0;     // the next chunk a worker takes
   std::int64_t written = 0;  // chunks written so far
@@ -77,7 +98,7 @@ void work(ChunkRing& ring, const MachineJob& job) {
   while (!ring.stop && ring.next < job.chunks) {
     const std::int64_t number = ring.next++;
     Chunk& slot = ring.slots[static_cast<std::size_t>(number % ring_size)];
-    ring.slot_freed.wait(lock, [&] { return ring.stop || number < ring.written + ring_size; });
+    slot.changed.wait(lock, [&] { return ring.stop || number < ring.written + ring_size; });
     if (ring.stop) break;
     lock.unlock();
     bool computed = true;
@@ -89,12 +110,12 @@ void work(ChunkRing& ring, const MachineJob& job) {
     lock.lock();
     if (computed) {
       slot.number = number;
+      ring.signal(slot, lock);
     } else {
       ring.out_of_memory = true;
       ring.stop = true;
-      ring.slot_freed.notify_all();
+      ring.signal_all(lock);
     }
-    ring.chunk_done.notify_all();
   }
 }
 
@@ -139,7 +160,7 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
     Chunk& slot = ring.slots[static_cast<std::size_t>(number % ring_size)];
     if (with_workers) {
       std::unique_lock lock(ring.mutex);
-      ring.chunk_done.wait(lock, [&] { return ring.out_of_memory || slot.number == number; });
+      slot.changed.wait(lock, [&] { return ring.out_of_memory || slot.number == number; });
       if (slot.number != number) return out_of_memory();
     } else {
       compute_chunk(job, number, slot);
@@ -150,9 +171,9 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
       return {failure_status, false};
     }
     if (with_workers) {
-      std::lock_guard lock(ring.mutex);
+      std::unique_lock lock(ring.mutex);
       ++ring.written;
-      ring.slot_freed.notify_all();
+      ring.signal(slot, lock);
     }
   }
   return {success_status, false};
@@ -170,10 +191,9 @@ ProgramResult run_machine(const RunRequest& request) try {
   job.chunk_points = static_cast<std::int64_t>(std::max<std::size_t>(1, chunk_bytes / record_room));
   job.chunks = (points + job.chunk_points - 1) / job.chunk_points;
   const auto wanted_workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
-      std::min<std::int64_t>(std::thread::hardware_concurrency(), max_workers), 1, job.chunks));
+      std::min<std::int64_t>(platform::usable_processors(), max_workers), 1, job.chunks));
 
-  ChunkRing ring;
-  ring.slots.resize(2 * wanted_workers);
+  ChunkRing ring(4 * wanted_workers);
   for (Chunk& slot : ring.slots) slot.text.reserve(static_cast<std::size_t>(job.chunk_points) * record_room);
 
   // A reader that went away is an output that could not be written (status 1
@@ -185,11 +205,11 @@ ProgramResult run_machine(const RunRequest& request) try {
   if (const int error = platform::write_fully(platform::standard_output, header); error != 0)
     return output_failed(error);
 
-  // One point needs no worker; a thread that cannot be had (a process or
+  // One point, or one processor, needs no worker; a thread that cannot be had (a process or
   // container limit) leaves the sweep to those that started, or to this
   // thread alone.
   std::vector<std::thread> threads;
-  if (job.chunks > 1) {
+  if (job.chunks > 1 && wanted_workers > 1) {
     threads.reserve(wanted_workers);
     try {
       while (threads.size() < wanted_workers) threads.emplace_back(work, std::ref(ring), std::cref(job));
@@ -198,10 +218,10 @@ ProgramResult run_machine(const RunRequest& request) try {
   }
   const ProgramResult result = write_chunks(ring, job, !threads.empty(), atomic_limit);
   {
-    std::lock_guard lock(ring.mutex);
+    std::unique_lock lock(ring.mutex);
     ring.stop = true;
+    ring.signal_all(lock);
   }
-  ring.slot_freed.notify_all();
   for (std::thread& thread : threads) thread.join();
   return result;
 } catch (const std::bad_alloc&) {

@@ -164,7 +164,7 @@ namespace {
   const auto scaled = [&](int p) {
     std::uint64_t y;
     if (integer_scaled(f.significand, e, p, y)) return y;
-    y = unit_scaled_integer(magnitude(value), p);
+    y = unit_scaled_integer(from_extended_bits({false, f.biased_exponent, f.significand}), p);
     clear_arithmetic_flags();
     return y;
   };

@@ -4,7 +4,9 @@
 #include "runtime/arithmetic.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "machine/table_format.h"
 #include "sweep/environments.h"
@@ -106,65 +108,15 @@ static_assert(grouped_in_order(), "the column table lists each group's rows toge
 char separator(Format format) { return format == Format::tsv ? '\t' : ','; }
 std::string_view line_end(Format format) { return format == Format::csv ? "\r\n" : "\n"; }
 
-// Writes one line's fields with the separators and, for JSON, the keys: an
-// environment's key, "_" and the column's name, or the column's name alone.
-class RecordWriter {
- public:
-  RecordWriter(std::string& out, Format format) : out_(out), format_(format) {
-    if (format_ == Format::json) out_ += '{';
+// The field's name: an environment's key, "_" and the column's name, or the
+// column's name alone.
+void append_name(std::string& out, std::string_view prefix, const Column& column) {
+  if (!prefix.empty()) {
+    out += prefix;
+    out += '_';
   }
-
-  void heading(std::string_view prefix, const Column& column) {
-    start_field();
-    name(prefix, column);
-  }
-
-  void value(std::string_view prefix, const Column& column, const Value& value) {
-    start_field();
-    if (format_ == Format::json) {
-      out_ += '"';
-      name(prefix, column);
-      out_ += "\":";
-    }
-    switch (value.kind) {
-      case Value::Kind::single: number(value.single); break;
-      case Value::Kind::real: number(value.real); break;
-      case Value::Kind::flag: out_ += value.flag ? "true" : "false"; break;
-      case Value::Kind::absent:
-        if (format_ == Format::json) out_ += "null";
-        break;
-    }
-  }
-
-  void finish() {
-    if (format_ == Format::json) out_ += '}';
-    out_ += line_end(format_);
-  }
-
- private:
-  template <typename Number>
-  void number(Number value) {
-    char text[text::decimal_room];
-    out_.append(text, text::write_shortest(std::begin(text), std::end(text), value));
-  }
-
-  void name(std::string_view prefix, const Column& column) {
-    if (!prefix.empty()) {
-      out_ += prefix;
-      out_ += '_';
-    }
-    out_ += column.name;
-  }
-
-  void start_field() {
-    if (!first_) out_ += separator(format_);
-    first_ = false;
-  }
-
-  std::string& out_;
-  Format format_;
-  bool first_ = true;
-};
+  out += column.name;
+}
 
 // The layout's columns in order, each with its environment's key (empty for
 // the point's and the report's) and its environment's index.
@@ -182,40 +134,110 @@ void for_each_column(const Layout& layout, Visit visit) {
     for (const Column& column : group_columns(report)) visit(std::string_view(), column, 0);
 }
 
+// A number's bits, for telling a value from the last one.
+std::uint64_t bits_of(Single x) { return std::bit_cast<std::uint32_t>(x); }
+std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// The text of a value that is no number.
+std::string_view word(const Value& value, Format format) {
+  if (value.kind == Value::Kind::flag) return value.flag ? "true" : "false";
+  return format == Format::json ? "null" : "";
+}
+
+// Short texts: a byte at a time beats a call.
+char* put(char* at, std::string_view text) {
+  for (const char c : text) *at++ = c;
+  return at;
+}
+
 }  // namespace
 
 std::span<const Column> columns() { return table; }
 
 std::size_t record_capacity(const Layout& layout) {
   if (layout.format == Format::table) return table_record_capacity(layout);
-  // Per field: the name, an environment's key and "_", JSON's quotes and
-  // colon, a separator, and the longest shortest-decimal double
+  // Per field: a separator and the longest shortest-decimal double
   // ("-2.2250738585072014e-308", 24 characters; true, false and null are
-  // shorter).
-  constexpr std::size_t per_field = 1 + 3 + 1 + 24;
+  // shorter); in JSON also the name, an environment's key and "_", and the
+  // quotes and colon around them.
+  constexpr std::size_t per_field = 1 + 24;
+  const bool keyed = layout.format == Format::json;
   std::size_t room = 4;  // the braces and the line end
   for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t) {
-    room += prefix.size() + column.name.size() + per_field;
+    room += per_field + (keyed ? prefix.size() + 1 + column.name.size() + 3 : 0);
   });
   return room;
 }
 
 void append_header(std::string& out, const Layout& layout) {
   if (layout.format == Format::json || layout.format == Format::table) return;
-  RecordWriter row(out, layout.format);
+  bool first = true;
   for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t) {
-    row.heading(prefix, column);
+    if (!first) out += separator(layout.format);
+    first = false;
+    append_name(out, prefix, column);
   });
-  row.finish();
+  out += line_end(layout.format);
+}
+
+RecordFormatter::RecordFormatter(const Layout& layout) : layout_(layout) {
+  if (layout.format == Format::table) return;
+  // A number's text is copied with the whole room of its field's.
+  line_.resize(record_capacity(layout) + text::decimal_room);
+  for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
+    Field field{.column = &column, .environment = environment, .lead = {}, .last_kind = Value::Kind::absent,
+                .last_bits = 0, .text = {}, .length = 0};
+    if (fields_.empty()) {
+      if (layout.format == Format::json) field.lead += '{';
+    } else {
+      field.lead += separator(layout.format);
+    }
+    if (layout.format == Format::json) {
+      field.lead += '"';
+      append_name(field.lead, prefix, column);
+      field.lead += "\":";
+    }
+    fields_.push_back(std::move(field));
+  });
+  if (layout.format == Format::json) end_ += '}';
+  end_ += line_end(layout.format);
+}
+
+// The number's text at at, from the field's last text where the value is
+// the same. Both copies move the whole room, so that their length is fixed.
+template <typename Number>
+char* RecordFormatter::number(Field& field, char* at, Value::Kind kind, Number x) {
+  const std::uint64_t bits = bits_of(x);
+  if (field.last_kind == kind && field.last_bits == bits) {
+    std::memcpy(at, field.text.data(), field.text.size());
+    return at + field.length;
+  }
+  char* const end = text::write_shortest(at, at + field.text.size(), x);
+  std::memcpy(field.text.data(), at, field.text.size());
+  field.length = static_cast<std::uint8_t>(end - at);
+  field.last_kind = kind;
+  field.last_bits = bits;
+  return end;
+}
+
+void RecordFormatter::append(std::string& out, const PointRecord& record) {
+  if (layout_.format == Format::table) return append_table_record(out, layout_, record);
+  char* at = line_.data();
+  for (Field& field : fields_) {
+    for (const char c : field.lead) *at++ = c;
+    const Value value = field.column->value(record, field.environment);
+    switch (value.kind) {
+      case Value::Kind::single: at = number(field, at, value.kind, value.single); break;
+      case Value::Kind::real: at = number(field, at, value.kind, value.real); break;
+      default: at = put(at, word(value, layout_.format)); break;
+    }
+  }
+  at = put(at, end_);
+  out.append(line_.data(), static_cast<std::size_t>(at - line_.data()));
 }
 
 void append_record(std::string& out, const Layout& layout, const PointRecord& record) {
-  if (layout.format == Format::table) return append_table_record(out, layout, record);
-  RecordWriter row(out, layout.format);
-  for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
-    row.value(prefix, column, column.value(record, environment));
-  });
-  row.finish();
+  RecordFormatter(layout).append(out, record);
 }
 
 }  // namespace kelvo::machine

@@ -19,13 +19,17 @@
 // same records, laid out for a person to read; these functions hand it on.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sweep/environments.h"
 #include "sweep/point_record.h"
+#include "text/decimal_text.h"
 
 namespace kelvo::machine {
 
@@ -70,9 +74,40 @@ std::size_t record_capacity(const Layout& layout);
 // The header row; JSON Lines and the table have none and append nothing.
 void append_header(std::string& out, const Layout& layout);
 
-// One record. Appends without allocating once out has room for a record
-// (record_capacity). A record without report figures or receiver figures
-// under a layout with them is a caller error.
+// Writes the records of one layout one after another, with the fields' keys
+// and separators laid out once, and each field's text kept for the next
+// record, which often has the same value (a sweep's bandwidth, the report's
+// figures of its noise entry). Appends what append_record appends, without
+// allocating once out has room for a record (record_capacity). A record
+// without report figures or receiver figures under a layout with them is a
+// caller error.
+class RecordFormatter {
+ public:
+  explicit RecordFormatter(const Layout& layout);
+  void append(std::string& out, const sweep::PointRecord& record);
+
+ private:
+  struct Field {
+    const Column* column;
+    std::size_t environment;
+    std::string lead;  // the separator, or what opens the line, and the key in JSON
+    // The kind and bits of the last number written (absent before one),
+    // whose text is text.
+    Value::Kind last_kind;
+    std::uint64_t last_bits;
+    std::array<char, text::decimal_room> text;
+    std::uint8_t length;
+  };
+  template <typename Number>
+  static char* number(Field& field, char* at, Value::Kind kind, Number x);
+
+  Layout layout_;
+  std::vector<Field> fields_;
+  std::string end_;          // what closes the line
+  std::vector<char> line_;   // a record's room
+};
+
+// One record, as a RecordFormatter of its own appends it.
 void append_record(std::string& out, const Layout& layout, const sweep::PointRecord& record);
 
 }  // namespace kelvo::machine

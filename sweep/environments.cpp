@@ -59,8 +59,8 @@ EnvironmentSet environment_set(const std::optional<std::vector<int>>& rows) {
 std::array<StatedRange, 2> stated_ranges_by_band(int row) {
   NoiseModelTable low;
   load_low_band_set(low);
-  NoiseModelTable high = low;
-  select_band(high, 1000);
+  NoiseModelTable high;
+  load_high_band_set(high);
   const EnvironmentRow& a = table_row(low, row);
   const EnvironmentRow& b = table_row(high, row);
   return {{{a.range_low_mhz, a.range_high_mhz}, {b.range_low_mhz, b.range_high_mhz}}};

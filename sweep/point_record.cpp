@@ -21,12 +21,13 @@ PointRecord point_record(const PointFigures& figures, const std::optional<Receiv
   return record;
 }
 
-PointFigures checked_point(CalculatorRun& run, const PointEntries& entries) {
+PointFigures checked_point(CalculatorRun& run, const PointEntries& entries,
+                           const std::optional<PointConstants>& constants) {
   begin_checking_once(run.arith);
   bool raised = false;
   PointFigures figures;
   try {
-    figures = compute_point(run, entries);
+    figures = constants ? compute_point_from(run, *constants, entries.frequency_mhz) : compute_point(run, entries);
   } catch (const RunError&) {
     raised = true;  // what it raised is the exact path's to tell
   }

@@ -55,10 +55,12 @@ struct PointFailure {
 std::string point_failure_line(const PointFailure& failure);
 
 // A sweep point's figures, on the fast path where it is clean: computed with
-// the flags checked once at its end, and computed again on the exact path,
-// which records each step, when any flag or error shows. Every point of a
-// sweep goes through here and nothing else; the dialogue keeps the exact path.
-PointFigures checked_point(CalculatorRun& run, const PointEntries& entries);
+// the flags checked once at its end, from the constants where there are
+// some, and computed again on the exact path, which records each step, when
+// any flag or error shows. Every point of a sweep goes through here and
+// nothing else; the dialogue keeps the exact path.
+PointFigures checked_point(CalculatorRun& run, const PointEntries& entries,
+                           const std::optional<PointConstants>& constants = std::nullopt);
 
 // Computes points [first, last) of the grid on a run of its own, handing each
 // record to on_record, and stops at the first that raises an error. The
@@ -70,11 +72,12 @@ std::optional<PointFailure> compute_records(const FrequencyGrid& grid, const Ent
                                             std::int64_t last, OnRecord&& on_record) {
   CalculatorRun run = open_computing_run(settings);
   PointEntries point{.frequency_mhz = {}, .bandwidth_khz = entries.bandwidth_khz, .noise_dbw_hz = entries.noise_dbw_hz};
+  const std::optional<PointConstants> constants = point_constants(run, point);
   std::optional<PointFailure> failure;
   for (std::int64_t i = first; i < last; ++i) {
     point.frequency_mhz = grid_frequency(grid, i);
     try {
-      on_record(point_record(checked_point(run, point), entries.receiver));
+      on_record(point_record(checked_point(run, point, constants), entries.receiver));
     } catch (const RunError& error) {
       failure = PointFailure{point.frequency_mhz, error};
       break;

@@ -234,7 +234,7 @@ TEST(MachineFormat, HeaderNamesEveryFieldAndRecordsFitTheirCapacity) {
 }
 
 // record_capacity holds a record whose every double is as long as a double's
-// shortest text gets, in the format with the most around each field.
+// shortest text gets, in each format.
 TEST(MachineFormat, CapacityHoldsTheLongestDoubleInEveryField) {
   constexpr double longest = -2.2250738585072014e-308;
   constexpr Single single = -1.17549435e-38f;
@@ -247,10 +247,12 @@ TEST(MachineFormat, CapacityHoldsTheLongestDoubleInEveryField) {
     record.environments[e].deciles = {longest, longest, longest, longest};
     record.environments[e].receiver = ReceiverFigures{longest, longest, longest, longest, longest, longest, longest};
   }
-  const Layout layout{.format = Format::json, .with_report = true, .with_receiver = true};
-  std::string text;
-  append_record(text, layout, record);
-  EXPECT_LE(text.size(), record_capacity(layout)) << text;
+  for (const Format format : {Format::csv, Format::tsv, Format::json}) {
+    const Layout layout{.format = format, .with_report = true, .with_receiver = true};
+    std::string text;
+    append_record(text, layout, record);
+    EXPECT_LE(text.size(), record_capacity(layout)) << text;
+  }
 }
 
 // Each column of the table is named after what it holds, in its unit, and

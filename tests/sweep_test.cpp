@@ -109,8 +109,11 @@ TEST(EnvironmentNames, ParseIntoRowsOrSayWhy) {
   EXPECT_EQ(environment_set(std::vector<int>{2, 5}), (EnvironmentSet{false, true, false, false, true}));
 }
 
+// The exact path, the fast path, the fast path from the entries' constants.
+enum class Path { exact, checked, from_constants };
+
 // The text of every figure, bit for bit (NaNs included), or the error raised.
-std::string outcome_text(CalculatorRun& run, const PointEntries& entries, bool checked) {
+std::string outcome_text(CalculatorRun& run, const PointEntries& entries, Path path) {
   std::string text;
   const auto put = [&text](auto value) {
     if constexpr (std::is_same_v<decltype(value), Extended>) {
@@ -123,7 +126,9 @@ std::string outcome_text(CalculatorRun& run, const PointEntries& entries, bool c
     }
   };
   try {
-    const PointFigures f = checked ? checked_point(run, entries) : compute_point(run, entries);
+    const PointFigures f = path == Path::exact     ? compute_point(run, entries)
+                           : path == Path::checked ? checked_point(run, entries)
+                                                   : checked_point(run, entries, point_constants(run, entries));
     put(f.frequency_mhz);
     put(f.bandwidth_khz);
     for (const EnvironmentFigures& e : f.environments) {
@@ -171,8 +176,48 @@ TEST(PointRecord, CheckedPointsGiveTheExactPathsFiguresAndErrors) {
     CalculatorRun checked = open_computing_run({.emulated_unit = emulated});
     for (const Row& r : rows) {
       const PointEntries row{r.frequency, r.bandwidth, r.noise ? std::optional<Extended>(*r.noise) : std::nullopt};
-      const std::string want = outcome_text(exact, row, false);
-      EXPECT_EQ(outcome_text(checked, row, true), want) << row.frequency_mhz << " MHz, " << row.bandwidth_khz << " kHz";
+      const std::string want = outcome_text(exact, row, Path::exact);
+      for (const Path path : {Path::checked, Path::from_constants}) {
+        EXPECT_EQ(outcome_text(checked, row, path), want)
+            << extended_to_double(row.frequency_mhz) << " MHz, " << extended_to_double(row.bandwidth_khz) << " kHz";
+      }
+    }
+  }
+}
+
+// Points from the constants of their bandwidth and noise entry give the exact
+// path's figures: over a seeded spread of frequencies across both coefficient
+// sets and every stated range's ends, for narrow and wide bandwidths, with
+// the report and without.
+TEST(PointRecord, PointsFromConstantsGiveTheExactPathsFigures) {
+  std::vector<Extended> frequencies;
+  for (const Single edge : {0.3f, 10.0f, 30.0f, 200.0f, 250.0f, 1000.0f}) {
+    for (const Single f : {std::nextafter(edge, 0.0f), edge, std::nextafter(edge, 1e9f)}) {
+      frequencies.push_back(extended_from_single(f));
+    }
+  }
+  // From 2^-12 to 2^20 with random significands.
+  std::uint64_t state = 25;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const auto exponent = static_cast<std::uint16_t>(extended_exponent_bias - 12 + static_cast<int>(state >> 59));
+    frequencies.push_back(from_extended_bits({.sign = false, .biased_exponent = exponent,
+                                              .significand = extended_integer_bit | (state >> 1)}));
+  }
+  CalculatorRun exact = open_computing_run({});
+  CalculatorRun fast = open_computing_run({});
+  for (const double bandwidth : {10.0, 0.001, 3.7e4}) {
+    for (const std::optional<double> noise : {std::optional<double>(), std::optional<double>(-170.5)}) {
+      PointEntries entries{.frequency_mhz = {}, .bandwidth_khz = extended_from_double(bandwidth), .noise_dbw_hz = std::nullopt};
+      if (noise) entries.noise_dbw_hz = extended_from_double(*noise);
+      const std::optional<PointConstants> constants = point_constants(fast, entries);
+      ASSERT_TRUE(constants.has_value());
+      for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        entries.frequency_mhz = frequencies[i];
+        const std::string want = outcome_text(exact, entries, Path::exact);
+        ASSERT_EQ(outcome_text(fast, entries, Path::from_constants), want)
+            << i << "th frequency, " << bandwidth << " kHz";
+      }
     }
   }
 }

@@ -3,10 +3,24 @@
 
 #include <charconv>
 
-namespace kelvo::text {
+#include "text/shortest_digits.h"
 
-char* write_shortest(char* first, char* last, double value) { return std::to_chars(first, last, value).ptr; }
-char* write_shortest(char* first, char* last, float value) { return std::to_chars(first, last, value).ptr; }
+namespace kelvo::text {
+namespace {
+
+// The common magnitudes in integers first, with the same characters.
+template <typename Number>
+char* shortest(char* first, char* last, Number value) {
+  if (last - first >= decimal_room) {
+    if (char* end = write_shortest_in_range(first, value)) return end;
+  }
+  return std::to_chars(first, last, value).ptr;
+}
+
+}  // namespace
+
+char* write_shortest(char* first, char* last, double value) { return shortest(first, last, value); }
+char* write_shortest(char* first, char* last, float value) { return shortest(first, last, value); }
 
 char* write_fixed(char* first, char* last, double value, int precision) {
   return std::to_chars(first, last, value, std::chars_format::fixed, precision).ptr;
