@@ -134,9 +134,18 @@ void for_each_column(const Layout& layout, Visit visit) {
     for (const Column& column : group_columns(report)) visit(std::string_view(), column, 0);
 }
 
-// A number's bits, for telling a value from the last one.
-std::uint64_t bits_of(Single x) { return std::bit_cast<std::uint32_t>(x); }
-std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
+// A number's bits, for telling a value from the last one; by memcpy, since
+// not every C++ library kelvo is built with has std::bit_cast.
+std::uint64_t bits_of(Single x) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+std::uint64_t bits_of(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
 
 // The text of a value that is no number.
 std::string_view word(const Value& value, Format format) {

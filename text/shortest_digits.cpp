@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/wide_integer.h"
 
@@ -263,14 +264,16 @@ char* write_decimal(char* at, bool negative, Decimal d) {
 }  // namespace
 
 char* write_shortest_in_range(char* first, float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
   const int binade = static_cast<int>((bits >> 23) & 0xff) - 127;
   if (binade < shortest_float_low_binade || binade >= shortest_float_high_binade) return nullptr;
   return write_decimal(first, (bits >> 31) != 0, float_decimal(bits));
 }
 
 char* write_shortest_in_range(char* first, double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
   const int binade = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
   if (binade < shortest_double_low_binade || binade >= shortest_double_high_binade) return nullptr;
   return write_decimal(first, (bits >> 63) != 0, double_decimal(bits));
