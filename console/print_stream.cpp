@@ -35,8 +35,9 @@ void advance_row(PrintStream& stream, bool hold) {
 }
 
 // Text that reaches the right edge or follows a held scroll: one call to the
-// display for each run of characters on one row.
-void write_wrapping(PrintStream& stream, std::string_view text) {
+// display for each run of characters on one row. Out of line, so that the
+// usual text's path needs no stack frame.
+[[gnu::noinline]] void write_wrapping(PrintStream& stream, std::string_view text) {
   while (!text.empty()) {
     if (stream.held_scroll) scroll_window(stream);
     const std::size_t room = static_cast<std::size_t>(stream.width - stream.column + 1);
@@ -89,9 +90,13 @@ void write_chars(PrintStream& stream, std::string_view text) {
     write_wrapping(stream, text);
     return;
   }
-  // Most text ends before the right edge of the row it starts on.
-  stream.display->put_chars({stream.row, stream.column}, text, stream.attribute);
+  // Most text ends before the right edge of the row it starts on. The
+  // position moves on first, so that a display without a cursor is the
+  // call's last step.
+  const platform::ScreenPosition at{stream.row, stream.column};
   stream.column += static_cast<int>(text.size());
+  if (!stream.cursor_shown) return stream.display->put_chars(at, text, stream.attribute);
+  stream.display->put_chars(at, text, stream.attribute);
   place_cursor(stream);
 }
 
