@@ -184,6 +184,33 @@ TEST_F(SessionWaits, ResumeActionRunsOnceAfterSigcont) {
   EXPECT_FALSE(keyboard.take_break());
 }
 
+// With a terminal on neither side the session handles the break, SIGPIPE and
+// SIGCONT, leaves the ending signals and SIGTSTP as it found them, and gives
+// back what it set.
+TEST(SessionSignals, APipedRunLeavesTheEndingSignalsAsFound) {
+  if (is_terminal(STDOUT_FILENO)) GTEST_SKIP() << "standard output is a terminal";
+  default_signal_dispositions();
+  const auto handler_of = [](int signal) {
+    struct sigaction action {};
+    ::sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+  };
+  const auto pipe_before = handler_of(SIGPIPE);
+  TestPipe input;
+  {
+    const TerminalSession session{input.read_end};
+    EXPECT_NE(handler_of(SIGINT), SIG_DFL);
+    EXPECT_NE(handler_of(SIGCONT), SIG_DFL);
+    EXPECT_EQ(handler_of(SIGPIPE), SIG_IGN);
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGTSTP}) {
+      EXPECT_EQ(handler_of(signal), SIG_DFL) << signal;
+    }
+  }
+  EXPECT_EQ(handler_of(SIGINT), SIG_DFL);
+  EXPECT_EQ(handler_of(SIGCONT), SIG_DFL);
+  EXPECT_EQ(handler_of(SIGPIPE), pipe_before);
+}
+
 // An output left non-blocking by another program, with a reader that takes
 // its time: everything is written, waiting where the pipe is full.
 TEST(OutputWaits, NonBlockingOutputWaitsForASlowReader) {
