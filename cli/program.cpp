@@ -38,8 +38,11 @@ ProgramResult write_text(const std::string& text) {
 ProgramResult run_screen(const RunRequest& request) {
   const StartSettings settings = read_start_settings();
   auto console = platform::open_process_console();
-  AnsweringKeyboard keyboard(console->keyboard(),
-                             {typed(request.frequency), typed(request.bandwidth), typed(request.noise)});
+  AnsweringKeyboard answering(console->keyboard(),
+                              {typed(request.frequency), typed(request.bandwidth), typed(request.noise)});
+  // With nothing to answer the keys come straight from the console.
+  const bool answers = request.frequency || request.bandwidth || request.noise;
+  platform::Keyboard& keyboard = answers ? static_cast<platform::Keyboard&>(answering) : console->keyboard();
   const RunOutcome outcome = run_calculator(console->display(), keyboard, settings);
   // The screen already shows the report when standard error is its terminal;
   // a noise given as an option was warned about before the run.
