@@ -25,7 +25,7 @@ constexpr std::size_t batch_room = batch_limit + screen_rows * (PlainDisplay::ma
 
 // Most runs are a few characters: up to 16 are copied in two words that
 // may overlap, or in single characters, with no call.
-void copy_run(char* to, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline void copy_run(char* to, const char* from, std::size_t n) {
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
@@ -129,7 +129,7 @@ void PlainDisplay::put_held_chars(std::size_t index, std::size_t first, std::str
   copy_cells(row, first, run);
 }
 
-void PlainDisplay::copy_cells(HeldRow& row, std::size_t first, std::string_view run) {
+[[gnu::always_inline]] inline void PlainDisplay::copy_cells(HeldRow& row, std::size_t first, std::string_view run) {
   row.extent = std::max(row.extent, static_cast<int>(first + run.size()));
   copy_run(row.cells.data() + first, run.data(), run.size());
 }
