@@ -46,9 +46,9 @@ ProgramResult run_screen(const RunRequest& request) {
   const RunOutcome outcome = run_calculator(console->display(), keyboard, settings);
   // The screen already shows the report when standard error is its terminal;
   // a noise given as an option was warned about before the run.
-  const bool error_apart = !platform::same_terminal(1, 2);
-  if (!outcome.warning.empty() && error_apart && !request.noise) console->write_diagnostic(outcome.warning);
-  if (outcome.error && error_apart) {
+  const auto error_apart = [] { return !platform::same_terminal(1, 2); };
+  if (!outcome.warning.empty() && !request.noise && error_apart()) console->write_diagnostic(outcome.warning);
+  if (outcome.error && error_apart()) {
     std::string line = describe_run_error(*outcome.error);
     if (outcome.failed_entry) line += "; the entry was '" + quoted_input(*outcome.failed_entry) + "'";
     console->write_diagnostic(diagnostic_line(line));
