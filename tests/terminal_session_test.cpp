@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <iterator>
 #include <vector>
 
 #include "platform/descriptor_write.h"
@@ -196,15 +197,17 @@ TEST(SessionSignals, APipedRunLeavesTheEndingSignalsAsFound) {
     return action.sa_handler;
   };
   const auto pipe_before = handler_of(SIGPIPE);
+  // As found: a sanitizer may have its own handlers for the crash signals.
+  constexpr int left[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGTSTP};
+  std::vector<void (*)(int)> found;
+  for (const int signal : left) found.push_back(handler_of(signal));
   TestPipe input;
   {
     const TerminalSession session{input.read_end};
     EXPECT_NE(handler_of(SIGINT), SIG_DFL);
     EXPECT_NE(handler_of(SIGCONT), SIG_DFL);
     EXPECT_EQ(handler_of(SIGPIPE), SIG_IGN);
-    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGTSTP}) {
-      EXPECT_EQ(handler_of(signal), SIG_DFL) << signal;
-    }
+    for (std::size_t i = 0; i < std::size(left); ++i) EXPECT_EQ(handler_of(left[i]), found[i]) << left[i];
   }
   EXPECT_EQ(handler_of(SIGINT), SIG_DFL);
   EXPECT_EQ(handler_of(SIGCONT), SIG_DFL);
