@@ -22,7 +22,7 @@ void scroll_window(PrintStream& stream) {
 
 // Column 1 of the next row; below the window the scroll is done at once or,
 // when hold is set, owed to the next write.
-void advance_row(PrintStream& stream, bool hold) {
+[[gnu::always_inline]] inline void advance_row(PrintStream& stream, bool hold) {
   stream.column = 1;
   stream.display->next_row(stream.row + 1);
   if (stream.row < output_window_rows) {
@@ -56,6 +56,10 @@ constexpr std::string_view blank_line =
     "                                                                                ";
 
 void write_blanks(PrintStream& stream, int count) {
+  // A zone or tab: one run, the call's last step.
+  if (count > 0 && count <= static_cast<int>(blank_line.size())) {
+    return write_chars(stream, blank_line.substr(0, static_cast<std::size_t>(count)));
+  }
   while (count > 0) {
     const std::string_view run = blank_line.substr(0, static_cast<std::size_t>(count));
     write_chars(stream, run);

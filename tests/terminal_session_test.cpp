@@ -11,10 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <iterator>
 #include <vector>
 
 #include "platform/descriptor_write.h"
