@@ -50,6 +50,13 @@ void scroll_window(PrintStream& stream) {
   place_cursor(stream);
 }
 
+// Text within the row on a display that shows a cursor.
+[[gnu::noinline]] void write_within_row(PrintStream& stream, std::string_view text) {
+  stream.display->put_chars({stream.row, stream.column}, text, stream.attribute);
+  stream.column += static_cast<int>(text.size());
+  place_cursor(stream);
+}
+
 // A zone or tab moves at most one line width, so one line of blanks serves;
 // a longer count is written in parts.
 constexpr std::string_view blank_line =
@@ -97,11 +104,10 @@ void write_chars(PrintStream& stream, std::string_view text) {
   // Most text ends before the right edge of the row it starts on. The
   // position moves on first, so that a display without a cursor is the
   // call's last step.
+  if (stream.cursor_shown) return write_within_row(stream, text);
   const platform::ScreenPosition at{stream.row, stream.column};
   stream.column += static_cast<int>(text.size());
-  if (!stream.cursor_shown) return stream.display->put_chars(at, text, stream.attribute);
   stream.display->put_chars(at, text, stream.attribute);
-  place_cursor(stream);
 }
 
 void end_line(PrintStream& stream) {
