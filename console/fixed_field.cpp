@@ -536,7 +536,7 @@ char* open_field(std::string& out, const NumberField& f, bool negative, int body
 
 // Writes the trailing sign at p, the body's end, and ends the text with the
 // field.
-void close_field(std::string& out, const NumberField& f, bool negative, char* p, const FieldFrame& frame) {
+[[gnu::always_inline]] inline void close_field(std::string& out, const NumberField& f, bool negative, char* p, const FieldFrame& frame) {
   if (f.trailing_sign == TrailingSign::plus) *p = negative ? '-' : '+';
   if (f.trailing_sign == TrailingSign::minus) *p = negative ? '-' : ' ';
   if (frame.base == frame.local.data()) {
@@ -595,7 +595,7 @@ void not_finite_field(std::string& out, const NumberField& f, std::string_view l
 // below 2^39, t is 12 at most, and a margin of 2^-16 around each half covers
 // it. Inside the margin, at and beyond 2^39, and for any value but a normal
 // non-zero one, false: the generator decides.
-bool exactly_rounded_positions(ExtendedBits bits, int fraction, std::uint64_t& positions) {
+[[gnu::always_inline]] inline bool exactly_rounded_positions(ExtendedBits bits, int fraction, std::uint64_t& positions) {
   constexpr int most_fraction = 9;   // 10^F < 2^30
   constexpr int least_shift = 25;    // X < 2^39 needs |value| < 2^(64 - 25)
   constexpr int margin_bits = 16;
