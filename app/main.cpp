@@ -16,6 +16,7 @@ int main(int argc, char* argv[]) {
   kelvo::platform::ensure_standard_descriptors();
   std::vector<std::string> arguments = kelvo::platform::program_arguments(argc, argv);
   std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
   const kelvo::cli::ProgramResult result =

@@ -38,14 +38,17 @@ ProgramResult write_text(const std::string& text) {
 ProgramResult run_screen(const RunRequest& request) {
   const StartSettings settings = read_start_settings();
   auto console = platform::open_process_console();
-  AnsweringKeyboard keyboard(console->keyboard(),
-                             {typed(request.frequency), typed(request.bandwidth), typed(request.noise)});
+  AnsweringKeyboard answering(console->keyboard(),
+                              {typed(request.frequency), typed(request.bandwidth), typed(request.noise)});
+  // With nothing to answer the keys come straight from the console.
+  const bool answers = request.frequency || request.bandwidth || request.noise;
+  platform::Keyboard& keyboard = answers ? static_cast<platform::Keyboard&>(answering) : console->keyboard();
   const RunOutcome outcome = run_calculator(console->display(), keyboard, settings);
   // The screen already shows the report when standard error is its terminal;
   // a noise given as an option was warned about before the run.
-  const bool error_apart = !platform::same_terminal(1, 2);
-  if (!outcome.warning.empty() && error_apart && !request.noise) console->write_diagnostic(outcome.warning);
-  if (outcome.error && error_apart) {
+  const auto error_apart = [] { return !platform::same_terminal(1, 2); };
+  if (!outcome.warning.empty() && !request.noise && error_apart()) console->write_diagnostic(outcome.warning);
+  if (outcome.error && error_apart()) {
     std::string line = describe_run_error(*outcome.error);
     if (outcome.failed_entry) line += "; the entry was '" + quoted_input(*outcome.failed_entry) + "'";
     console->write_diagnostic(diagnostic_line(line));

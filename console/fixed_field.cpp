@@ -495,6 +495,10 @@ NumberBody mantissa_body(const NumberField& f, std::uint64_t working_integer, in
 struct FieldFrame {
   std::size_t start = 0;  // where the field begins in the text
   std::size_t size = 0;   // its characters, the mark included
+  // Where they are written: a field of a usual width here, to be appended
+  // whole, a wider one in the text itself.
+  char* base = nullptr;
+  std::array<char, 64> local;
 };
 
 // Makes room for a field whose body (what lies between the sign or '$' and a
@@ -514,8 +518,15 @@ char* open_field(std::string& out, const NumberField& f, bool negative, int body
   }
   frame.start = out.size();
   frame.size = width + (marked ? 1 : 0);
-  out.append(frame.size + scribble_room, f.fill);  // the fill in front is in place already
-  char* p = out.data() + frame.start;
+  // The fill in front is in place already.
+  if (frame.size + scribble_room <= frame.local.size()) {
+    frame.base = frame.local.data();
+    fill_blocks(frame.base, frame.size, f.fill);
+  } else {
+    out.append(frame.size + scribble_room, f.fill);
+    frame.base = out.data() + frame.start;
+  }
+  char* p = frame.base;
   if (marked) *p++ = '%';
   p += width - length;
   if (sign_first) *p++ = negative ? '-' : '+';
@@ -523,11 +534,16 @@ char* open_field(std::string& out, const NumberField& f, bool negative, int body
   return p;
 }
 
-// Writes the trailing sign at p, the body's end, and cuts the text to the field.
-void close_field(std::string& out, const NumberField& f, bool negative, char* p, const FieldFrame& frame) {
+// Writes the trailing sign at p, the body's end, and ends the text with the
+// field.
+[[gnu::always_inline]] inline void close_field(std::string& out, const NumberField& f, bool negative, char* p, const FieldFrame& frame) {
   if (f.trailing_sign == TrailingSign::plus) *p = negative ? '-' : '+';
   if (f.trailing_sign == TrailingSign::minus) *p = negative ? '-' : ' ';
-  out.resize(frame.start + frame.size);
+  if (frame.base == frame.local.data()) {
+    out.append(frame.base, frame.size);
+  } else {
+    out.resize(frame.start + frame.size);
+  }
 }
 
 void compose_field(std::string& out, const NumberField& f, bool negative, const NumberBody& body) {
@@ -579,7 +595,7 @@ void not_finite_field(std::string& out, const NumberField& f, std::string_view l
 // below 2^39, t is 12 at most, and a margin of 2^-16 around each half covers
 // it. Inside the margin, at and beyond 2^39, and for any value but a normal
 // non-zero one, false: the generator decides.
-bool exactly_rounded_positions(ExtendedBits bits, int fraction, std::uint64_t& positions) {
+[[gnu::always_inline]] inline bool exactly_rounded_positions(ExtendedBits bits, int fraction, std::uint64_t& positions) {
   constexpr int most_fraction = 9;   // 10^F < 2^30
   constexpr int least_shift = 25;    // X < 2^39 needs |value| < 2^(64 - 25)
   constexpr int margin_bits = 16;
@@ -625,11 +641,11 @@ bool exactly_rounded_positions(ExtendedBits bits, int fraction, std::uint64_t& p
 void compose_positions(std::string& out, const NumberField& f, bool negative, std::uint64_t positions,
                        int digit_room) {
   const int fraction = f.fraction_positions;
-  int integer = 0;
-  while (integer < decimal_integer_digits - fraction &&
-         positions >= powers_of_ten[static_cast<std::size_t>(fraction + integer)]) {
-    ++integer;
-  }
+  // V's digits: floor(log10 2^bits) or one less, from its bit length, and one
+  // comparison (none for V = 0).
+  const int guess = std::min((static_cast<int>(std::bit_width(positions)) * 1233) >> 12, decimal_integer_digits);
+  const int digits = guess + (positions >= powers_of_ten[static_cast<std::size_t>(guess)] ? 1 : 0);
+  const int integer = std::clamp(digits - fraction, 0, decimal_integer_digits - fraction);
   const bool zero_integer = integer == 0 && (digit_room >= 1 || fraction == 0);
   if (!f.thousands && integer + fraction <= DigitWords::digits) {
     return compose_plain_field(out, f, negative, positions, integer, zero_integer);

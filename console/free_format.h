@@ -1,8 +1,8 @@
 // The free format of printed numbers (a sign position, at most N significant
 // digits, a point where needed, an exponent when plain notation would need more
 // than N digits on either side of the point, one trailing blank) and the two
-// number items that print it. The digits come from decimal_digits; placing the
-// text on the screen is the print stream's.
+// number items that print it. The digits are decimal_digits' (the generator's
+// integer, cut in place); placing the text on the screen is the print stream's.
 //
 //   N = 7:  10 -> " 10 ", -0.001f -> "-.001 ", 12345678 -> " 1.234568E+7 "
 //   N = 15: 1e15 -> " 1E+15 ", 1.0L/3 -> " .333333333333333 "

@@ -5,7 +5,10 @@
 #include "console/line_entry.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "console/number_syntax.h"
 #include "platform/keyboard.h"
@@ -93,10 +96,18 @@ std::size_t skip_blanks(const std::string& text, std::size_t i) {
 
 void read_entry_line(PrintStream& stream, EntryLine& line, std::optional<std::string_view> prompt,
                      bool show_question, bool end_line_after) {
-  if (prompt) write_chars(stream, *prompt);
-  if (show_question) {
-    write_chars(stream, "?");
-    write_chars(stream, " ");
+  // Text is placed cell by cell, so the prompt and its "? " go out as one
+  // text where they fit the buffer, and in parts otherwise.
+  constexpr std::size_t prompt_room = 120;
+  const std::string_view shown = prompt.value_or(std::string_view());
+  if (show_question && shown.size() <= prompt_room) {
+    std::array<char, prompt_room + 2> text;
+    shown.copy(text.data(), shown.size());
+    std::memcpy(text.data() + shown.size(), "? ", 2);
+    write_chars(stream, std::string_view(text.data(), shown.size() + 2));
+  } else {
+    write_chars(stream, shown);
+    if (show_question) write_chars(stream, "? ");
   }
   line.text.clear();
   line.next = 0;

@@ -22,7 +22,7 @@ void scroll_window(PrintStream& stream) {
 
 // Column 1 of the next row; below the window the scroll is done at once or,
 // when hold is set, owed to the next write.
-void advance_row(PrintStream& stream, bool hold) {
+[[gnu::always_inline]] inline void advance_row(PrintStream& stream, bool hold) {
   stream.column = 1;
   stream.display->next_row(stream.row + 1);
   if (stream.row < output_window_rows) {
@@ -35,8 +35,9 @@ void advance_row(PrintStream& stream, bool hold) {
 }
 
 // Text that reaches the right edge or follows a held scroll: one call to the
-// display for each run of characters on one row.
-void write_wrapping(PrintStream& stream, std::string_view text) {
+// display for each run of characters on one row. Out of line, so that the
+// usual text's path needs no stack frame.
+[[gnu::noinline]] void write_wrapping(PrintStream& stream, std::string_view text) {
   while (!text.empty()) {
     if (stream.held_scroll) scroll_window(stream);
     const std::size_t room = static_cast<std::size_t>(stream.width - stream.column + 1);
@@ -49,12 +50,23 @@ void write_wrapping(PrintStream& stream, std::string_view text) {
   place_cursor(stream);
 }
 
+// Text within the row on a display that shows a cursor.
+[[gnu::noinline]] void write_within_row(PrintStream& stream, std::string_view text) {
+  stream.display->put_chars({stream.row, stream.column}, text, stream.attribute);
+  stream.column += static_cast<int>(text.size());
+  place_cursor(stream);
+}
+
 // A zone or tab moves at most one line width, so one line of blanks serves;
 // a longer count is written in parts.
 constexpr std::string_view blank_line =
     "                                                                                ";
 
 void write_blanks(PrintStream& stream, int count) {
+  // A zone or tab: one run, the call's last step.
+  if (count > 0 && count <= static_cast<int>(blank_line.size())) {
+    return write_chars(stream, blank_line.substr(0, static_cast<std::size_t>(count)));
+  }
   while (count > 0) {
     const std::string_view run = blank_line.substr(0, static_cast<std::size_t>(count));
     write_chars(stream, run);
@@ -89,10 +101,13 @@ void write_chars(PrintStream& stream, std::string_view text) {
     write_wrapping(stream, text);
     return;
   }
-  // Most text ends before the right edge of the row it starts on.
-  stream.display->put_chars({stream.row, stream.column}, text, stream.attribute);
+  // Most text ends before the right edge of the row it starts on. The
+  // position moves on first, so that a display without a cursor is the
+  // call's last step.
+  if (stream.cursor_shown) return write_within_row(stream, text);
+  const platform::ScreenPosition at{stream.row, stream.column};
   stream.column += static_cast<int>(text.size());
-  place_cursor(stream);
+  stream.display->put_chars(at, text, stream.attribute);
 }
 
 void end_line(PrintStream& stream) {

@@ -23,6 +23,32 @@ constexpr std::size_t batch_limit = 8192;
 // written again past it (more only grows the string, as it may).
 constexpr std::size_t batch_room = batch_limit + screen_rows * (PlainDisplay::max_width + 2);
 
+// Most runs are a few characters: up to 16 are copied in two words that
+// may overlap, or in single characters, with no call.
+[[gnu::always_inline]] inline void copy_run(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {  // 1 to 3: the first, the middle and the last
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 std::string csi(int count, char final_byte) {
   return "\x1b[" + std::to_string(count) + final_byte;
 }
@@ -103,9 +129,9 @@ void PlainDisplay::put_held_chars(std::size_t index, std::size_t first, std::str
   copy_cells(row, first, run);
 }
 
-void PlainDisplay::copy_cells(HeldRow& row, std::size_t first, std::string_view run) {
+[[gnu::always_inline]] inline void PlainDisplay::copy_cells(HeldRow& row, std::size_t first, std::string_view run) {
   row.extent = std::max(row.extent, static_cast<int>(first + run.size()));
-  if (!run.empty()) std::memcpy(row.cells.data() + first, run.data(), run.size());
+  copy_run(row.cells.data() + first, run.data(), run.size());
 }
 
 void PlainDisplay::next_row(int new_row) {

@@ -42,10 +42,12 @@ void discard_terminal_input(int fd);
 // so a closed output shows as EPIPE. SIGTERM, SIGHUP, SIGQUIT and the crash
 // signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) restore the modes, end a
 // line left open on standard output where that cannot block (see
-// note_line_open) and then take their default action. SIGTSTP restores the
-// modes and stops; SIGCONT takes raw mode again and leaves a resume notice. A
-// signal that was ignored when the process started (as a shell does for
-// background jobs) stays ignored.
+// note_line_open) and then take their default action; where neither standard
+// input nor standard output is a terminal they are left as found. SIGTSTP
+// restores the modes and stops (handled only where the input terminal's modes
+// are the session's); SIGCONT takes raw mode again and leaves a resume
+// notice. A signal that was ignored when the process started (as a shell does
+// for background jobs) stays ignored.
 //
 // With RawMode::while_awaiting_key (standard output is not this terminal, as
 // in `kelvo | less` or `kelvo | tee`, so another program may read and set

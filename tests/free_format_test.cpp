@@ -8,9 +8,11 @@
 #include <cfloat>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/support/screen_model.h"
 #include "tests/support/scripted_keyboard.h"
+#include "console/decimal_digits.h"
 #include "runtime/arithmetic.h"
 #include "tests/host_long_double.h"
 
@@ -75,6 +77,53 @@ TEST(FreeFormat, NotFiniteFails) {
                          quiet_nan}) {
     EXPECT_EQ(format_free_number(value, 7), std::nullopt);
     EXPECT_EQ(format_free_number(value, 15), std::nullopt);
+  }
+}
+
+// The layout straight from the digit generator's n digits, one character at
+// a time: what the free format must write for every value and every n.
+std::string laid_out_digits(Extended value, int n) {
+  const DecimalDigits dd = decimal_digits(value, n);
+  std::string d(dd.digits.data(), static_cast<std::size_t>(dd.count));
+  while (!d.empty() && d.back() == '0') d.pop_back();
+  if (d.empty()) return " 0 ";
+  std::string text(1, dd.negative ? '-' : ' ');
+  const int s = static_cast<int>(d.size());
+  const int e = dd.exponent;
+  if (e <= n && s - e <= n) {
+    if (e >= s) {
+      text += d + std::string(static_cast<std::size_t>(e - s), '0');
+    } else if (e > 0) {
+      text += d.substr(0, static_cast<std::size_t>(e)) + "." + d.substr(static_cast<std::size_t>(e));
+    } else {
+      text += "." + std::string(static_cast<std::size_t>(-e), '0') + d;
+    }
+  } else {
+    text += d.substr(0, 1);
+    if (s > 1) text += "." + d.substr(1);
+    text += e - 1 > 0 ? "E+" : "E-";
+    text += std::to_string(e - 1 > 0 ? e - 1 : 1 - e);
+  }
+  return text + " ";
+}
+
+TEST(FreeFormat, EveryDigitCountLaysOutTheGeneratorsDigits) {
+  // Values of every size, the carries of 9s, whole numbers with and without
+  // trailing zeros, and bit patterns spread over the exponent range.
+  std::vector<Extended> values = {ext(0.99999999999999999L), ext(9.5L), ext(99.95L), ext(1e18L),
+                                  ext(123456789012345678.0L), ext(1e-5L), ext(0.00012L), extended_from_single(34.2f)};
+  std::uint64_t state = 0x9e3779b97f4a7c15u;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const auto exponent = static_cast<std::uint16_t>(16383 - 80 + (state >> 33) % 160);
+    const std::uint64_t significand = (state * 0x2545f4914f6cdd1du) | extended_integer_bit;
+    values.push_back(from_extended_bits({(state & 1) != 0, exponent, significand}));
+  }
+  for (int whole = 1; whole < 100000; whole = whole * 7 + 3) values.push_back(extended_from_integer(std::int64_t{whole} * 1000));
+  for (const Extended value : values) {
+    for (int n = 1; n <= max_decimal_digits; ++n) {
+      ASSERT_EQ(format_free_number(value, n), laid_out_digits(value, n)) << "n = " << n;
+    }
   }
 }
 

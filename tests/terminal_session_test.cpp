@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -182,6 +183,35 @@ TEST_F(SessionWaits, ResumeActionRunsOnceAfterSigcont) {
   EXPECT_EQ(keyboard.wait_key().code, '5');
   EXPECT_EQ(redraws, 1);
   EXPECT_FALSE(keyboard.take_break());
+}
+
+// With a terminal on neither side the session handles the break, SIGPIPE and
+// SIGCONT, leaves the ending signals and SIGTSTP as it found them, and gives
+// back what it set.
+TEST(SessionSignals, APipedRunLeavesTheEndingSignalsAsFound) {
+  if (is_terminal(STDOUT_FILENO)) GTEST_SKIP() << "standard output is a terminal";
+  default_signal_dispositions();
+  const auto handler_of = [](int signal) {
+    struct sigaction action {};
+    ::sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+  };
+  const auto pipe_before = handler_of(SIGPIPE);
+  // As found: a sanitizer may have its own handlers for the crash signals.
+  constexpr int left[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGTSTP};
+  std::vector<void (*)(int)> found;
+  for (const int signal : left) found.push_back(handler_of(signal));
+  TestPipe input;
+  {
+    const TerminalSession session{input.read_end};
+    EXPECT_NE(handler_of(SIGINT), SIG_DFL);
+    EXPECT_NE(handler_of(SIGCONT), SIG_DFL);
+    EXPECT_EQ(handler_of(SIGPIPE), SIG_IGN);
+    for (std::size_t i = 0; i < std::size(left); ++i) EXPECT_EQ(handler_of(left[i]), found[i]) << left[i];
+  }
+  EXPECT_EQ(handler_of(SIGINT), SIG_DFL);
+  EXPECT_EQ(handler_of(SIGCONT), SIG_DFL);
+  EXPECT_EQ(handler_of(SIGPIPE), pipe_before);
 }
 
 // An output left non-blocking by another program, with a reader that takes

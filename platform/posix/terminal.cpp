@@ -105,10 +105,13 @@ void end_open_line() {
 
 // The display's own rule: a terminal's output modes decide whether it adds
 // the CR (raw mode leaves them alone); a pipe or file gets a plain line feed.
-void choose_line_end() {
-  const std::string chosen = is_terminal(STDOUT_FILENO) ? terminal_line_break(STDOUT_FILENO) : "\n";
+// Returns whether standard output is a terminal.
+bool choose_line_end() {
+  const bool terminal = is_terminal(STDOUT_FILENO);
+  const std::string chosen = terminal ? terminal_line_break(STDOUT_FILENO) : "\n";
   line_end_size = std::min(chosen.size(), line_end.size());
   chosen.copy(line_end.data(), line_end_size);
+  return terminal;
 }
 
 void on_break(int) {
@@ -159,6 +162,18 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
+// When a signal's handler has work to do. The ending handlers give the
+// terminal's modes back and end the line the shell's prompt follows; with no
+// terminal on either side they would do nothing but write that line end into
+// a pipe or file, so such a run leaves those signals as it found them. The
+// stop handler gives the modes back and takes them again: without modes of
+// ours it is the default action.
+enum class SignalNeed {
+  always,
+  a_terminal,  // standard input or output is a terminal
+  our_modes,   // the input terminal's modes are ours to set
+};
+
 // Every signal the session handles, and how; this table sizes the saved
 // dispositions. A null handler ignores the signal. SIGINT restarts nothing,
 // so that a write blocked on a stalled output returns and gives way to the
@@ -167,20 +182,23 @@ struct SignalRule {
   int signal;
   void (*handler)(int);
   unsigned flags;  // SA_RESETHAND is the sign bit of sa_flags
+  SignalNeed need;
 };
 
+constexpr SignalNeed ending = SignalNeed::a_terminal;
 constexpr SignalRule signal_rules[] = {
-    {SIGTERM, on_ending_signal, SA_RESETHAND}, {SIGHUP, on_ending_signal, SA_RESETHAND},
-    {SIGQUIT, on_ending_signal, SA_RESETHAND}, {SIGSEGV, on_ending_signal, SA_RESETHAND},
-    {SIGBUS, on_ending_signal, SA_RESETHAND},  {SIGFPE, on_ending_signal, SA_RESETHAND},
-    {SIGILL, on_ending_signal, SA_RESETHAND},  {SIGABRT, on_ending_signal, SA_RESETHAND},
-    {SIGINT, on_break, 0},                     {SIGPIPE, nullptr, 0},
-    {SIGTSTP, on_stop, SA_RESTART},            {SIGCONT, on_continue, SA_RESTART},
+    {SIGTERM, on_ending_signal, SA_RESETHAND, ending},         {SIGHUP, on_ending_signal, SA_RESETHAND, ending},
+    {SIGQUIT, on_ending_signal, SA_RESETHAND, ending},         {SIGSEGV, on_ending_signal, SA_RESETHAND, ending},
+    {SIGBUS, on_ending_signal, SA_RESETHAND, ending},          {SIGFPE, on_ending_signal, SA_RESETHAND, ending},
+    {SIGILL, on_ending_signal, SA_RESETHAND, ending},          {SIGABRT, on_ending_signal, SA_RESETHAND, ending},
+    {SIGINT, on_break, 0, SignalNeed::always},                 {SIGPIPE, nullptr, 0, SignalNeed::always},
+    {SIGTSTP, on_stop, SA_RESTART, SignalNeed::our_modes},     {SIGCONT, on_continue, SA_RESTART, SignalNeed::always},
 };
 
-// The dispositions found at start, in the order of signal_rules.
+// The dispositions found at start, for the signals installed, in the order
+// of signal_rules.
 std::array<struct sigaction, std::size(signal_rules)> saved_actions{};
-bool actions_saved = false;
+std::array<bool, std::size(signal_rules)> installed{};
 
 // One sigaction sets ours and returns the one found; only a signal the
 // parent chose to ignore is set back at once.
@@ -285,13 +303,18 @@ TerminalSession::TerminalSession(int input_fd, RawMode when) {
     modes_owned = 1;
     raw_in_force = only_while_awaiting ? 0 : 1;
   }
-  choose_line_end();
+  const bool output_terminal = choose_line_end();
   line_open = 0;
   resume_flag = 0;
   break_came = 0;
+  const bool terminal_in_reach = modes_owned || output_terminal;
   // Handlers first, so that no way out is left between raw mode and them.
-  for (std::size_t i = 0; i < std::size(signal_rules); ++i) install(signal_rules[i], saved_actions[i]);
-  actions_saved = true;
+  for (std::size_t i = 0; i < std::size(signal_rules); ++i) {
+    const SignalNeed need = signal_rules[i].need;
+    installed[i] = need == SignalNeed::always || (need == SignalNeed::a_terminal && terminal_in_reach) ||
+                   (need == SignalNeed::our_modes && modes_owned);
+    if (installed[i]) install(signal_rules[i], saved_actions[i]);
+  }
   // TCSANOW, not TCSAFLUSH: keys typed before the start stay typed ahead.
   apply_raw_modes();
 }
@@ -301,12 +324,10 @@ TerminalSession::~TerminalSession() {
   raw_in_force = 0;
   modes_owned = 0;
   terminal_fd = -1;
-  if (actions_saved) {
-    for (std::size_t i = std::size(signal_rules); i-- > 0;) {
-      ::sigaction(signal_rules[i].signal, &saved_actions[i], nullptr);
-    }
+  for (std::size_t i = std::size(signal_rules); i-- > 0;) {
+    if (installed[i]) ::sigaction(signal_rules[i].signal, &saved_actions[i], nullptr);
+    installed[i] = false;
   }
-  actions_saved = false;
   line_open = 0;
 }
 
