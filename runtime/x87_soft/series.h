@@ -76,22 +76,68 @@ Big<N> ln_1p(const Big<N>& r) {
   }
 }
 
+// m F - 1 for m in [1, 2) (x's significand) and F = fraction / 2^64, the
+// table's step that brings m within 2^-9 of 1: the 192-bit product is exact,
+// so is its difference from 1, and only the bits below the 128 that stay are
+// dropped.
+inline Big<2> reduced_by_step(const Big<2>& x, std::uint64_t fraction) {
+  const U128 high = multiply(x.limb[1], fraction);
+  const U128 low = multiply(x.limb[0], fraction);
+  // m F = (upper * 2^64 + word) / 2^191, and m F - 1 in two's complement.
+  U128 upper = add(high, {0, low.high});  // the product is below 2^192: no carry out
+  std::uint64_t word = low.low;
+  upper.high -= top_bit_of_limb;
+  Big<2> r;
+  r.negative = (upper.high & top_bit_of_limb) != 0;
+  if (r.negative) {
+    word = ~word + 1;
+    upper = add({~upper.high, ~upper.low}, {0, word == 0 ? std::uint64_t{1} : 0});
+  }
+  U192 d{upper.high, upper.low, word};
+  int lead;
+  if (d.high != 0) {
+    lead = std::countl_zero(d.high);
+  } else if (d.middle != 0) {
+    lead = 64 + std::countl_zero(d.middle);
+  } else if (d.low != 0) {
+    lead = 128 + std::countl_zero(d.low);
+  } else {
+    return {};
+  }
+  d = shift_left_192(d, lead);
+  r.exponent = -lead;
+  r.limb = {d.middle, d.high};
+  return r;
+}
+
 // log2 x for x > 0: near 1 the series of x - 1 (exact), elsewhere
 // x = 2^k m, log2 x = k + log2(2^64 / F) + log2(m F / 2^64) with F from the
 // table of m's first eight fraction bits.
 template <int N>
 Big<N> log2_of(const Big<N>& x) {
   const Big<N> one = big_from_integer<N>(1);
-  const Big<N> t = add(x, negated(one));
-  if (is_zero(t)) return {};
   const Big<N> log2e = big_from<N>(log2e_constant);
-  if (t.exponent < -8) return multiply(ln_1p(t), log2e);
+  // Only an x within 2^-7 of 1 can have |x - 1| < 2^-8: the rest skip the
+  // subtraction.
+  const std::uint64_t top = x.limb[N - 1];
+  if ((x.exponent == 0 && top < top_bit_of_limb + (std::uint64_t{1} << 56)) ||
+      (x.exponent == -1 && top >= ~std::uint64_t{0} << 57)) {
+    const Big<N> t = add(x, negated(one));
+    if (is_zero(t)) return {};
+    if (t.exponent < -8) return multiply(ln_1p(t), log2e);
+  }
   Big<N> m = x;
   m.exponent = 0;
   m.negative = false;
   const LogStep& step = log_steps[(x.limb[N - 1] >> 55) & 0xff];
-  const Big<N> r = add(multiply(m, big_from<N>(false, -1, step.fraction)), negated(one));
+  Big<N> r;
+  if constexpr (N == 2) {
+    r = reduced_by_step(m, step.fraction);
+  } else {
+    r = add(multiply(m, big_from<N>(false, -1, step.fraction)), negated(one));
+  }
   const Big<N> whole = add(big_from_integer<N>(x.exponent), big_from<N>(step.log2));
+  if (is_zero(r)) return whole;
   return add(whole, multiply(ln_1p(r), log2e));
 }
 

@@ -58,8 +58,8 @@ struct Operand {
   std::uint64_t significand;
 };
 
-Operand operand(Extended x) {
-  const ExtendedBits b = extended_bits(x);
+// Every other encoding: zeros, denormals, infinities, NaNs, unsupported ones.
+[[gnu::noinline]] Operand classified_operand(const ExtendedBits& b) {
   Operand a{b, kind_of(b), b.sign, 0, b.significand};
   if (a.kind == Kind::number) {
     const int shift = std::countl_zero(b.significand);
@@ -67,6 +67,16 @@ Operand operand(Extended x) {
     a.exponent = (b.biased_exponent == 0 ? 1 : b.biased_exponent) - extended_exponent_bias - shift;
   }
   return a;
+}
+
+// Nearly every operand is a normal number, already in the form wanted: it
+// takes two tests, and the classification is left to the rest.
+inline Operand operand(Extended x) {
+  const ExtendedBits b = extended_bits(x);
+  const unsigned field_less_one = b.biased_exponent - 1u;  // zero wraps round
+  if (field_less_one < extended_all_ones_exponent - 1u && (b.significand & top_bit) != 0) [[likely]]
+    return {b, Kind::number, b.sign, b.biased_exponent - extended_exponent_bias, b.significand};
+  return classified_operand(b);
 }
 
 Extended indefinite() {
@@ -148,6 +158,22 @@ Rounded round_to_format(int exponent, U128 m) {
 }
 
 UnitResult<Extended> extended_result(bool sign, int exponent, U128 m) {
+  // A normal result that cannot overflow, even when it rounds up to the next
+  // power of two: no tininess to judge, only the rounding.
+  if (exponent >= 1 - extended_exponent_bias && exponent < extended_exponent_bias && (m.high & top_bit) != 0)
+      [[likely]] {
+    std::uint64_t kept = m.high;
+    const bool half = (m.low & top_bit) != 0;
+    const bool rest = (m.low << 1) != 0;
+    if (half && (rest || (kept & 1) != 0)) {
+      if (++kept == 0) {
+        kept = top_bit;
+        ++exponent;
+      }
+    }
+    const auto biased = static_cast<std::uint16_t>(exponent + extended_exponent_bias);
+    return {from_extended_bits({sign, biased, kept}), static_cast<std::uint16_t>(half || rest ? inexact_flag : 0)};
+  }
   const Rounded r = round_to_format<64, 1 - extended_exponent_bias, extended_exponent_bias>(exponent, m);
   if (r.overflow) return {infinity(sign), r.status};
   if (r.significand == 0) return {zero(sign), r.status};
@@ -162,6 +188,13 @@ UnitResult<Extended> exact(bool sign, int exponent, std::uint64_t significand) {
 }
 
 U128 widened(std::uint64_t significand) { return {significand, 0}; }
+
+float single_from_bits(std::uint32_t bits) {
+  float f;
+  static_assert(sizeof f == sizeof bits);
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
 
 // The sum of two numbers (b's sign already flipped for a subtraction).
 UnitResult<Extended> add_numbers(const Operand& x, bool x_sign, const Operand& y, bool y_sign) {
@@ -439,6 +472,15 @@ UnitResult<float> store_single(Extended x) {
   const Operand a = operand(x);
   std::uint32_t bits = a.sign ? 0x80000000u : 0u;
   std::uint16_t status = 0;
+  if (a.kind == Kind::number && a.exponent >= -126 && a.exponent < 127) [[likely]] {
+    // A normal Single that cannot overflow, even rounded up to the next power
+    // of two (which the carry into the exponent field gives).
+    const std::uint64_t kept = a.significand >> 40;
+    const std::uint64_t dropped = a.significand << 24;
+    const bool up = dropped > top_bit || (dropped == top_bit && (kept & 1) != 0);
+    bits += (static_cast<std::uint32_t>(a.exponent + 126) << 23) + static_cast<std::uint32_t>(kept + (up ? 1 : 0));
+    return {single_from_bits(bits), static_cast<std::uint16_t>(dropped != 0 ? inexact_flag : 0)};
+  }
   switch (a.kind) {
     case Kind::unsupported: bits = 0xffc00000u; status = invalid_flag; break;
     case Kind::quiet_nan:
@@ -462,10 +504,7 @@ UnitResult<float> store_single(Extended x) {
       break;
     }
   }
-  float f;
-  static_assert(sizeof f == sizeof bits);
-  std::memcpy(&f, &bits, sizeof f);
-  return {f, status};
+  return {single_from_bits(bits), status};
 }
 
 UnitResult<double> store_double(Extended x) {
