@@ -169,6 +169,9 @@ std::size_t record_capacity(const Layout& layout) {
   return room;
 }
 
+// A number's text is copied with the whole room of its field's.
+std::size_t record_room(const Layout& layout) { return record_capacity(layout) + text::decimal_room; }
+
 void append_header(std::string& out, const Layout& layout) {
   if (layout.format == Format::json || layout.format == Format::table) return;
   bool first = true;
@@ -182,8 +185,7 @@ void append_header(std::string& out, const Layout& layout) {
 
 RecordFormatter::RecordFormatter(const Layout& layout) : layout_(layout) {
   if (layout.format == Format::table) return;
-  // A number's text is copied with the whole room of its field's.
-  line_.resize(record_capacity(layout) + text::decimal_room);
+  line_.resize(record_room(layout));
   for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
     Field field{.column = &column, .environment = environment, .lead = {}, .last_kind = Value::Kind::absent,
                 .last_bits = 0, .text = {}, .length = 0};
@@ -222,7 +224,12 @@ char* RecordFormatter::number(Field& field, char* at, Value::Kind kind, Number x
 
 void RecordFormatter::append(std::string& out, const PointRecord& record) {
   if (layout_.format == Format::table) return append_table_record(out, layout_, record);
-  char* at = line_.data();
+  const char* const end = write(line_.data(), record);
+  out.append(line_.data(), static_cast<std::size_t>(end - line_.data()));
+}
+
+char* RecordFormatter::write(char* at, const PointRecord& record) {
+  assert(layout_.format != Format::table);
   for (Field& field : fields_) {
     for (const char c : field.lead) *at++ = c;
     const Value value = field.column->value(record, field.environment);
@@ -232,8 +239,7 @@ void RecordFormatter::append(std::string& out, const PointRecord& record) {
       default: at = put(at, word(value, layout_.format)); break;
     }
   }
-  at = put(at, end_);
-  out.append(line_.data(), static_cast<std::size_t>(at - line_.data()));
+  return put(at, end_);
 }
 
 void append_record(std::string& out, const Layout& layout, const PointRecord& record) {

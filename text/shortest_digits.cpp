@@ -190,7 +190,7 @@ int digit_count(std::uint64_t v) {
 // bytes, every split a multiplication by the reciprocal for all lanes at once.
 // No lane carries into the next: x * 10486 >> 20 is x / 100 for x < 10^4,
 // x * 103 >> 10 is x / 10 for x < 100, and neither product leaves its lane.
-std::uint64_t eight_digit_characters(std::uint32_t v) {
+[[gnu::always_inline]] inline std::uint64_t eight_digit_characters(std::uint32_t v) {
   const std::uint64_t halves = (v / 10000) | (std::uint64_t{v % 10000} << 32);
   const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007f0000007fu;
   const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
@@ -212,26 +212,45 @@ void put_characters(char* at, std::uint64_t word) {
   at[7] = static_cast<char>(word >> 56);
 }
 
-// The n digits of v, ending at end: in groups of eight from the right, the
-// first group's leading zeros shifted out. Every group is one store of
-// eight characters, the first group's before the others, so that what it
-// writes past its digits (up to seven bytes, within the text's room) is the
-// next group's place or free room.
-void put_digits(char* end, std::uint64_t v, int n) {
-  char* const first = end - n;
+// A group of eight digits (the word's low byte first) whose first is the
+// number's digit p, at first; with a point after the number's first split
+// digits, where split <= p, one place further right, and where the point
+// falls within the group, split around it (or before it, with the point). Each store writes eight
+// characters, of which some may lie past the group's digits.
+[[gnu::always_inline]] inline void put_group(char* first, std::uint64_t word, int p, int split) {
+  if (split <= p) {
+    if (split == p) first[p] = '.';
+    put_characters(first + p + 1, word);
+    return;
+  }
+  put_characters(first + p, word);
+  if (split < p + 8) {
+    first[split] = '.';
+    put_characters(first + split + 1, word >> (8 * (split - p)));
+  }
+}
+
+// The n digits of v at first, a point after the first point of them where
+// point < n: in groups of eight from the right, the first group's leading
+// zeros shifted out. The groups are stored from the left, so that what a
+// store writes past its digits (up to seven bytes, within the text's room)
+// is the next store's place or free room.
+void put_digits(char* first, std::uint64_t v, int n, int point) {
+  const int split = point < n ? point : 64;
   if (n <= 8) {
-    put_characters(first, eight_digit_characters(static_cast<std::uint32_t>(v)) >> (8 * (8 - n)));
+    put_group(first, eight_digit_characters(static_cast<std::uint32_t>(v)) >> (8 * (8 - n)), 0, split);
     return;
   }
   const auto low = static_cast<std::uint32_t>(v % 100000000);
   const std::uint64_t high = v / 100000000;
   if (n <= 16) {
-    put_characters(first, eight_digit_characters(static_cast<std::uint32_t>(high)) >> (8 * (16 - n)));
+    put_group(first, eight_digit_characters(static_cast<std::uint32_t>(high)) >> (8 * (16 - n)), 0, split);
   } else {
-    put_characters(first, eight_digit_characters(static_cast<std::uint32_t>(high / 100000000)) >> (8 * (24 - n)));
-    put_characters(end - 16, eight_digit_characters(static_cast<std::uint32_t>(high % 100000000)));
+    put_group(first, eight_digit_characters(static_cast<std::uint32_t>(high / 100000000)) >> (8 * (24 - n)), 0,
+              split);
+    put_group(first, eight_digit_characters(static_cast<std::uint32_t>(high % 100000000)), n - 16, split);
   }
-  put_characters(end - 8, eight_digit_characters(low));
+  put_group(first, eight_digit_characters(low), n - 8, split);
 }
 
 char* write_decimal(char* at, bool negative, Decimal d) {
@@ -243,26 +262,20 @@ char* write_decimal(char* at, bool negative, Decimal d) {
   const int plain = d.exponent >= 0 ? n + d.exponent : (-d.exponent < n ? n + 1 : 2 - d.exponent);
   if (plain <= scientific) {
     if (d.exponent >= 0) {
-      put_digits(at + n, d.digits, n);
+      put_digits(at, d.digits, n, n);
       for (int k = 0; k < d.exponent; ++k) at[n + k] = '0';
     } else if (-d.exponent < n) {
-      // The digits one place to the right, the whole ones moved back over the point.
-      const int whole = n + d.exponent;
-      put_digits(at + n + 1, d.digits, n);
-      for (int k = 0; k < whole; ++k) at[k] = at[k + 1];
-      at[whole] = '.';
+      put_digits(at, d.digits, n, n + d.exponent);
     } else {
       at[0] = '0';
       at[1] = '.';
       for (int k = 0; k < -d.exponent - n; ++k) at[2 + k] = '0';
-      put_digits(at + plain, d.digits, n);
+      put_digits(at + plain - n, d.digits, n, n);
     }
     return at + plain;
   }
   if (n > 1) {
-    put_digits(at + n + 1, d.digits, n);
-    at[0] = at[1];
-    at[1] = '.';
+    put_digits(at, d.digits, n, 1);
     at += n + 1;
   } else {
     *at++ = static_cast<char>('0' + d.digits);
