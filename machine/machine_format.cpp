@@ -11,6 +11,7 @@
 #include "machine/table_format.h"
 #include "sweep/environments.h"
 #include "text/decimal_text.h"
+#include "text/shortest_digits.h"
 
 namespace kelvo::machine {
 namespace {
@@ -214,7 +215,10 @@ char* RecordFormatter::number(Field& field, char* at, Value::Kind kind, Number x
     std::memcpy(at, field.text.data(), field.text.size());
     return at + field.length;
   }
-  char* const end = text::write_shortest(at, at + field.text.size(), x);
+  // The integer route straight away where it covers the value, as
+  // write_shortest would take it (the room is the whole of decimal_room).
+  char* end = text::write_shortest_in_range(at, x);
+  if (end == nullptr) end = text::write_shortest(at, at + field.text.size(), x);
   std::memcpy(field.text.data(), at, field.text.size());
   field.length = static_cast<std::uint8_t>(end - at);
   field.last_kind = kind;

@@ -58,7 +58,7 @@ struct Scaled {
   std::uint8_t last_removed_digit = 0;
 };
 
-Decimal shorten(Scaled s, bool accept_bounds) {
+[[gnu::always_inline]] inline Decimal shorten(Scaled s, bool accept_bounds) {
   int removed = 0;
   if (!s.vr_trailing_zeros && !s.vm_trailing_zeros) {
     // Neither the value nor the lower end is whole: no tie, and the lower
@@ -235,7 +235,7 @@ void put_characters(char* at, std::uint64_t word) {
 // zeros shifted out. The groups are stored from the left, so that what a
 // store writes past its digits (up to seven bytes, within the text's room)
 // is the next store's place or free room.
-void put_digits(char* first, std::uint64_t v, int n, int point) {
+[[gnu::always_inline]] inline void put_digits(char* first, std::uint64_t v, int n, int point) {
   const int split = point < n ? point : 64;
   if (n <= 8) {
     put_group(first, eight_digit_characters(static_cast<std::uint32_t>(v)) >> (8 * (8 - n)), 0, split);
@@ -253,7 +253,7 @@ void put_digits(char* first, std::uint64_t v, int n, int point) {
   put_group(first, eight_digit_characters(low), n - 8, split);
 }
 
-char* write_decimal(char* at, bool negative, Decimal d) {
+[[gnu::always_inline]] inline char* write_decimal(char* at, bool negative, Decimal d) {
   if (negative) *at++ = '-';
   const int n = digit_count(d.digits);
   const int x = d.exponent + n - 1;  // the exponent of the first digit
