@@ -207,23 +207,25 @@ RecordFormatter::RecordFormatter(const Layout& layout) : layout_(layout) {
 }
 
 // The number's text at at, from the field's last text where the value is
-// the same. Both copies move the whole room, so that their length is fixed.
+// the same. The text is made in the field's own room and copied out with the
+// whole room, so that the copy's length is fixed and nothing past the record
+// is read (a sweep writes its records straight into fresh pages, which a read
+// would map once for nothing before the write maps them again).
 template <typename Number>
 char* RecordFormatter::number(Field& field, char* at, Value::Kind kind, Number x) {
   const std::uint64_t bits = bits_of(x);
-  if (field.last_kind == kind && field.last_bits == bits) {
-    std::memcpy(at, field.text.data(), field.text.size());
-    return at + field.length;
+  if (field.last_kind != kind || field.last_bits != bits) {
+    char* const first = field.text.data();
+    // The integer route straight away where it covers the value, as
+    // write_shortest would take it (the room is the whole of decimal_room).
+    char* end = text::write_shortest_in_range(first, x);
+    if (end == nullptr) end = text::write_shortest(first, first + field.text.size(), x);
+    field.length = static_cast<std::uint8_t>(end - first);
+    field.last_kind = kind;
+    field.last_bits = bits;
   }
-  // The integer route straight away where it covers the value, as
-  // write_shortest would take it (the room is the whole of decimal_room).
-  char* end = text::write_shortest_in_range(at, x);
-  if (end == nullptr) end = text::write_shortest(at, at + field.text.size(), x);
-  std::memcpy(field.text.data(), at, field.text.size());
-  field.length = static_cast<std::uint8_t>(end - at);
-  field.last_kind = kind;
-  field.last_bits = bits;
-  return end;
+  std::memcpy(at, field.text.data(), field.text.size());
+  return at + field.length;
 }
 
 void RecordFormatter::append(std::string& out, const PointRecord& record) {
