@@ -32,7 +32,7 @@ namespace kelvo::cli {
 namespace {
 
 // A chunk's text stays within this many bytes (one record at least).
-constexpr std::size_t chunk_bytes = 128 * 1024;
+constexpr std::size_t chunk_bytes = 256 * 1024;
 constexpr unsigned max_workers = 8;
 
 struct MachineJob {
