@@ -12,6 +12,7 @@
 // error.
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -31,7 +32,7 @@ namespace kelvo::cli {
 namespace {
 
 // A chunk's text stays within this many bytes (one record at least).
-constexpr std::size_t chunk_bytes = 128 * 1024;
+constexpr std::size_t chunk_bytes = 256 * 1024;
 constexpr unsigned max_workers = 8;
 
 struct MachineJob {
@@ -50,7 +51,11 @@ struct MachineJob {
 // chunk that comes into it next), so that no thread wakes for another's.
 struct alignas(64) Chunk {
   std::int64_t number = -1;  // the chunk whose records the text holds, once computed
+  // The table's records are appended to text; the other formats' are
+  // written straight into room, up to length.
   std::string text;
+  std::unique_ptr<char[]> room;
+  std::size_t length = 0;
   std::optional<sweep::PointFailure> failure;
   std::condition_variable changed;
 };
@@ -58,10 +63,36 @@ struct alignas(64) Chunk {
 void compute_chunk(const MachineJob& job, std::int64_t number, Chunk& chunk) {
   const std::int64_t first = number * job.chunk_points;
   const std::int64_t last = std::min(first + job.chunk_points, job.grid.range.points);
-  chunk.text.clear();
   machine::RecordFormatter formatter(job.layout);
+  if (job.layout.format == machine::Format::table) {
+    chunk.text.clear();
+    chunk.failure = sweep::compute_records(
+        job.grid, job.entries, job.settings, first, last,
+        [&](const sweep::PointRecord& record) { formatter.append(chunk.text, record); });
+    chunk.length = chunk.text.size();
+    return;
+  }
+  char* const start = chunk.room.get();
+  char* at = start;
   chunk.failure = sweep::compute_records(job.grid, job.entries, job.settings, first, last,
-                                         [&](const sweep::PointRecord& record) { formatter.append(chunk.text, record); });
+                                         [&](const sweep::PointRecord& record) { at = formatter.write(at, record); });
+  chunk.length = static_cast<std::size_t>(at - start);
+}
+
+// A chunk's room, left as it is until its worker writes there: the table's
+// records appended, the others' written in place (the last one's room
+// reaching past its capacity).
+void make_room(Chunk& chunk, const MachineJob& job, std::size_t record_capacity) {
+  const std::size_t records = static_cast<std::size_t>(job.chunk_points) * record_capacity;
+  if (job.layout.format == machine::Format::table) {
+    chunk.text.reserve(records);
+  } else {
+    chunk.room = std::make_unique_for_overwrite<char[]>(records + machine::record_room(job.layout) - record_capacity);
+  }
+}
+
+std::string_view written(const Chunk& chunk) {
+  return {chunk.room ? chunk.room.get() : chunk.text.data(), chunk.length};
 }
 
 // The ring of chunk slots between the workers and the writer. Chunk k lives
@@ -165,7 +196,7 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
     } else {
       compute_chunk(job, number, slot);
     }
-    if (const int error = write_rows(slot.text, atomic_limit); error != 0) return output_failed(error);
+    if (const int error = write_rows(written(slot), atomic_limit); error != 0) return output_failed(error);
     if (slot.failure) {
       write_diagnostic_line(sweep::point_failure_line(*slot.failure));
       return {failure_status, false};
@@ -186,15 +217,15 @@ ProgramResult run_machine(const RunRequest& request) try {
                  .entries = sweep_entries(request),
                  .layout = machine_layout(request),
                  .settings = read_start_settings()};
-  const std::size_t record_room = machine::record_capacity(job.layout);
+  const std::size_t capacity = machine::record_capacity(job.layout);
   const std::int64_t points = job.grid.range.points;
-  job.chunk_points = static_cast<std::int64_t>(std::max<std::size_t>(1, chunk_bytes / record_room));
+  job.chunk_points = static_cast<std::int64_t>(std::max<std::size_t>(1, chunk_bytes / capacity));
   job.chunks = (points + job.chunk_points - 1) / job.chunk_points;
   const auto wanted_workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
       std::min<std::int64_t>(platform::usable_processors(), max_workers), 1, job.chunks));
 
   ChunkRing ring(4 * wanted_workers);
-  for (Chunk& slot : ring.slots) slot.text.reserve(static_cast<std::size_t>(job.chunk_points) * record_room);
+  for (Chunk& slot : ring.slots) make_room(slot, job, capacity);
 
   // A reader that went away is an output that could not be written (status 1
   // and its line), as on the screen run, not a death by SIGPIPE.

@@ -11,6 +11,7 @@
 #include "machine/table_format.h"
 #include "sweep/environments.h"
 #include "text/decimal_text.h"
+#include "text/shortest_digits.h"
 
 namespace kelvo::machine {
 namespace {
@@ -178,6 +179,9 @@ std::size_t record_capacity(const Layout& layout) {
   return room;
 }
 
+// A number's text is copied with the whole room of its field's.
+std::size_t record_room(const Layout& layout) { return record_capacity(layout) + text::decimal_room; }
+
 void append_header(std::string& out, const Layout& layout) {
   if (layout.format == Format::json || layout.format == Format::table) return;
   bool first = true;
@@ -191,8 +195,7 @@ void append_header(std::string& out, const Layout& layout) {
 
 RecordFormatter::RecordFormatter(const Layout& layout) : layout_(layout) {
   if (layout.format == Format::table) return;
-  // A number's text is copied with the whole room of its field's.
-  line_.resize(record_capacity(layout) + text::decimal_room);
+  line_.resize(record_room(layout));
   for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
     Field field{.column = &column, .environment = environment, .lead = {}, .last_kind = Value::Kind::absent,
                 .last_bits = 0, .text = {}, .length = 0};
@@ -213,25 +216,35 @@ RecordFormatter::RecordFormatter(const Layout& layout) : layout_(layout) {
 }
 
 // The number's text at at, from the field's last text where the value is
-// the same. Both copies move the whole room, so that their length is fixed.
+// the same. The text is made in the field's own room and copied out with the
+// whole room, so that the copy's length is fixed and nothing past the record
+// is read (a sweep writes its records straight into fresh pages, which a read
+// would map once for nothing before the write maps them again).
 template <typename Number>
 char* RecordFormatter::number(Field& field, char* at, Value::Kind kind, Number x) {
   const std::uint64_t bits = bits_of(x);
-  if (field.last_kind == kind && field.last_bits == bits) {
-    std::memcpy(at, field.text.data(), field.text.size());
-    return at + field.length;
+  if (field.last_kind != kind || field.last_bits != bits) {
+    char* const first = field.text.data();
+    // The integer route straight away where it covers the value, as
+    // write_shortest would take it (the room is the whole of decimal_room).
+    char* end = text::write_shortest_in_range(first, x);
+    if (end == nullptr) end = text::write_shortest(first, first + field.text.size(), x);
+    field.length = static_cast<std::uint8_t>(end - first);
+    field.last_kind = kind;
+    field.last_bits = bits;
   }
-  char* const end = text::write_shortest(at, at + field.text.size(), x);
-  std::memcpy(field.text.data(), at, field.text.size());
-  field.length = static_cast<std::uint8_t>(end - at);
-  field.last_kind = kind;
-  field.last_bits = bits;
-  return end;
+  std::memcpy(at, field.text.data(), field.text.size());
+  return at + field.length;
 }
 
 void RecordFormatter::append(std::string& out, const PointRecord& record) {
   if (layout_.format == Format::table) return append_table_record(out, layout_, record);
-  char* at = line_.data();
+  const char* const end = write(line_.data(), record);
+  out.append(line_.data(), static_cast<std::size_t>(end - line_.data()));
+}
+
+char* RecordFormatter::write(char* at, const PointRecord& record) {
+  assert(layout_.format != Format::table);
   for (Field& field : fields_) {
     for (const char c : field.lead) *at++ = c;
     const Value value = field.column->value(record, field.environment);
@@ -241,8 +254,7 @@ void RecordFormatter::append(std::string& out, const PointRecord& record) {
       default: at = put(at, word(value, layout_.format)); break;
     }
   }
-  at = put(at, end_);
-  out.append(line_.data(), static_cast<std::size_t>(at - line_.data()));
+  return put(at, end_);
 }
 
 void append_record(std::string& out, const Layout& layout, const PointRecord& record) {

@@ -86,6 +86,12 @@ class RecordFormatter {
   explicit RecordFormatter(const Layout& layout);
   void append(std::string& out, const sweep::PointRecord& record);
 
+  // The same text written at at, for a layout other than the table: at has
+  // record_room(layout) bytes of room, of which the record takes at most
+  // record_capacity(layout) (a number's text is copied with its field's whole
+  // room). Returns the end of the record's text.
+  char* write(char* at, const sweep::PointRecord& record);
+
  private:
   struct Field {
     const Column* column;
@@ -106,6 +112,9 @@ class RecordFormatter {
   std::string end_;          // what closes the line
   std::vector<char> line_;   // a record's room
 };
+
+// The room RecordFormatter::write needs for one record.
+std::size_t record_room(const Layout& layout);
 
 // One record, as a RecordFormatter of its own appends it.
 void append_record(std::string& out, const Layout& layout, const sweep::PointRecord& record);

@@ -59,7 +59,7 @@ struct Scaled {
   std::uint8_t last_removed_digit = 0;
 };
 
-Decimal shorten(Scaled s, bool accept_bounds) {
+[[gnu::always_inline]] inline Decimal shorten(Scaled s, bool accept_bounds) {
   int removed = 0;
   if (!s.vr_trailing_zeros && !s.vm_trailing_zeros) {
     // Neither the value nor the lower end is whole: no tie, and the lower
@@ -185,42 +185,76 @@ int digit_count(std::uint64_t v) {
   return guess + (v >= powers_of_10.p[guess] ? 1 : 0);
 }
 
-// The eight digits of v < 10^8, leading zeros included, ending at end.
-void put_pair(char* at, std::uint32_t pair) {
-  at[0] = two_digits[pair * 2];
-  at[1] = two_digits[pair * 2 + 1];
+// The eight digits of v < 10^8, leading zeros included, as characters in a
+// word, the first in its low byte: the two halves of four digits side by side
+// in 32-bit lanes, each split into pairs in 16-bit lanes and each pair into
+// bytes, every split a multiplication by the reciprocal for all lanes at once.
+// No lane carries into the next: x * 10486 >> 20 is x / 100 for x < 10^4,
+// x * 103 >> 10 is x / 10 for x < 100, and neither product leaves its lane.
+[[gnu::always_inline]] inline std::uint64_t eight_digit_characters(std::uint32_t v) {
+  const std::uint64_t halves = (v / 10000) | (std::uint64_t{v % 10000} << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007f0000007fu;
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000fu;
+  const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
+  return digits + 0x3030303030303030u;
 }
 
-void put_eight_digits(char* end, std::uint32_t v) {
-  const std::uint32_t high = v / 10000, low = v % 10000;
-  put_pair(end - 8, high / 100);
-  put_pair(end - 6, high % 100);
-  put_pair(end - 4, low / 100);
-  put_pair(end - 2, low % 100);
+// The word's eight characters at at, the low byte first, whatever the
+// processor's byte order (the compiler makes it one store).
+void put_characters(char* at, std::uint64_t word) {
+  at[0] = static_cast<char>(word);
+  at[1] = static_cast<char>(word >> 8);
+  at[2] = static_cast<char>(word >> 16);
+  at[3] = static_cast<char>(word >> 24);
+  at[4] = static_cast<char>(word >> 32);
+  at[5] = static_cast<char>(word >> 40);
+  at[6] = static_cast<char>(word >> 48);
+  at[7] = static_cast<char>(word >> 56);
 }
 
-// The digits of v > 0, ending at end: the last ones in blocks of eight in
-// 32-bit arithmetic, whose halves and pairs do not wait on each other.
-void put_digits(char* end, std::uint64_t v) {
-  while (v >= 100000000) {
-    put_eight_digits(end, static_cast<std::uint32_t>(v % 100000000));
-    v /= 100000000;
-    end -= 8;
+// A group of eight digits (the word's low byte first) whose first is the
+// number's digit p, at first; with a point after the number's first split
+// digits, where split <= p, one place further right, and where the point
+// falls within the group, split around it (or before it, with the point). Each store writes eight
+// characters, of which some may lie past the group's digits.
+[[gnu::always_inline]] inline void put_group(char* first, std::uint64_t word, int p, int split) {
+  if (split <= p) {
+    if (split == p) first[p] = '.';
+    put_characters(first + p + 1, word);
+    return;
   }
-  auto rest = static_cast<std::uint32_t>(v);
-  while (rest >= 100) {
-    end -= 2;
-    put_pair(end, rest % 100);
-    rest /= 100;
+  put_characters(first + p, word);
+  if (split < p + 8) {
+    first[split] = '.';
+    put_characters(first + split + 1, word >> (8 * (split - p)));
   }
-  if (rest >= 10) {
-    put_pair(end - 2, rest);
+}
+
+// The n digits of v at first, a point after the first point of them where
+// point < n: in groups of eight from the right, the first group's leading
+// zeros shifted out. The groups are stored from the left, so that what a
+// store writes past its digits (up to seven bytes, within the text's room)
+// is the next store's place or free room.
+[[gnu::always_inline]] inline void put_digits(char* first, std::uint64_t v, int n, int point) {
+  const int split = point < n ? point : 64;
+  if (n <= 8) {
+    put_group(first, eight_digit_characters(static_cast<std::uint32_t>(v)) >> (8 * (8 - n)), 0, split);
+    return;
+  }
+  const auto low = static_cast<std::uint32_t>(v % 100000000);
+  const std::uint64_t high = v / 100000000;
+  if (n <= 16) {
+    put_group(first, eight_digit_characters(static_cast<std::uint32_t>(high)) >> (8 * (16 - n)), 0, split);
   } else {
-    end[-1] = static_cast<char>('0' + rest);
+    put_group(first, eight_digit_characters(static_cast<std::uint32_t>(high / 100000000)) >> (8 * (24 - n)), 0,
+              split);
+    put_group(first, eight_digit_characters(static_cast<std::uint32_t>(high % 100000000)), n - 16, split);
   }
+  put_group(first, eight_digit_characters(low), n - 8, split);
 }
 
-char* write_decimal(char* at, bool negative, Decimal d) {
+[[gnu::always_inline]] inline char* write_decimal(char* at, bool negative, Decimal d) {
   if (negative) *at++ = '-';
   const int n = digit_count(d.digits);
   const int x = d.exponent + n - 1;  // the exponent of the first digit
@@ -229,26 +263,20 @@ char* write_decimal(char* at, bool negative, Decimal d) {
   const int plain = d.exponent >= 0 ? n + d.exponent : (-d.exponent < n ? n + 1 : 2 - d.exponent);
   if (plain <= scientific) {
     if (d.exponent >= 0) {
-      put_digits(at + n, d.digits);
+      put_digits(at, d.digits, n, n);
       for (int k = 0; k < d.exponent; ++k) at[n + k] = '0';
     } else if (-d.exponent < n) {
-      // The digits one place to the right, the whole ones moved back over the point.
-      const int whole = n + d.exponent;
-      put_digits(at + n + 1, d.digits);
-      for (int k = 0; k < whole; ++k) at[k] = at[k + 1];
-      at[whole] = '.';
+      put_digits(at, d.digits, n, n + d.exponent);
     } else {
       at[0] = '0';
       at[1] = '.';
       for (int k = 0; k < -d.exponent - n; ++k) at[2 + k] = '0';
-      put_digits(at + plain, d.digits);
+      put_digits(at + plain - n, d.digits, n, n);
     }
     return at + plain;
   }
   if (n > 1) {
-    put_digits(at + n + 1, d.digits);
-    at[0] = at[1];
-    at[1] = '.';
+    put_digits(at, d.digits, n, 1);
     at += n + 1;
   } else {
     *at++ = static_cast<char>('0' + d.digits);
