@@ -87,7 +87,9 @@ void make_room(Chunk& chunk, const MachineJob& job, std::size_t record_capacity)
   if (job.layout.format == machine::Format::table) {
     chunk.text.reserve(records);
   } else {
-    chunk.room = std::make_unique_for_overwrite<char[]>(records + machine::record_room(job.layout) - record_capacity);
+    // new char[] leaves the bytes unset, as make_unique_for_overwrite would,
+    // which not every C++ library kelvo is built with has.
+    chunk.room.reset(new char[records + machine::record_room(job.layout) - record_capacity]);
   }
 }
 
