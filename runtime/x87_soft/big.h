@@ -130,6 +130,15 @@ inline U128 product_top(U128 a, U128 b, std::uint64_t& next) {
   return add(p11, {carry, m2.high});
 }
 
+// The top 128 bits of a b without the low halves' product: at most 2 short
+// of product_top's.
+inline U128 product_top_short(U128 a, U128 b) {
+  const U128 p10 = multiply(a.high, b.low);
+  const U128 middle = add(p10, multiply(a.low, b.high));
+  const std::uint64_t carry = less(middle, p10) ? 1 : 0;
+  return add(multiply(a.high, b.high), {carry, middle.high});
+}
+
 // Big<2>, the common width, in straight-line code.
 inline Big<2> multiply_2(const Big<2>& a, const Big<2>& b) {
   std::uint64_t next = 0;

@@ -43,6 +43,9 @@ inline constexpr std::array<U128, std::size(inverse_factorials)> fixed_inverse_f
   return table;
 }();
 
+// The first step of a Big<2> series that the top halves alone carry.
+inline constexpr int tail_start = 8;
+
 // ln(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
 // Horner's scheme: p_n = 1/n, p_k = 1/k - r p_(k+1), ln(1 + r) = r p_1.
 // In Big<2> every p_k lies in (0.99, 1.01] / k, so they are carried in
@@ -55,9 +58,19 @@ Big<N> ln_1p(const Big<N>& r) {
     const U128 fraction{r.limb[1], r.limb[0]};
     const int right = -r.exponent - 1;  // r p = (fraction p / 2^128) / 2^right, right >= 8
     U128 p = fixed_reciprocals[static_cast<std::size_t>(n - 1)];
-    for (int k = n - 1; k >= 1; --k) {
-      std::uint64_t unused;
-      const U128 rp = shift_right(product_top(fraction, p, unused), right);
+    // An error e in p_k reaches p_1 as e |r|^(k-1) < e 2^(-8 (k-1)): from
+    // k = 8 up the product of the top halves alone (short by under 2^-62
+    // before the shift, 2^-70 after) stays below 2^-126 there; below k = 8
+    // the product leaves out only the low halves' (under 2^-126 before the
+    // shift).
+    int k = n - 1;
+    for (; k >= tail_start; --k) {
+      const U128 rp = shift_right(multiply(fraction.high, p.high), right);
+      const U128 reciprocal = fixed_reciprocals[static_cast<std::size_t>(k - 1)];
+      p = r.negative ? add(reciprocal, rp) : subtract(reciprocal, rp);
+    }
+    for (; k >= 1; --k) {
+      const U128 rp = shift_right(product_top_short(fraction, p), right);
       const U128 reciprocal = fixed_reciprocals[static_cast<std::size_t>(k - 1)];
       p = r.negative ? add(reciprocal, rp) : subtract(reciprocal, rp);
     }
@@ -161,9 +174,14 @@ Big<N> exp2_minus_1_of(const Big<N>& x, int j) {
     const U128 fraction{g.limb[1], g.limb[0]};
     const int right = -g.exponent - 1;  // g q = (fraction q / 2^128) / 2^right, right >= 8
     U128 p = fixed_inverse_factorials[static_cast<std::size_t>(n)];
-    for (int i = n - 1; i >= 1; --i) {
-      std::uint64_t unused;
-      const U128 gp = shift_right(product_top(fraction, p, unused), right);
+    int i = n - 1;
+    for (; i >= tail_start; --i) {  // the tail as in ln_1p: |g| < 2^-8 too
+      const U128 gp = shift_right(multiply(fraction.high, p.high), right);
+      const U128 term = fixed_inverse_factorials[static_cast<std::size_t>(i)];
+      p = g.negative ? subtract(term, gp) : add(term, gp);
+    }
+    for (; i >= 1; --i) {
+      const U128 gp = shift_right(product_top_short(fraction, p), right);
       const U128 term = fixed_inverse_factorials[static_cast<std::size_t>(i)];
       p = g.negative ? subtract(term, gp) : add(term, gp);
     }
