@@ -123,6 +123,32 @@ inline Big<2> reduced_by_step(const Big<2>& x, std::uint64_t fraction) {
   return r;
 }
 
+// k + l for the table's 0 < l < 1, in fixed point with 128 fraction bits:
+// l loses its bits below them (under 2^-128), and so does the sum, whose
+// magnitude is at least 1 - l > 2^-9 where k = -1.
+inline Big<2> exponent_plus_step(int k, const BigConstant& l) {
+  const U128 fraction = shift_right(U128{l.limbs[0], l.limbs[1]}, -(l.exponent + 1));
+  if (k == 0) return big_from<2>(l);
+  const auto units = static_cast<std::uint64_t>(k < 0 ? -static_cast<long long>(k) : k);
+  U192 sum{units, fraction.high, fraction.low};
+  if (k < 0) {  // units - fraction, the fraction not zero
+    const U128 below = add({~fraction.high, ~fraction.low}, {0, 1});  // 2^128 - fraction
+    sum = {units - 1, below.high, below.low};
+  }
+  int lead;
+  if (sum.high != 0) {
+    lead = std::countl_zero(sum.high);
+  } else {
+    lead = 64 + std::countl_zero(sum.middle);
+  }
+  sum = shift_left_192(sum, lead);
+  Big<2> r;
+  r.negative = k < 0;
+  r.exponent = 63 - lead;
+  r.limb = {sum.middle, sum.high};
+  return r;
+}
+
 // log2 x for x > 0: near 1 the series of x - 1 (exact), elsewhere
 // x = 2^k m, log2 x = k + log2(2^64 / F) + log2(m F / 2^64) with F from the
 // table of m's first eight fraction bits.
@@ -149,7 +175,12 @@ Big<N> log2_of(const Big<N>& x) {
   } else {
     r = add(multiply(m, big_from<N>(false, -1, step.fraction)), negated(one));
   }
-  const Big<N> whole = add(big_from_integer<N>(x.exponent), big_from<N>(step.log2));
+  Big<N> whole;
+  if constexpr (N == 2) {
+    whole = exponent_plus_step(x.exponent, step.log2);
+  } else {
+    whole = add(big_from_integer<N>(x.exponent), big_from<N>(step.log2));
+  }
   if (is_zero(r)) return whole;
   return add(whole, multiply(ln_1p(r), log2e));
 }
