@@ -118,7 +118,7 @@ constexpr Big<N> negated(Big<N> a) {
 }
 
 // The top 128 bits of the 256-bit product a b, and the 64 below them.
-inline U128 product_top(U128 a, U128 b, std::uint64_t& next) {
+constexpr U128 product_top(U128 a, U128 b, std::uint64_t& next) {
   const U128 p11 = multiply(a.high, b.high);
   const U128 p10 = multiply(a.high, b.low);
   const U128 p01 = multiply(a.low, b.high);

@@ -46,33 +46,46 @@ inline constexpr std::array<U128, std::size(inverse_factorials)> fixed_inverse_f
 // The first step of a Big<2> series that the top halves alone carry.
 inline constexpr int tail_start = 8;
 
-// ln(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
-// Horner's scheme: p_n = 1/n, p_k = 1/k - r p_(k+1), ln(1 + r) = r p_1.
-// In Big<2> every p_k lies in (0.99, 1.01] / k, so they are carried in
-// fixed point (127 fraction bits, a step truncates by under two of them),
-// r p_(k+1) from the top half of one 128 by 128-bit product.
+// log2(e) / k for k = 1, 2, ... in the same fixed point (all below 2): the
+// product of the two truncated values, short by under 2^-125.
+inline constexpr std::array<U128, std::size(reciprocals)> fixed_log2e_reciprocals = [] {
+  std::array<U128, std::size(reciprocals)> table{};
+  const U128 log2e{log2e_constant.limbs[0], log2e_constant.limbs[1]};  // log2(e) 2^127
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    std::uint64_t next = 0;
+    const U128 top = product_top(fixed_reciprocals[i], log2e, next);  // log2(e) / k 2^126
+    table[i] = {(top.high << 1) | (top.low >> 63), (top.low << 1) | (next >> 63)};
+  }
+  return table;
+}();
+
+// log2(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
+// Horner's scheme: p_n = c/n, p_k = c/k - r p_(k+1), log2(1 + r) = r p_1
+// with c = log2(e). In Big<2> every p_k lies in (0.99, 1.01] c / k, so they
+// are carried in fixed point (127 fraction bits, a step truncates by under
+// two of them), r p_(k+1) from the top half of one 128 by 128-bit product.
 template <int N>
-Big<N> ln_1p(const Big<N>& r) {
+Big<N> log2_1p(const Big<N>& r) {
   const int n = std::min(series_terms(64 * N - 16, r.exponent), static_cast<int>(std::size(reciprocals)));
   if constexpr (N == 2) {
     const U128 fraction{r.limb[1], r.limb[0]};
     const int right = -r.exponent - 1;  // r p = (fraction p / 2^128) / 2^right, right >= 8
-    U128 p = fixed_reciprocals[static_cast<std::size_t>(n - 1)];
+    U128 p = fixed_log2e_reciprocals[static_cast<std::size_t>(n - 1)];
     // An error e in p_k reaches p_1 as e |r|^(k-1) < e 2^(-8 (k-1)): from
-    // k = 8 up the product of the top halves alone (short by under 2^-62
-    // before the shift, 2^-70 after) stays below 2^-126 there; below k = 8
+    // k = 8 up the product of the top halves alone (short by under 2^-61
+    // before the shift, 2^-69 after) stays below 2^-125 there; below k = 8
     // the product leaves out only the low halves' (under 2^-126 before the
     // shift).
     int k = n - 1;
     for (; k >= tail_start; --k) {
       const U128 rp = shift_right(multiply(fraction.high, p.high), right);
-      const U128 reciprocal = fixed_reciprocals[static_cast<std::size_t>(k - 1)];
-      p = r.negative ? add(reciprocal, rp) : subtract(reciprocal, rp);
+      const U128 term = fixed_log2e_reciprocals[static_cast<std::size_t>(k - 1)];
+      p = r.negative ? add(term, rp) : subtract(term, rp);
     }
     for (; k >= 1; --k) {
       const U128 rp = shift_right(product_top_short(fraction, p), right);
-      const U128 reciprocal = fixed_reciprocals[static_cast<std::size_t>(k - 1)];
-      p = r.negative ? add(reciprocal, rp) : subtract(reciprocal, rp);
+      const U128 term = fixed_log2e_reciprocals[static_cast<std::size_t>(k - 1)];
+      p = r.negative ? add(term, rp) : subtract(term, rp);
     }
     const int lead = leading_zeros(p);
     const U128 normal = shift_left(p, lead);
@@ -85,7 +98,7 @@ Big<N> ln_1p(const Big<N>& r) {
     for (int k = n - 1; k >= 1; --k) {
       p = add(big_from<N>(reciprocals[k - 1]), negated(multiply(r, p)));
     }
-    return multiply(r, p);
+    return multiply(multiply(r, p), big_from<N>(log2e_constant));
   }
 }
 
@@ -155,7 +168,6 @@ inline Big<2> exponent_plus_step(int k, const BigConstant& l) {
 template <int N>
 Big<N> log2_of(const Big<N>& x) {
   const Big<N> one = big_from_integer<N>(1);
-  const Big<N> log2e = big_from<N>(log2e_constant);
   // Only an x within 2^-7 of 1 can have |x - 1| < 2^-8: the rest skip the
   // subtraction.
   const std::uint64_t top = x.limb[N - 1];
@@ -163,7 +175,7 @@ Big<N> log2_of(const Big<N>& x) {
       (x.exponent == -1 && top >= ~std::uint64_t{0} << 57)) {
     const Big<N> t = add(x, negated(one));
     if (is_zero(t)) return {};
-    if (t.exponent < -8) return multiply(ln_1p(t), log2e);
+    if (t.exponent < -8) return log2_1p(t);
   }
   Big<N> m = x;
   m.exponent = 0;
@@ -182,7 +194,7 @@ Big<N> log2_of(const Big<N>& x) {
     whole = add(big_from_integer<N>(x.exponent), big_from<N>(step.log2));
   }
   if (is_zero(r)) return whole;
-  return add(whole, multiply(ln_1p(r), log2e));
+  return add(whole, log2_1p(r));
 }
 
 // 2^x - 1 for |x| <= 1: x = j/128 + f with |f| <= 1/256, and
