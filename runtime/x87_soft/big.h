@@ -118,7 +118,7 @@ constexpr Big<N> negated(Big<N> a) {
 }
 
 // The top 128 bits of the 256-bit product a b, and the 64 below them.
-inline U128 product_top(U128 a, U128 b, std::uint64_t& next) {
+constexpr U128 product_top(U128 a, U128 b, std::uint64_t& next) {
   const U128 p11 = multiply(a.high, b.high);
   const U128 p10 = multiply(a.high, b.low);
   const U128 p01 = multiply(a.low, b.high);
@@ -128,6 +128,15 @@ inline U128 product_top(U128 a, U128 b, std::uint64_t& next) {
   const std::uint64_t carry = less(m2, middle) ? 1 : 0;
   next = m2.low;
   return add(p11, {carry, m2.high});
+}
+
+// The top 128 bits of a b without the low halves' product: at most 2 short
+// of product_top's.
+inline U128 product_top_short(U128 a, U128 b) {
+  const U128 p10 = multiply(a.high, b.low);
+  const U128 middle = add(p10, multiply(a.low, b.high));
+  const std::uint64_t carry = less(middle, p10) ? 1 : 0;
+  return add(multiply(a.high, b.high), {carry, middle.high});
 }
 
 // Big<2>, the common width, in straight-line code.

@@ -43,23 +43,49 @@ inline constexpr std::array<U128, std::size(inverse_factorials)> fixed_inverse_f
   return table;
 }();
 
-// ln(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
-// Horner's scheme: p_n = 1/n, p_k = 1/k - r p_(k+1), ln(1 + r) = r p_1.
-// In Big<2> every p_k lies in (0.99, 1.01] / k, so they are carried in
-// fixed point (127 fraction bits, a step truncates by under two of them),
-// r p_(k+1) from the top half of one 128 by 128-bit product.
+// The first step of a Big<2> series that the top halves alone carry.
+inline constexpr int tail_start = 8;
+
+// log2(e) / k for k = 1, 2, ... in the same fixed point (all below 2): the
+// product of the two truncated values, short by under 2^-125.
+inline constexpr std::array<U128, std::size(reciprocals)> fixed_log2e_reciprocals = [] {
+  std::array<U128, std::size(reciprocals)> table{};
+  const U128 log2e{log2e_constant.limbs[0], log2e_constant.limbs[1]};  // log2(e) 2^127
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    std::uint64_t next = 0;
+    const U128 top = product_top(fixed_reciprocals[i], log2e, next);  // log2(e) / k 2^126
+    table[i] = {(top.high << 1) | (top.low >> 63), (top.low << 1) | (next >> 63)};
+  }
+  return table;
+}();
+
+// log2(1 + r) for |r| < 2^-8, truncated within 2^-(64 N - 16), relatively.
+// Horner's scheme: p_n = c/n, p_k = c/k - r p_(k+1), log2(1 + r) = r p_1
+// with c = log2(e). In Big<2> every p_k lies in (0.99, 1.01] c / k, so they
+// are carried in fixed point (127 fraction bits, a step truncates by under
+// two of them), r p_(k+1) from the top half of one 128 by 128-bit product.
 template <int N>
-Big<N> ln_1p(const Big<N>& r) {
+Big<N> log2_1p(const Big<N>& r) {
   const int n = std::min(series_terms(64 * N - 16, r.exponent), static_cast<int>(std::size(reciprocals)));
   if constexpr (N == 2) {
     const U128 fraction{r.limb[1], r.limb[0]};
     const int right = -r.exponent - 1;  // r p = (fraction p / 2^128) / 2^right, right >= 8
-    U128 p = fixed_reciprocals[static_cast<std::size_t>(n - 1)];
-    for (int k = n - 1; k >= 1; --k) {
-      std::uint64_t unused;
-      const U128 rp = shift_right(product_top(fraction, p, unused), right);
-      const U128 reciprocal = fixed_reciprocals[static_cast<std::size_t>(k - 1)];
-      p = r.negative ? add(reciprocal, rp) : subtract(reciprocal, rp);
+    U128 p = fixed_log2e_reciprocals[static_cast<std::size_t>(n - 1)];
+    // An error e in p_k reaches p_1 as e |r|^(k-1) < e 2^(-8 (k-1)): from
+    // k = 8 up the product of the top halves alone (short by under 2^-61
+    // before the shift, 2^-69 after) stays below 2^-125 there; below k = 8
+    // the product leaves out only the low halves' (under 2^-126 before the
+    // shift).
+    int k = n - 1;
+    for (; k >= tail_start; --k) {
+      const U128 rp = shift_right(multiply(fraction.high, p.high), right);
+      const U128 term = fixed_log2e_reciprocals[static_cast<std::size_t>(k - 1)];
+      p = r.negative ? add(term, rp) : subtract(term, rp);
+    }
+    for (; k >= 1; --k) {
+      const U128 rp = shift_right(product_top_short(fraction, p), right);
+      const U128 term = fixed_log2e_reciprocals[static_cast<std::size_t>(k - 1)];
+      p = r.negative ? add(term, rp) : subtract(term, rp);
     }
     const int lead = leading_zeros(p);
     const U128 normal = shift_left(p, lead);
@@ -72,7 +98,7 @@ Big<N> ln_1p(const Big<N>& r) {
     for (int k = n - 1; k >= 1; --k) {
       p = add(big_from<N>(reciprocals[k - 1]), negated(multiply(r, p)));
     }
-    return multiply(r, p);
+    return multiply(multiply(r, p), big_from<N>(log2e_constant));
   }
 }
 
@@ -110,13 +136,38 @@ inline Big<2> reduced_by_step(const Big<2>& x, std::uint64_t fraction) {
   return r;
 }
 
+// k + l for the table's 0 < l < 1, in fixed point with 128 fraction bits:
+// l loses its bits below them (under 2^-128), and so does the sum, whose
+// magnitude is at least 1 - l > 2^-9 where k = -1.
+inline Big<2> exponent_plus_step(int k, const BigConstant& l) {
+  const U128 fraction = shift_right(U128{l.limbs[0], l.limbs[1]}, -(l.exponent + 1));
+  if (k == 0) return big_from<2>(l);
+  const auto units = static_cast<std::uint64_t>(k < 0 ? -static_cast<long long>(k) : k);
+  U192 sum{units, fraction.high, fraction.low};
+  if (k < 0) {  // units - fraction, the fraction not zero
+    const U128 below = add({~fraction.high, ~fraction.low}, {0, 1});  // 2^128 - fraction
+    sum = {units - 1, below.high, below.low};
+  }
+  int lead;
+  if (sum.high != 0) {
+    lead = std::countl_zero(sum.high);
+  } else {
+    lead = 64 + std::countl_zero(sum.middle);
+  }
+  sum = shift_left_192(sum, lead);
+  Big<2> r;
+  r.negative = k < 0;
+  r.exponent = 63 - lead;
+  r.limb = {sum.middle, sum.high};
+  return r;
+}
+
 // log2 x for x > 0: near 1 the series of x - 1 (exact), elsewhere
 // x = 2^k m, log2 x = k + log2(2^64 / F) + log2(m F / 2^64) with F from the
 // table of m's first eight fraction bits.
 template <int N>
 Big<N> log2_of(const Big<N>& x) {
   const Big<N> one = big_from_integer<N>(1);
-  const Big<N> log2e = big_from<N>(log2e_constant);
   // Only an x within 2^-7 of 1 can have |x - 1| < 2^-8: the rest skip the
   // subtraction.
   const std::uint64_t top = x.limb[N - 1];
@@ -124,7 +175,7 @@ Big<N> log2_of(const Big<N>& x) {
       (x.exponent == -1 && top >= ~std::uint64_t{0} << 57)) {
     const Big<N> t = add(x, negated(one));
     if (is_zero(t)) return {};
-    if (t.exponent < -8) return multiply(ln_1p(t), log2e);
+    if (t.exponent < -8) return log2_1p(t);
   }
   Big<N> m = x;
   m.exponent = 0;
@@ -136,9 +187,14 @@ Big<N> log2_of(const Big<N>& x) {
   } else {
     r = add(multiply(m, big_from<N>(false, -1, step.fraction)), negated(one));
   }
-  const Big<N> whole = add(big_from_integer<N>(x.exponent), big_from<N>(step.log2));
+  Big<N> whole;
+  if constexpr (N == 2) {
+    whole = exponent_plus_step(x.exponent, step.log2);
+  } else {
+    whole = add(big_from_integer<N>(x.exponent), big_from<N>(step.log2));
+  }
   if (is_zero(r)) return whole;
-  return add(whole, multiply(ln_1p(r), log2e));
+  return add(whole, log2_1p(r));
 }
 
 // 2^x - 1 for |x| <= 1: x = j/128 + f with |f| <= 1/256, and
@@ -161,9 +217,14 @@ Big<N> exp2_minus_1_of(const Big<N>& x, int j) {
     const U128 fraction{g.limb[1], g.limb[0]};
     const int right = -g.exponent - 1;  // g q = (fraction q / 2^128) / 2^right, right >= 8
     U128 p = fixed_inverse_factorials[static_cast<std::size_t>(n)];
-    for (int i = n - 1; i >= 1; --i) {
-      std::uint64_t unused;
-      const U128 gp = shift_right(product_top(fraction, p, unused), right);
+    int i = n - 1;
+    for (; i >= tail_start; --i) {  // the tail as in ln_1p: |g| < 2^-8 too
+      const U128 gp = shift_right(multiply(fraction.high, p.high), right);
+      const U128 term = fixed_inverse_factorials[static_cast<std::size_t>(i)];
+      p = g.negative ? subtract(term, gp) : add(term, gp);
+    }
+    for (; i >= 1; --i) {
+      const U128 gp = shift_right(product_top_short(fraction, p), right);
       const U128 term = fixed_inverse_factorials[static_cast<std::size_t>(i)];
       p = g.negative ? subtract(term, gp) : add(term, gp);
     }

@@ -324,7 +324,7 @@ std::uint64_t integer_root(U128 m, U128& remainder) {
 using wide::Big;
 using wide::big_from;
 using wide::exp2_minus_1_of;
-using wide::ln_1p;
+using wide::log2_1p;
 using wide::log2_of;
 
 // Only the rare second evaluation is counted: a count of every call would be
@@ -601,10 +601,9 @@ UnitResult<Extended> y_log2_1p(Extended y, Extended t) {
   return irrational_result([&](auto width) {
     constexpr int n = decltype(width)::value;
     const Big<n> u = big_from<n>(a.sign, a.exponent, a.significand);
-    const Big<n> log2e = big_from<n>(wide::log2e_constant);
     // 1 + t is exact for the t of the instruction's range, and its logarithm
     // goes through the table; a smaller t takes the series directly.
-    const Big<n> l = a.exponent < -8 ? wide::multiply(ln_1p(u), log2e)
+    const Big<n> l = a.exponent < -8 ? log2_1p(u)
                                      : log2_of(wide::add(wide::big_from_integer<n>(1), u));
     return wide::multiply(big_from<n>(b.sign, b.exponent, b.significand), l);
   });
