@@ -126,8 +126,10 @@ std::optional<Key> KeyDecoder::next_key(InputGap gap) {
     const std::optional<Key> key =
         source_ == KeySource::terminal ? next_terminal_key(gap) : next_stream_key();
     if (key) return key;
-    if (sequence_open()) return std::nullopt;
-    // Otherwise a swallowed LF: go on with the next byte.
+    // A swallowed LF: go on with the next byte, unless a sequence after it
+    // still waits for its rest. Once the wait is over that sequence is
+    // decided now, not held back until another key comes.
+    if (gap == InputGap::open && sequence_open()) return std::nullopt;
   }
   return std::nullopt;
 }

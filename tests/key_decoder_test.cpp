@@ -152,6 +152,19 @@ TEST(TerminalKeyDecoder, UnfinishedSequenceWaitsForMoreBytes) {
   EXPECT_TRUE(decoder.empty());
 }
 
+// Read after the wait has run out, the sequence behind a CR LF is decided at
+// once: nothing stays held for a key that may never come.
+TEST(TerminalKeyDecoder, SequenceAfterASwallowedLfIsDecidedOnceTheWaitIsOver) {
+  for (const std::string_view bytes : {"\r\n\x1b", "\r\n\x1b[", "\r\n\xc3"}) {
+    KeyDecoder decoder(KeySource::terminal);
+    decoder.feed(bytes);
+    std::string out;
+    take_all(decoder, InputGap::elapsed, out);
+    EXPECT_EQ(out, bytes.size() == 3 && bytes[2] == '\x1b' ? "Enter Esc" : "Enter 0") << out;
+    EXPECT_TRUE(decoder.empty());
+  }
+}
+
 TEST(TerminalKeyDecoder, ClearDropsBytesAndTheCrJustSeen) {
   KeyDecoder decoder(KeySource::terminal);
   decoder.feed("\r12\x1b[");
