@@ -29,6 +29,17 @@ struct DecimalDigits {
 
 inline constexpr int decimal_integer_digits = 18;
 
+// 10^0 to 10^18: the scales of the generator's working integer.
+inline constexpr std::array<std::uint64_t, decimal_integer_digits + 1> whole_powers_of_ten = [] {
+  std::array<std::uint64_t, decimal_integer_digits + 1> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // "00" to "99": two digits for each division, half the divisions of one at a time.
 inline constexpr std::array<char, 200> digit_pairs = [] {
   std::array<char, 200> pairs{};

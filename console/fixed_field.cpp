@@ -204,24 +204,14 @@ void fill_blocks(char* p, std::size_t n, char c) {
   for (std::size_t i = 0; i < n; i += sizeof block) std::memcpy(p + i, block, sizeof block);
 }
 
-constexpr std::array<std::uint64_t, decimal_integer_digits + 1> powers_of_ten = [] {
-  std::array<std::uint64_t, decimal_integer_digits + 1> powers{};
-  std::uint64_t power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 // x / 10^q for each q of the table, a division by a constant each, which
 // compiles to a multiplication: a shorter wait than a division by a variable.
 template <std::size_t... q>
 constexpr auto dividers(std::index_sequence<q...>) {
   return std::array<std::uint64_t (*)(std::uint64_t), sizeof...(q)>{
-      [](std::uint64_t x) { return x / powers_of_ten[q]; }...};
+      [](std::uint64_t x) { return x / whole_powers_of_ten[q]; }...};
 }
-constexpr auto divided_by_power_of_ten = dividers(std::make_index_sequence<powers_of_ten.size()>());
+constexpr auto divided_by_power_of_ten = dividers(std::make_index_sequence<whole_powers_of_ten.size()>());
 
 // The digits of v, two at a time, ending just before `end`, over '0's already
 // there: as many as v has, not the '0's in front of them.
@@ -261,9 +251,9 @@ bool round_places(PlacedDigits& p, int kept) {
   // Half a unit of the last kept digit added: the next digit is 5 or more
   // exactly when the sum reaches the next unit.
   const auto dropped = static_cast<std::size_t>(p.count - kept_digits);
-  p.value = divided_by_power_of_ten[dropped](p.value + powers_of_ten[dropped] / 2);
+  p.value = divided_by_power_of_ten[dropped](p.value + whole_powers_of_ten[dropped] / 2);
   p.count = kept_digits;
-  if (p.value != powers_of_ten[static_cast<std::size_t>(kept_digits)]) return false;
+  if (p.value != whole_powers_of_ten[static_cast<std::size_t>(kept_digits)]) return false;
   // The carry ran out of the digits: it lands on the '0' in front of them, or
   // in a new first position. Either way a '1' now leads the digits.
   ++p.count;
@@ -605,7 +595,7 @@ void not_finite_field(std::string& out, const NumberField& f, std::string_view l
   }
   const int shift = 63 + extended_exponent_bias - static_cast<int>(bits.biased_exponent);  // |value| = m / 2^shift
   if (shift < least_shift) return false;
-  const std::uint64_t power = powers_of_ten[static_cast<std::size_t>(fraction)];
+  const std::uint64_t power = whole_powers_of_ten[static_cast<std::size_t>(fraction)];
   const std::uint64_t upper = (bits.significand >> 32) * power;
   const std::uint64_t lower = (bits.significand & 0xffffffffu) * power;
   std::uint64_t low = lower + (upper << 32);  // m * 10^F = high:low, below 2^94
@@ -644,7 +634,7 @@ void compose_positions(std::string& out, const NumberField& f, bool negative, st
   // V's digits: floor(log10 2^bits) or one less, from its bit length, and one
   // comparison (none for V = 0).
   const int guess = std::min((static_cast<int>(std::bit_width(positions)) * 1233) >> 12, decimal_integer_digits);
-  const int digits = guess + (positions >= powers_of_ten[static_cast<std::size_t>(guess)] ? 1 : 0);
+  const int digits = guess + (positions >= whole_powers_of_ten[static_cast<std::size_t>(guess)] ? 1 : 0);
   const int integer = std::clamp(digits - fraction, 0, decimal_integer_digits - fraction);
   const bool zero_integer = integer == 0 && (digit_room >= 1 || fraction == 0);
   if (!f.thousands && integer + fraction <= DigitWords::digits) {

@@ -14,16 +14,6 @@
 namespace kelvo {
 namespace {
 
-constexpr std::array<std::uint64_t, decimal_integer_digits + 1> powers_of_ten = [] {
-  std::array<std::uint64_t, decimal_integer_digits + 1> powers{};
-  std::uint64_t power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 // The last `count` digits of v, '0's in front included, ending just before
 // `end`, two at a time.
 void put_digits(char* end, std::uint64_t v, int count) {
@@ -43,7 +33,7 @@ std::size_t put_plain(char* out, std::uint64_t q, int s, int e) {
     return static_cast<std::size_t>(e);
   }
   if (e > 0) {
-    const std::uint64_t scale = powers_of_ten[static_cast<std::size_t>(s - e)];
+    const std::uint64_t scale = whole_powers_of_ten[static_cast<std::size_t>(s - e)];
     put_digits(out + e, q / scale, e);
     out[e] = '.';
     put_digits(out + s + 1, q % scale, s - e);
@@ -58,7 +48,7 @@ std::size_t put_plain(char* out, std::uint64_t q, int s, int e) {
 std::size_t put_exponent_form(char* out, std::uint64_t q, int s, int e) {
   std::size_t size = 0;
   if (s > 1) {
-    const std::uint64_t scale = powers_of_ten[static_cast<std::size_t>(s - 1)];
+    const std::uint64_t scale = whole_powers_of_ten[static_cast<std::size_t>(s - 1)];
     out[0] = static_cast<char>('0' + q / scale);
     out[1] = '.';
     put_digits(out + s + 1, q % scale, s - 1);
@@ -102,9 +92,9 @@ FreeNumberText free_number_text(Extended value, int n) {
   int s = decimal_integer_digits;
   int e = y.exponent;
   if (n < decimal_integer_digits) {
-    q = (q / powers_of_ten[static_cast<std::size_t>(decimal_integer_digits - 1 - n)] + 5) / 10;
+    q = (q / whole_powers_of_ten[static_cast<std::size_t>(decimal_integer_digits - 1 - n)] + 5) / 10;
     s = n;
-    if (q == powers_of_ten[static_cast<std::size_t>(n)]) {  // the carry ran out of the first digit
+    if (q == whole_powers_of_ten[static_cast<std::size_t>(n)]) {  // the carry ran out of the first digit
       q = 1;
       s = 1;
       ++e;
