@@ -77,7 +77,6 @@ void record_trapped_status(ArithmeticEnvironment& env, std::uint16_t status, Ope
 Extended extended_product(Extended a, Extended b) { return x87::multiply_unflagged(a, b); }
 Extended extended_quotient(Extended a, Extended b) { return x87::divide_unflagged(a, b); }
 Extended extended_sum(Extended a, Extended b) { return x87::add_unflagged(a, b); }
-Extended extended_difference(Extended a, Extended b) { return x87::subtract_unflagged(a, b); }
 Extended extended_nearest_whole(Extended x) { return x87::round_to_whole_unflagged(x); }
 
 namespace {

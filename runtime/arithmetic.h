@@ -42,7 +42,6 @@ void clear_arithmetic_flags();
 Extended extended_product(Extended a, Extended b);
 Extended extended_quotient(Extended a, Extended b);
 Extended extended_sum(Extended a, Extended b);
-Extended extended_difference(Extended a, Extended b);  // a - b
 
 // x rounded to a whole number, to nearest, ties to even, with no exception
 // counted (as extended_product).

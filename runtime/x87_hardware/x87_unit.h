@@ -196,7 +196,6 @@ inline UnitResult<long double> scale(long double x, long double n) {
 // than an asm statement that clears and reads the flags. A comparison gives
 // the condition codes of compare.
 inline long double add_unflagged(long double a, long double b) { return a + b; }
-inline long double subtract_unflagged(long double a, long double b) { return a - b; }
 inline long double multiply_unflagged(long double a, long double b) { return a * b; }
 inline long double divide_unflagged(long double a, long double b) { return a / b; }
 inline long double round_to_whole_unflagged(long double x) {

@@ -61,7 +61,6 @@ void set_narrow_evaluation(bool on);
 
 // Steps whose flags nobody reads (the hardware's compiled operations).
 inline Extended add_unflagged(Extended a, Extended b) { return add(a, b).value; }
-inline Extended subtract_unflagged(Extended a, Extended b) { return subtract(a, b).value; }
 inline Extended multiply_unflagged(Extended a, Extended b) { return multiply(a, b).value; }
 inline Extended divide_unflagged(Extended a, Extended b) { return divide(a, b).value; }
 inline Extended round_to_whole_unflagged(Extended x) { return round_to_whole(x).value; }
