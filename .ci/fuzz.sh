@@ -15,21 +15,15 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # libFuzzer's runtime comes with clang's runtime libraries (Debian's
-# libclang-rt-N-dev for clang N); try a link before installing anything.
+# libclang-rt-N-dev for clang N): a link that fails says so before the build.
 fuzzer_links() {
   command -v clang++ >/dev/null || return 1
   printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
     >"$scratch/probe.cpp"
   clang++ -fsanitize=fuzzer,address,undefined "$scratch/probe.cpp" -o "$scratch/probe" 2>/dev/null
 }
-if ! fuzzer_links; then
-  apt-get update -qq
-  command -v clang++ >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang
-  major=$(clang++ -dumpversion | cut -d. -f1)
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "libclang-rt-$major-dev" ||
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "libfuzzer-$major-dev"
-  fuzzer_links
-fi
+.ci/install fuzz
+fuzzer_links || { echo "fuzz: clang cannot link a libFuzzer target" >&2; exit 1; }
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --workflow --preset fuzz

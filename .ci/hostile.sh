@@ -15,10 +15,7 @@ user="kelvo-hostile"
 
 if [ -z "${KELVO_HOSTILE_DIR:-}" ]; then
   [ "$(id -u)" = 0 ] || { echo "hostile.sh: needs root (a mount namespace, devices, another user)" >&2; exit 1; }
-  if ! command -v strace >/dev/null; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq strace
-  fi
+  .ci/install hostile
   if [ ! -x "$kelvo" ]; then
     cmake --preset default >/dev/null
     cmake --build --preset default --target kelvo

@@ -8,16 +8,7 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=$source_dir/build-package
 
-need=()
-command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-command -v groff >/dev/null || need+=(groff)
-command -v mandoc >/dev/null || need+=(mandoc)
-command -v lintian >/dev/null || need+=(lintian)
-[ -r /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq "${need[@]}"
-fi
+.ci/install package
 
 version=$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 revision=1   # KELVO_PACKAGE_RELEASE's default

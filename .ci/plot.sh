@@ -7,10 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v rsvg-convert >/dev/null; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq librsvg2-bin
-fi
+.ci/install plot
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

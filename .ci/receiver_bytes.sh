@@ -7,26 +7,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-echo 'int main() {}' | g++ -m32 -x c++ - -o /dev/null 2>/dev/null || need+=(g++-multilib)
-command -v aarch64-linux-gnu-g++ >/dev/null || need+=(g++-aarch64-linux-gnu)
-command -v qemu-aarch64 >/dev/null || need+=(qemu-user)
-command -v x86_64-w64-mingw32-g++ >/dev/null || need+=(g++-mingw-w64-x86-64)
-command -v wine >/dev/null || need+=(wine wine64)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+.ci/install i386 aarch64 cross windows
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 sources="tests/receiver_bytes.cpp receiver/double_double.cpp receiver/receiver_figures.cpp"
 flags="-std=c++20 -O2 -ffp-contract=off -fno-fast-math -I. -static"
 g++ $flags $sources -o "$out/x86_64"
-# Debian's multilib headers lack a 32-bit asm/; the x86-64 one serves.
-g++ -m32 -msse2 -mfpmath=sse $flags -idirafter /usr/include/x86_64-linux-gnu $sources -o "$out/i386"
+i686-linux-gnu-g++ -msse2 -mfpmath=sse $flags $sources -o "$out/i386"
 aarch64-linux-gnu-g++ $flags $sources -o "$out/aarch64"
-x86_64-w64-mingw32-g++ $flags $sources -o "$out/windows.exe"
+x86_64-w64-mingw32-g++-posix $flags $sources -o "$out/windows.exe"
 
 python3 - > "$out/rows" <<'PY'
 import random

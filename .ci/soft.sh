@@ -4,8 +4,5 @@
 # and 2^x - 1 with MPFR's (libmpfr-dev, for that test only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -e /usr/include/mpfr.h ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libmpfr-dev
-fi
+.ci/install soft
 cmake --workflow --preset soft

@@ -7,21 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-command -v emcc >/dev/null || need+=(emscripten)
-command -v chromium >/dev/null || need+=(chromium)
-command -v node >/dev/null || need+=(nodejs)
-command -v npm >/dev/null || need+=(npm)
-[ -e /usr/include/fmt/format.h ] || need+=(libfmt-dev)  # the decimal text, header-only
-command -v python3 >/dev/null || need+=(python3)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -q "${need[@]}" >/dev/null
-fi
+.ci/install web
 
-# Debian's emscripten finds its JavaScript modules there also under another
-# node; its own cache is prebuilt and stays where it is.
-export NODE_PATH=/usr/share/nodejs
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 build=build-wasm
 

@@ -10,6 +10,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 
 KELVO = sys.argv[1]
 # A sanitized program reserves its shadow memory at start, which no address
@@ -65,11 +66,32 @@ else:
 
 # A process limit binds a user other than root: with one process allowed, no
 # worker thread can be made and the calling thread does the whole sweep.
+# The build tree may be one that only its owner can enter (a clone in /root or
+# in a directory of mode 0700), so that user runs a copy in a folder of its own.
+def reachable_by_others(path):
+    path = os.path.abspath(path)
+    while True:
+        if not os.stat(path).st_mode & 0o001:
+            return False
+        parent = os.path.dirname(path)
+        if parent == path:
+            return True
+        path = parent
+
+
 if os.geteuid() == 0 and shutil.which("setpriv") and shutil.which("prlimit"):
-    run = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                          "prlimit", "--nproc=1", KELVO, *small], capture_output=True)
-    check(run.returncode == 0 and run.stdout == whole,
-          f"thread limit: status {run.returncode}, {run.stderr!r}")
+    with tempfile.TemporaryDirectory() as scratch:
+        os.chmod(scratch, 0o755)
+        program = os.path.join(scratch, "kelvo")
+        shutil.copy(KELVO, program)
+        os.chmod(program, 0o755)
+        if not reachable_by_others(scratch):
+            print(f"skipped the thread limit: user nobody cannot reach {scratch}")
+        else:
+            run = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                  "prlimit", "--nproc=1", program, *small], capture_output=True)
+            check(run.returncode == 0 and run.stdout == whole,
+                  f"thread limit: status {run.returncode}, {run.stderr!r}")
 
 for failure in failures:
     print("FAIL:", failure)

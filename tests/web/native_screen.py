@@ -68,11 +68,23 @@ def main():
             written.extend(chunk)
             wait_s = 0
 
+    status = None
+
+    # A poll that finds the child ended reaps it: its status is kept here, since
+    # no later wait can have it.
+    def reap(flags):
+        nonlocal status
+        if status is None:
+            got, result = os.waitpid(pid, flags)
+            if got == pid:
+                status = result
+        return status is not None
+
     def settle(before):
         deadline = time.monotonic() + LIMIT_S
         while time.monotonic() < deadline:
             drain(0.005)
-            if ended or os.waitpid(pid, os.WNOHANG) != (0, 0):
+            if ended or reap(os.WNOHANG):
                 return False
             if switches(pid) > before and waits_for_key(pid):
                 drain(0)
@@ -88,8 +100,12 @@ def main():
         running = settle(before)
     if running:
         raise SystemExit('native_screen: the program still waits for keys after the last one')
-    drain(0.2)
-    _, status = os.waitpid(pid, 0)
+    reap(0)
+    # Once the child has ended, the terminal's last bytes are there to read and
+    # then its end (EIO): read up to that end, not for a guessed while.
+    deadline = time.monotonic() + LIMIT_S
+    while not ended and time.monotonic() < deadline:
+        drain(deadline - time.monotonic())
     code = os.waitstatus_to_exitcode(status)
     json.dump({'bytes': base64.b64encode(bytes(written)).decode(), 'status': code if code >= 0 else 128 - code},
               sys.stdout)
