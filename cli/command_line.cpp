@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "cli/run_request.h"
 #include "console/diagnostic.h"
 #include "console/number_syntax.h"
+#include "platform/file_input.h"
 #include "runtime/arithmetic.h"
 #include "sweep/environments.h"
 
@@ -30,6 +32,13 @@ enum OptionCode : int {
   environment_code,
   receiver_nf_code,
   snr_code,
+  antenna_loss_code,
+  antenna_temperature_code,
+  line_loss_code,
+  line_temperature_code,
+  max_degradation_code,
+  crossover_code,
+  frequencies_code,
   plot_code,
 };
 
@@ -47,8 +56,8 @@ std::vector<OptionRow> make_option_rows() {
   const std::string plot_points = std::to_string(max_plot_points);
   const std::string bound = message_number(max_receiver_db);
   return {
-      {"frequency", 'f', "MHZ", "frequency in MHz; the model spans 0.3 to 1000", 'f'},
-      {"bandwidth", 'b', "KHZ", "receiver bandwidth in kHz", 'b'},
+      {"frequency", 'f', "MHZ", "frequency in MHz, or with a unit (Hz, kHz, MHz, GHz, k, M, G); the model spans 0.3 to 1000", 'f'},
+      {"bandwidth", 'b', "KHZ", "receiver bandwidth in kHz, or with a unit (Hz, kHz, MHz, k, M)", 'b'},
       {"noise", 'n', "DBW_PER_HZ", "noise density for the report in dBW/Hz: negative, such as -170", 'n'},
       {"format", 0, "FORMAT",
        format_list() + "; the default is screen (the dialogue), or csv with --sweep", format_code},
@@ -60,6 +69,23 @@ std::vector<OptionRow> make_option_rows() {
       {"receiver-nf", 0, "DB", "add the receiver's figures for this noise figure (0 to " + bound + " dB)",
        receiver_nf_code},
       {"snr", 0, "DB", "S/N for the receiver's signal columns (10 by default)", snr_code},
+      {"antenna-loss", 0, "DB", "loss of the antenna circuit (0 by default); adds the system noise temperature",
+       antenna_loss_code},
+      {"antenna-temperature", 0, "K", "physical temperature of the antenna circuit's loss (290 by default)",
+       antenna_temperature_code},
+      {"line-loss", 0, "DB", "loss of the line to the receiver (0 by default); adds the system noise temperature",
+       line_loss_code},
+      {"line-temperature", 0, "K", "physical temperature of the line's loss (290 by default)",
+       line_temperature_code},
+      {"max-degradation", 0, "DB",
+       "add each environment's largest receiver noise figure that raises the floor by at most DB (above 0)",
+       max_degradation_code},
+      {"crossover", 0, "",
+       "one record per environment instead of rows: where its noise meets the system's own (needs --receiver-nf)",
+       crossover_code},
+      {"frequencies", 0, "FILE",
+       "the frequencies of FILE (- for standard input), one a line, in its order; at most " + points,
+       frequencies_code},
       {"plot", 0, "FILE.svg",
        "write a chart of the noise factors instead of rows (-b only sets its title); excludes "
        "--format and -f; at most " + plot_points + " points",
@@ -139,6 +165,58 @@ std::string unnameable_value(Extended value) {
   return {};
 }
 
+// What a value with a unit is in the option's own unit (MHz or kHz): the
+// factor it is multiplied by, or divided by where divide is set. The longer
+// names first, so that "kHz" is not taken for "Hz".
+struct Unit {
+  std::string_view name;  // lower case; matched in any case
+  std::int64_t factor;
+  bool divide;
+};
+
+constexpr Unit frequency_units[] = {{"ghz", 1000, false}, {"mhz", 1, false}, {"khz", 1000, true},
+                                    {"hz", 1'000'000, true}, {"g", 1000, false}, {"m", 1, false},
+                                    {"k", 1000, true}};
+constexpr Unit bandwidth_units[] = {{"mhz", 1000, false}, {"khz", 1, false}, {"hz", 1000, true},
+                                    {"m", 1000, false}, {"k", 1, false}};
+
+bool ends_with_folded(std::string_view text, std::string_view lower) {
+  if (text.size() <= lower.size()) return false;
+  const std::string_view end = text.substr(text.size() - lower.size());
+  for (std::size_t i = 0; i < lower.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(end[i])) != lower[i]) return false;
+  return true;
+}
+
+// A number with an optional unit, in the option's own unit: the number
+// syntax's value scaled by the unit's power of ten, rounded once.
+struct Quantity {
+  std::optional<Extended> value;
+  bool unit_given = false;
+};
+
+template <std::size_t n>
+Quantity parse_quantity(std::string_view text, const Unit (&units)[n]) {
+  for (const Unit& unit : units) {
+    if (!ends_with_folded(text, unit.name)) continue;
+    const std::optional<Extended> number = parse_whole_number(text.substr(0, text.size() - unit.name.size()));
+    if (!number) return {};
+    const Extended factor = extended_from_integer(unit.factor);
+    if (unit.factor == 1) return {number, true};
+    return {unit.divide ? extended_quotient(*number, factor) : extended_product(*number, factor), true};
+  }
+  return {parse_whole_number(text), false};
+}
+
+// The text of a value with its unit taken off, for the reasons why it is no
+// number.
+template <std::size_t n>
+std::string_view without_unit(std::string_view text, const Unit (&units)[n]) {
+  for (const Unit& unit : units)
+    if (ends_with_folded(text, unit.name)) return text.substr(0, text.size() - unit.name.size());
+  return text;
+}
+
 // FROM:TO:POINTS; an empty text means the value is good.
 std::string parse_sweep(std::string_view text, SweepRange& range) {
   const std::size_t first = text.find(':');
@@ -149,9 +227,9 @@ std::string parse_sweep(std::string_view text, SweepRange& range) {
                                     text.substr(second + 1)};
   std::optional<Extended> values[3];
   for (int i = 0; i < 3; ++i) {
-    values[i] = parse_whole_number(parts[i]);
+    values[i] = i < 2 ? parse_quantity(parts[i], frequency_units).value : parse_whole_number(parts[i]);
     if (!values[i]) {
-      const std::string why = why_not_a_number(parts[i]);
+      const std::string why = why_not_a_number(i < 2 ? without_unit(parts[i], frequency_units) : parts[i]);
       return why == "not a number" ? "FROM, TO and POINTS must be numbers" : why;
     }
   }
@@ -179,12 +257,23 @@ bool is_chart_name(std::string_view name) {
   return end == ".svg";
 }
 
+// What the checks of the whole line need to know of how it was written.
+struct Written {
+  bool format_given = false;
+  std::string sweep_text;               // for a message about the points of a chart
+  std::string frequency = "-f", bandwidth = "-b";  // the options as written
+  bool unit_given = false;              // on -f or -b
+  std::string loss_option;              // the first loss or temperature option given
+};
+
 // A chart: over a sweep (its own by default); it draws no signal power, so
-// --snr has nothing to change there.
+// --snr has nothing to change there, nor a degradation limit or crossings.
 std::string check_plot(const RunRequest& r, bool format_given, std::string_view sweep_text) {
   if (format_given) return usage_line("--plot and --format exclude each other");
   if (r.frequency) return usage_line("--plot and --frequency exclude each other");
   if (r.snr_db) return usage_line("--snr does not go with --plot");
+  if (r.max_degradation_db) return usage_line("--max-degradation does not go with --plot");
+  if (r.crossover) return usage_line("--crossover does not go with --plot");
   if (r.sweep && r.sweep->points > max_plot_points)
     return bad_value("--sweep", sweep_text, "a chart takes at most " + std::to_string(max_plot_points) + " POINTS");
   // The frequencies are stored as Singles: ends that store alike would put
@@ -195,28 +284,37 @@ std::string check_plot(const RunRequest& r, bool format_given, std::string_view 
 }
 
 // The checks that need the whole line.
-std::string check_combination(const RunRequest& r, bool format_given, std::string_view sweep_text) {
+std::string check_combination(const RunRequest& r, const Written& written) {
+  const bool format_given = written.format_given;
   if (r.sweep && r.frequency) return usage_line("--sweep and --frequency exclude each other");
-  if (r.plot_file) return check_plot(r, format_given, sweep_text);
+  if (r.frequencies_file && (r.frequency || r.sweep))
+    return usage_line(std::string("--frequencies and ") + (r.sweep ? "--sweep" : "--frequency") + " exclude each other");
+  if (r.crossover && (r.frequency || r.sweep || r.frequencies_file))
+    return usage_line("--crossover writes one record per environment: it excludes --frequency, --sweep and --frequencies");
   if (r.snr_db && !r.receiver_nf_db) return usage_line("--snr needs --receiver-nf");
+  if (r.losses && !r.receiver_nf_db && !r.max_degradation_db)
+    return usage_line(written.loss_option + " needs --receiver-nf or --max-degradation");
+  if (r.crossover && !r.receiver_nf_db) return usage_line("--crossover needs --receiver-nf");
+  if (r.plot_file) return check_plot(r, format_given, written.sweep_text);
   if (r.format == OutputFormat::screen) {
     // The dialogue's screen has no receiver figures, and shows every environment.
     if (r.receiver_nf_db) return usage_line("--receiver-nf needs a machine format or --plot");
+    if (r.max_degradation_db) return usage_line("--max-degradation needs a machine format");
     if (r.environment_rows) return usage_line("--environment needs a machine format or --plot");
     if (r.sweep && format_given) return usage_line("--sweep needs a machine format (csv, tsv, json or table)");
+    if (r.frequencies_file && format_given)
+      return usage_line("--frequencies needs a machine format (csv, tsv, json or table) or --plot");
+    if (r.crossover && format_given) return usage_line("--crossover needs a machine format (csv, tsv, json or table)");
+    // The dialogue reads its entries in its own units and number syntax.
+    if (written.unit_given) return usage_line("a unit on --frequency or --bandwidth needs a machine format");
     return {};
   }
-  if (!r.frequency && !r.sweep) return usage_line("a machine format needs --frequency or --sweep");
+  if (r.crossover) return {};  // the crossings depend on no frequency or bandwidth
+  if (!r.frequency && !r.sweep && !r.frequencies_file)
+    return usage_line("a machine format needs --frequency, --sweep or --frequencies");
   if (!r.bandwidth) return usage_line("a machine format needs --bandwidth");
   return {};
 }
-
-// What the checks of the whole line need to know of how it was written.
-struct Written {
-  bool format_given = false;
-  std::string sweep_text;               // for a message about the points of a chart
-  std::string frequency = "-f", bandwidth = "-b";  // the options as written
-};
 
 // Runs that never prompt refuse before the run what their failure line could
 // not name, with the value as typed.
@@ -229,6 +327,41 @@ std::string check_stored_values(const RunRequest& r, const Written& written) {
     if (const std::string why = unnameable_value((*value)->value); !why.empty())
       return bad_value(*name, (*value)->text, why);
   }
+  return {};
+}
+
+// The frequencies of the request's file, one a line; blank lines and lines
+// that start with '#' are skipped, and spaces and tabs around a value, and a
+// CR before the line end, are not part of it.
+std::string read_frequency_list(RunRequest& r) {
+  const std::string& path = *r.frequencies_file;
+  const std::string shown = path == "-" ? "standard input" : quoted(path);
+  std::string text;
+  if (const int error = platform::read_whole_file(path, text); error != 0)
+    return usage_line("cannot read the frequencies of " + shown + ": " + std::strerror(error));
+  std::int64_t line_number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    start = end + 1;
+    ++line_number;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const auto bad = [&](const std::string& why) {
+      return usage_line("invalid frequency " + quoted(line) + " in " + shown + ", line " +
+                        std::to_string(line_number) + ": " + why);
+    };
+    const Quantity read = parse_quantity(line, frequency_units);
+    if (!read.value) return bad(why_not_a_number(without_unit(line, frequency_units)));
+    if (extended_order(*read.value, Extended{}) != Comparison::greater) return bad("a frequency must be above 0 MHz");
+    if (const std::string why = unnameable_value(*read.value); !why.empty()) return bad(why);
+    if (static_cast<std::int64_t>(r.frequency_list.size()) == max_listed_frequencies)
+      return usage_line("more than " + std::to_string(max_listed_frequencies) + " frequencies in " + shown);
+    r.frequency_list.push_back(*read.value);
+  }
+  if (r.frequency_list.empty()) return usage_line("no frequencies in " + shown);
   return {};
 }
 
@@ -291,9 +424,49 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
     slot = GivenValue{value, *read};
     return {};
   };
+  auto quantity = [&](std::optional<GivenValue>& slot, const auto& units) -> std::string {
+    const Quantity read = parse_quantity(value, units);
+    if (!read.value) return bad_value(name, value, why_not_a_number(without_unit(value, units)));
+    slot = GivenValue{value, *read.value};
+    written.unit_given = written.unit_given || read.unit_given;
+    return {};
+  };
+  // A loss or a temperature, from 0 to the bound.
+  auto system_value = [&](double Losses::*member, std::string_view what, std::string_view unit) -> std::string {
+    std::optional<GivenValue> given;
+    if (std::string line = number(given); !line.empty()) return line;
+    const Extended v = given->value;
+    const Comparison low = extended_order(v, Extended{});
+    if (low == Comparison::less || low == Comparison::unordered ||
+        extended_order(v, extended_from_double(max_receiver_db)) == Comparison::greater)
+      return bad_value(name, value, std::string(what) + " must be from 0 to " + message_number(max_receiver_db) + " " + std::string(unit));
+    if (!r.losses) r.losses = Losses{};
+    (*r.losses).*member = extended_to_double(magnitude(v));
+    if (written.loss_option.empty()) written.loss_option = name;
+    return {};
+  };
   switch (row.code) {
-    case 'f': written.frequency = name; return number(r.frequency);
-    case 'b': written.bandwidth = name; return number(r.bandwidth);
+    case 'f': written.frequency = name; return quantity(r.frequency, frequency_units);
+    case 'b': written.bandwidth = name; return quantity(r.bandwidth, bandwidth_units);
+    case antenna_loss_code: return system_value(&Losses::antenna_loss_db, "the loss", "dB");
+    case line_loss_code: return system_value(&Losses::line_loss_db, "the loss", "dB");
+    case antenna_temperature_code: return system_value(&Losses::antenna_temperature_k, "the temperature", "K");
+    case line_temperature_code: return system_value(&Losses::line_temperature_k, "the temperature", "K");
+    case max_degradation_code: {
+      if (std::string line = number(r.max_degradation_db); !line.empty()) return line;
+      const Extended d = r.max_degradation_db->value;
+      if (extended_order(d, Extended{}) != Comparison::greater ||
+          extended_order(d, extended_from_double(max_receiver_db)) == Comparison::greater ||
+          extended_to_double(d) == 0)
+        return bad_value(name, value,
+                         "the degradation must be above 0 and at most " + message_number(max_receiver_db) + " dB");
+      return {};
+    }
+    case crossover_code: r.crossover = true; return {};
+    case frequencies_code:
+      if (value.empty()) return bad_value(name, value, "expected a file name, or - for standard input");
+      r.frequencies_file = value;
+      return {};
     case 'n': return number(r.noise);
     case receiver_nf_code: {
       if (std::string line = number(r.receiver_nf_db); !line.empty()) return line;
@@ -446,13 +619,18 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
     parsed.usage_error = usage_line("unexpected argument " + quoted(argv[optind]) + ": kelvo takes no operands");
     return parsed;
   }
-  if (r.sweep && !written.format_given && !r.plot_file) r.format = OutputFormat::csv;
+  if ((r.sweep || r.frequencies_file || r.crossover) && !written.format_given && !r.plot_file)
+    r.format = OutputFormat::csv;
   if (r.plot_file && !r.bandwidth && !written.format_given) {
     r.bandwidth = GivenValue{message_number(extended_to_double(default_plot_bandwidth_khz)), default_plot_bandwidth_khz};
     r.bandwidth_defaulted = true;
   }
-  parsed.usage_error = check_combination(r, written.format_given, written.sweep_text);
+  parsed.usage_error = check_combination(r, written);
   if (parsed.usage_error.empty()) parsed.usage_error = check_stored_values(r, written);
+  if (parsed.usage_error.empty() && r.frequencies_file) parsed.usage_error = read_frequency_list(r);
+  if (parsed.usage_error.empty() && r.plot_file && r.frequencies_file &&
+      static_cast<std::int64_t>(r.frequency_list.size()) > max_plot_points)
+    parsed.usage_error = usage_line("a chart takes at most " + std::to_string(max_plot_points) + " frequencies");
   if (parsed.usage_error.empty() && r.noise && extended_to_single(r.noise->value) > 0)
     parsed.warnings.push_back(positive_density_line(*r.noise));
   return parsed;

@@ -142,7 +142,9 @@ ProgramResult run_plot(const RunRequest& request) {
   }
   if (entries.receiver) {
     const double nf_db = entries.receiver->noise_figure_db;
-    chart.receiver = ChartReceiver{nf_db, receiver_own_noise_db(nf_db)};
+    // Behind losses the line is the system's own noise, not the receiver's.
+    const std::optional<dd::DoubleDouble> own = system_own_noise_db(nf_db, entries.losses);
+    chart.receiver = ChartReceiver{nf_db, own ? std::optional<double>(own->hi) : std::nullopt};
   }
 
   return write_chart(*request.plot_file, noise_chart_svg(chart));

@@ -72,6 +72,7 @@ ProgramResult run_program(int argc, char* const argv[]) {
   }
   for (const std::string& warning : parsed.warnings) write_diagnostic_line(warning);
   if (request.plot_file) return run_plot(request);
+  if (request.crossover) return run_crossover(request);
   switch (request.format) {
     case OutputFormat::screen: return run_screen(request);
     case OutputFormat::csv:

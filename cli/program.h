@@ -24,5 +24,6 @@ ProgramResult run_program(int argc, char* const argv[]);
 ProgramResult run_screen(const RunRequest& request);
 ProgramResult run_machine(const RunRequest& request);
 ProgramResult run_plot(const RunRequest& request);
+ProgramResult run_crossover(const RunRequest& request);
 
 }  // namespace kelvo::cli

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/noise_model.h"
+#include "receiver/receiver_figures.h"
 #include "runtime/extended.h"
 
 namespace kelvo::cli {
@@ -34,6 +35,8 @@ struct SweepRange {
 };
 
 inline constexpr std::int64_t max_sweep_points = 10'000'000;
+// A list of frequencies holds at most as many as a sweep.
+inline constexpr std::int64_t max_listed_frequencies = max_sweep_points;
 
 // A chart's text grows with its points (about 60 bytes a point and curve), so
 // a plotted sweep is held to fewer points than a streamed one. XML readers
@@ -64,6 +67,17 @@ struct RunRequest {
   // S/N (default 10 dB) sets their signal power. Neither is on the screen.
   std::optional<GivenValue> receiver_nf_db;
   std::optional<GivenValue> snr_db;
+  // The losses before the receiver and their temperatures, when any of them
+  // is given; the receiver's figures then carry the system noise temperature.
+  std::optional<Losses> losses;
+  // The largest degradation of the floor allowed (above 0 dB): each
+  // environment's largest receiver noise figure that keeps to it.
+  std::optional<GivenValue> max_degradation_db;
+  // One record per environment: where its noise meets the system's own.
+  bool crossover = false;
+  // Frequencies read from a file (or standard input, "-"), in its order.
+  std::optional<std::string> frequencies_file;
+  std::vector<Extended> frequency_list;
   // Where the chart goes: with it the run writes the chart instead of rows.
   std::optional<std::string> plot_file;
   // The environments chosen (rows 1..5, ascending, each once) for the rows,

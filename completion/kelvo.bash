@@ -47,7 +47,14 @@ _kelvo()
             COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X '!*.[sS][vV][gG]' -- "$cur"))
             return 0
             ;;
-        -f | --frequency | -b | --bandwidth | -n | --noise | --sweep | --receiver-nf | --snr)
+        --frequencies)
+            compopt -o filenames 2>/dev/null
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return 0
+            ;;
+        -f | --frequency | -b | --bandwidth | -n | --noise | --sweep | --receiver-nf | --snr | --antenna-loss | \
+            --antenna-temperature | --line-loss | --line-temperature | --max-degradation)
             # A number: nothing sensible to offer.
             return 0
             ;;
@@ -55,7 +62,8 @@ _kelvo()
 
     if [[ $cur == -* ]]; then
         local options='-h --help -V --version -f --frequency -b --bandwidth -n --noise
-            --format --sweep --environment --receiver-nf --snr --plot'
+            --format --sweep --environment --receiver-nf --snr --antenna-loss --antenna-temperature
+            --line-loss --line-temperature --max-degradation --crossover --frequencies --plot'
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
     fi
     return 0

@@ -45,6 +45,10 @@ Value receiver_value(const PointRecord& record, std::size_t environment) {
   return figures ? to_value((*figures).*member) : Value{};
 }
 template <auto member>
+Value system_value(const PointRecord& record, std::size_t environment) {
+  return to_value(record.environments[environment].*member);
+}
+template <auto member>
 Value report_value(const PointRecord& record, std::size_t) {
   assert(record.figures.report.has_value());
   return to_value((*record.figures.report).*member);
@@ -76,6 +80,10 @@ constexpr Column table[] = {
     {receiver, "noise_floor_dbm", "dBm", receiver_value<&R::noise_floor_dbm>},
     {receiver, "signal_dbw", "dBW", receiver_value<&R::signal_dbw>},
     {receiver, "signal_dbm", "dBm", receiver_value<&R::signal_dbm>},
+
+    {temperature, "system_noise_temperature_k", "K", receiver_value<&R::system_noise_temperature_k>},
+
+    {degradation_limit, "max_receiver_nf_db", "dB", system_value<&sweep::EnvironmentRecord::max_receiver_nf_db>},
 
     {report, "noise_density_dbw_hz", "dBW/Hz", report_value<&F::noise_dbw_hz>},
     {report, "noise_factor_db", "dB", report_value<&F::noise_factor_db>},
@@ -130,6 +138,10 @@ void for_each_column(const Layout& layout, Visit visit) {
     for (const Column& column : group_columns(environment)) visit(key, column, e);
     if (layout.with_receiver)
       for (const Column& column : group_columns(receiver)) visit(key, column, e);
+    if (layout.with_receiver && layout.with_temperature)
+      for (const Column& column : group_columns(temperature)) visit(key, column, e);
+    if (layout.with_max_receiver_nf)
+      for (const Column& column : group_columns(degradation_limit)) visit(key, column, e);
   }
   if (layout.with_report)
     for (const Column& column : group_columns(report)) visit(std::string_view(), column, 0);

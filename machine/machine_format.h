@@ -41,6 +41,12 @@ struct Layout {
   bool with_receiver = false;  // each environment's receiver columns
   sweep::EnvironmentSet environments = sweep::all_environments;  // those written
   sweep::Receiver receiver{};  // with_receiver: its entries, for the table's headings
+  // Each environment's system noise temperature (with a receiver) and its
+  // largest receiver noise figure for a degradation limit.
+  bool with_temperature = false;
+  bool with_max_receiver_nf = false;
+  Losses losses{};  // for the table's headings
+  double max_degradation_db = 0;
 };
 
 // One field's value as a column reads it from a record.
@@ -52,7 +58,7 @@ struct Value {
   bool flag = false;
 };
 
-enum class ColumnGroup { point, environment, receiver, report };
+enum class ColumnGroup { point, environment, receiver, temperature, degradation_limit, report };
 
 // A column of the table. The name of an environment or receiver column
 // follows the environment's key; environment is the row's index (0..4) for

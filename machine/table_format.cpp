@@ -112,12 +112,35 @@ void append_environments(std::string& out, const Layout& layout, const sweep::Po
   });
 }
 
+constexpr TableColumn system_columns[] = {{"T system", "K", 12}, {"Max NF", "dB", 9}};
+
+std::string general_text(double x) { return number_text(text::write_general, x, 6); }
+
+// A line for each loss there is, "  antenna circuit 3 dB at 290 K".
+std::string loss_lines(const Losses& l) {
+  std::string text;
+  if (l.antenna_loss_db != 0)
+    text += "  antenna circuit " + general_text(l.antenna_loss_db) + " dB at " + general_text(l.antenna_temperature_k) +
+            " K\n";
+  if (l.line_loss_db != 0)
+    text += "  line " + general_text(l.line_loss_db) + " dB at " + general_text(l.line_temperature_k) + " K\n";
+  return text.empty() ? "  none\n" : text;
+}
+
 void append_receiver(std::string& out, const Layout& layout, const sweep::PointRecord& record) {
   const double nf_db = layout.receiver.noise_figure_db;
+  if (layout.with_temperature) {
+    const std::optional<dd::DoubleDouble> own = system_own_noise_db(nf_db, layout.losses);
+    out += "\nReceiver NF " + general_text(nf_db) + " dB, S/N " + general_text(layout.receiver.snr_db) +
+           " dB, behind the losses\n" + loss_lines(layout.losses) +
+           (own ? "  the system's own noise " + tenths_text(dd::rounded_sum({own->hi, own->lo})) + " dB above kT0\n"
+                : std::string("  the system adds no noise of its own\n"));
+  } else {
   const std::optional<double> own_db = receiver_own_noise_db(nf_db);
   out += "\nReceiver NF " + number_text(text::write_general, nf_db, 6) + " dB (" +
          (own_db ? "its own noise " + tenths_text(*own_db) + " dB above kT0" : std::string("no noise of its own")) +
          "), S/N " + number_text(text::write_general, layout.receiver.snr_db, 6) + " dB\n";
+  }
   append_headings(out, receiver_columns);
   for_each_chosen(layout, [&](std::size_t e, std::string_view title) {
     const std::optional<ReceiverFigures>& r = record.environments[e].receiver;
@@ -127,6 +150,33 @@ void append_receiver(std::string& out, const Layout& layout, const sweep::PointR
                                  tenths_text(r->noise_floor_dbm),           tenths_text(r->signal_dbw),
                                  tenths_text(r->signal_dbm)};
     append_row(out, title, receiver_columns, cells);
+  });
+}
+
+// The system noise temperature and the largest receiver noise figure, those
+// the layout has.
+void append_system(std::string& out, const Layout& layout, const sweep::PointRecord& record) {
+  const bool temperature = layout.with_receiver && layout.with_temperature;
+  out += "\nSystem";
+  if (layout.with_max_receiver_nf)
+    out += ", the floor raised by at most " + general_text(layout.max_degradation_db) + " dB by all but the site";
+  out += '\n';
+  if (!layout.with_receiver) out += "Losses\n" + loss_lines(layout.losses);
+  out.append(name_width, ' ');
+  if (temperature) append_right(out, system_columns[0].name, system_columns[0].width);
+  if (layout.with_max_receiver_nf) append_right(out, system_columns[1].name, system_columns[1].width);
+  out += '\n';
+  append_left(out, "Environment", name_width);
+  if (temperature) append_right(out, system_columns[0].unit, system_columns[0].width);
+  if (layout.with_max_receiver_nf) append_right(out, system_columns[1].unit, system_columns[1].width);
+  out += '\n';
+  for_each_chosen(layout, [&](std::size_t e, std::string_view title) {
+    const sweep::EnvironmentRecord& r = record.environments[e];
+    append_left(out, title, name_width);
+    if (temperature)
+      append_right(out, r.receiver ? decibels(r.receiver->system_noise_temperature_k) : "-", system_columns[0].width);
+    if (layout.with_max_receiver_nf) append_right(out, decibels(r.max_receiver_nf_db), system_columns[1].width);
+    out += '\n';
   });
 }
 
@@ -205,6 +255,7 @@ std::size_t table_record_capacity(const Layout& layout) {
   const std::size_t environments = chosen_count(layout);
   std::size_t lines = 4 + environments;  // title, headings, rows, blank line
   if (layout.with_receiver) lines += 4 + environments;  // a blank line, its heading, headings, rows
+  if (layout.with_temperature || layout.with_max_receiver_nf) lines += 9 + environments;
   if (layout.with_report) lines += 9;                   // a blank line, the density, its figures
   return lines * max_line_bytes;
 }
@@ -214,6 +265,8 @@ void append_table_record(std::string& out, const Layout& layout, const sweep::Po
          number_text(text::write_general, record.figures.bandwidth_khz, 6) + " kHz\n";
   append_environments(out, layout, record);
   if (layout.with_receiver) append_receiver(out, layout, record);
+  if ((layout.with_receiver && layout.with_temperature) || layout.with_max_receiver_nf)
+    append_system(out, layout, record);
   if (layout.with_report && record.figures.report) append_report(out, *record.figures.report);
   out += '\n';
 }

@@ -6,6 +6,7 @@
 #include "receiver/receiver_figures.h"
 
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 #include "receiver/double_double.h"
@@ -97,6 +98,72 @@ std::optional<DoubleDouble> own_noise_if_any(double nf_db) {
   return own_noise(nf_db);
 }
 
+// 10*log10(t / T0) for t > 0 K; exactly 0 at T0.
+DoubleDouble temperature_db(double t_k) {
+  return dd::multiply(dd::db_per_neper(), dd::log(dd::divide(exactly(t_k), exactly(reference_temperature_k))));
+}
+
+// 10*log10((l - 1) t/T0): a loss's own noise above kT0 at its input, where
+// there is one (a loss above 0 dB at a temperature above 0 K).
+std::optional<DoubleDouble> loss_noise_db(double loss_db, double t_k) {
+  if (loss_db == 0 || t_k == 0) return std::nullopt;
+  return dd::add(own_noise(loss_db), temperature_db(t_k));
+}
+
+// 10*log10(10^(x/10) + 10^(y/10)), about the larger: for x >= y,
+// x + 10*log10(1 + 10^((y - x)/10)). An empty operand is no noise.
+std::optional<DoubleDouble> power_sum_db(const std::optional<DoubleDouble>& x, const std::optional<DoubleDouble>& y) {
+  if (!x) return y;
+  if (!y) return x;
+  const DoubleDouble d = dd::subtract(*x, *y);
+  const bool x_larger = d.hi >= 0;
+  const DoubleDouble& larger = x_larger ? *x : *y;
+  const DoubleDouble below = x_larger ? dd::subtract({}, d) : d;  // <= 0 dB
+  if (below.hi < -negligible_db) return larger;
+  const DoubleDouble ratio = dd::exp(dd::multiply(dd::nepers_per_db(), below));
+  return dd::add(larger, dd::multiply(dd::db_per_neper(), dd::log1p(ratio)));
+}
+
+// A noise in dB raised by a gain in dB: the two added, an empty noise staying
+// empty.
+std::optional<DoubleDouble> raised(const std::optional<DoubleDouble>& noise_db, DoubleDouble gain_db) {
+  if (!noise_db) return std::nullopt;
+  return dd::add(*noise_db, gain_db);
+}
+
+// 10*log10((fc - 1) + lc (ft - 1) + lc lt x) for the receiver's term x =
+// 10*log10(fr - 1), nested as (fc - 1) + lc ((ft - 1) + lt x), so that each
+// loss is added as a gain once and a huge loss cancels exactly where the
+// terms are compared.
+std::optional<DoubleDouble> behind_losses_db(const std::optional<DoubleDouble>& receiver_db, const Losses& l) {
+  const std::optional<DoubleDouble> inner =
+      power_sum_db(loss_noise_db(l.line_loss_db, l.line_temperature_k), raised(receiver_db, exactly(l.line_loss_db)));
+  return power_sum_db(loss_noise_db(l.antenna_loss_db, l.antenna_temperature_k),
+                      raised(inner, exactly(l.antenna_loss_db)));
+}
+
+bool lossless(const Losses& l) { return l.antenna_loss_db == 0 && l.line_loss_db == 0; }
+
+// 10*log10(1 + 10^(x/10)), about the larger of 0 and x.
+DoubleDouble one_plus_db(DoubleDouble x) {
+  const bool x_larger = x.hi > 0;
+  const DoubleDouble below = x_larger ? dd::subtract({}, x) : x;
+  if (below.hi < -negligible_db) return x_larger ? x : DoubleDouble{};
+  const DoubleDouble term =
+      dd::multiply(dd::db_per_neper(), dd::log1p(dd::exp(dd::multiply(dd::nepers_per_db(), below))));
+  return x_larger ? dd::add(x, term) : term;
+}
+
+// T0 f for F in dB: e^(F ln10/10 + ln T0); empty beyond the largest double.
+std::optional<double> noise_temperature_k(DoubleDouble f_db) {
+  const DoubleDouble x = dd::add(dd::multiply(dd::nepers_per_db(), f_db), dd::log(exactly(reference_temperature_k)));
+  if (x.hi >= 709.78) return std::nullopt;
+  const DoubleDouble t = dd::exp(x);
+  const double rounded = dd::rounded_sum({t.hi, t.lo});
+  if (!(rounded <= std::numeric_limits<double>::max())) return std::nullopt;
+  return rounded;
+}
+
 }  // namespace
 
 std::optional<double> receiver_own_noise_db(double nf_db) {
@@ -114,8 +181,47 @@ std::optional<double> external_noise_margin_db(double fa_db, double nf_db) {
   return margin_over(fa_db, own_noise_if_any(nf_db));
 }
 
+std::optional<DoubleDouble> system_own_noise_db(double nf_db, const Losses& losses) {
+  if (lossless(losses)) return own_noise_if_any(nf_db);
+  return behind_losses_db(own_noise_if_any(nf_db), losses);
+}
+
 ReceiverNoise receiver_noise(double nf_db, std::optional<double> bandwidth_khz) {
-  return {nf_db, own_noise_if_any(nf_db), bandwidth_khz, bandwidth_khz ? bandwidth_db(*bandwidth_khz) : DoubleDouble{}};
+  return {nf_db, own_noise_if_any(nf_db), bandwidth_khz, bandwidth_khz ? bandwidth_db(*bandwidth_khz) : DoubleDouble{},
+          false};
+}
+
+ReceiverNoise receiver_noise(double nf_db, std::optional<double> bandwidth_khz, const Losses& losses,
+                             bool with_temperature) {
+  ReceiverNoise noise = receiver_noise(nf_db, bandwidth_khz);
+  if (!lossless(losses)) noise.own_noise_db = system_own_noise_db(nf_db, losses);
+  noise.with_temperature = with_temperature;
+  return noise;
+}
+
+DegradationLimit degradation_limit(double max_degradation_db, const Losses& losses) {
+  return {own_noise(max_degradation_db), behind_losses_db(std::nullopt, losses),
+          dd::add(exactly(losses.antenna_loss_db), exactly(losses.line_loss_db))};
+}
+
+// fa (10^(D/10) - 1) is the most the system may add; what the losses leave of
+// it, divided by lc lt, is fr - 1.
+std::optional<double> max_receiver_nf_db(double fa_db, const DegradationLimit& limit) {
+  const DoubleDouble allowed = dd::add(exactly(fa_db), limit.allowed_excess_db);
+  DoubleDouble left = allowed;
+  if (limit.losses_db) {
+    const DoubleDouble over = dd::subtract(allowed, *limit.losses_db);
+    if (over.hi < 0) return std::nullopt;
+    if (over.hi == 0) return 0.0;  // the losses take all of it: a receiver of 0 dB
+    // 10*log10(1 - 10^(-over/10)), by e^x - 1, which keeps its precision
+    // where over is small.
+    if (over.hi <= negligible_db) {
+      const DoubleDouble kept = dd::subtract({}, dd::expm1(dd::multiply(dd::nepers_per_db(), dd::subtract({}, over))));
+      left = dd::add(allowed, dd::multiply(dd::db_per_neper(), dd::log(kept)));
+    }
+  }
+  const DoubleDouble nf = one_plus_db(dd::subtract(left, limit.total_loss_db));
+  return dd::rounded_sum({nf.hi, nf.lo});
 }
 
 ReceiverFigures receiver_figures(double fa_db, double nf_db, double bandwidth_khz, double snr_db) {
@@ -144,7 +250,25 @@ ReceiverFigures receiver_figures(double fa_db, const ReceiverNoise& receiver, do
   r.noise_floor_dbm = floor_plus(30);
   r.signal_dbw = floor_plus(snr_db);
   r.signal_dbm = floor_plus(snr_db, 30);
+  if (receiver.with_temperature) r.system_noise_temperature_k = noise_temperature_k(dd::add(f.larger, f.term));
   return r;
+}
+
+int line_above_level(NoiseLine line, DoubleDouble level_db, double f_mhz) {
+  const DoubleDouble log10_f = dd::divide(dd::multiply(dd::db_per_neper(), dd::log(exactly(f_mhz))), exactly(10));
+  const DoubleDouble drop = dd::multiply(exactly(line.slope_db_per_decade), log10_f);
+  const DoubleDouble height = dd::subtract(dd::subtract(exactly(line.intercept_db), drop), level_db);
+  return height.hi > 0 ? 1 : height.hi < 0 ? -1 : 0;
+}
+
+std::optional<double> line_meets_level_mhz(NoiseLine line, DoubleDouble level_db) {
+  if (line.slope_db_per_decade == 0) return std::nullopt;
+  const DoubleDouble log10_f =
+      dd::divide(dd::subtract(exactly(line.intercept_db), level_db), exactly(line.slope_db_per_decade));
+  const DoubleDouble x = dd::multiply(log10_f, dd::multiply(dd::nepers_per_db(), exactly(10)));  // ln f
+  if (x.hi >= 709.78 || x.hi < -708) return std::nullopt;
+  const DoubleDouble f = dd::exp(x);
+  return dd::rounded_sum({f.hi, f.lo});
 }
 
 std::optional<DecileSpread> decile_spread(int environment_row) {

@@ -3,10 +3,14 @@
 // site's noise over the receiver's, how much the receiver raises the noise
 // floor, the system's noise floor in a bandwidth and the signal that a wanted
 // S/N needs at that floor; and the decile spreads of man-made and galactic
-// noise with the margins at the deciles. The antenna circuit and the line are
-// taken as lossless at T0 = 290 K, so that kT0 is -204 dBW/Hz and the
-// operating noise factor is f = fa + (fr - 1), fa and fr the site's and the
-// receiver's noise factors as ratios.
+// noise with the margins at the deciles. kT0 is -204 dBW/Hz (T0 = 290 K).
+// Between the antenna and the receiver lie the antenna circuit's loss lc at
+// its temperature tc and the line's loss lt at tt, so that the system's
+// operating noise factor, referred to the antenna's terminals, is
+//   f = fa + (fc - 1) + lc (ft - 1) + lc lt (fr - 1),
+// fc = 1 + (lc - 1) tc/T0, ft = 1 + (lt - 1) tt/T0, fa and fr the site's and
+// the receiver's noise factors, all as ratios. Without losses f = fa + fr - 1.
+// The system's own noise is f - fa, which does not depend on the site.
 //
 // These figures are not on the dialogue's screen, so no 80-bit model is
 // involved: each is worked out in double-double arithmetic of our own
@@ -49,17 +53,38 @@ double operating_noise_factor_db(double fa_db, double nf_db);
 // they are equal. Empty at NF 0 dB.
 std::optional<double> external_noise_margin_db(double fa_db, double nf_db);
 
+// T0 in kelvin.
+inline constexpr double reference_temperature_k = 290.0;
+
+// The losses in front of the receiver, each at its physical temperature. A
+// loss of 0 dB adds no noise whatever its temperature.
+struct Losses {
+  double antenna_loss_db = 0;                                // lc
+  double antenna_temperature_k = reference_temperature_k;  // tc
+  double line_loss_db = 0;                                   // lt
+  double line_temperature_k = reference_temperature_k;     // tt
+};
+
+// 10*log10(f - fa), the system's own noise above kT0 at the antenna's
+// terminals: 10*log10(fr - 1) without losses. Empty where it is none (NF 0
+// and no loss at a temperature above 0 K).
+std::optional<dd::DoubleDouble> system_own_noise_db(double nf_db, const Losses& losses);
+
 // The receiver's side of the figures, worked out once for every environment
-// and frequency: its noise figure and its own noise (empty at NF 0), and
-// where given its bandwidth in kHz with 10*log10 of it.
+// and frequency: its noise figure and the system's own noise (empty where it
+// is none), where given its bandwidth in kHz with 10*log10 of it, and
+// whether the figures carry the system noise temperature.
 struct ReceiverNoise {
   double nf_db = 0;
   std::optional<dd::DoubleDouble> own_noise_db;
   std::optional<double> bandwidth_khz;
   dd::DoubleDouble bandwidth_db;
+  bool with_temperature = false;
 };
 
 ReceiverNoise receiver_noise(double nf_db, std::optional<double> bandwidth_khz = std::nullopt);
+ReceiverNoise receiver_noise(double nf_db, std::optional<double> bandwidth_khz, const Losses& losses,
+                             bool with_temperature);
 
 // All of one environment's receiver figures for one frequency.
 struct ReceiverFigures {
@@ -70,6 +95,9 @@ struct ReceiverFigures {
   double noise_floor_dbm = 0;
   double signal_dbw = 0;  // the signal for snr_db at the noise floor
   double signal_dbm = 0;
+  // f * T0 in K, with ReceiverNoise::with_temperature; empty without it and
+  // where it exceeds the largest double (F above about 3057 dB).
+  std::optional<double> system_noise_temperature_k;
 };
 
 // The bandwidth in kHz as the calculator enters it; the receiver's own when
@@ -78,6 +106,36 @@ ReceiverFigures receiver_figures(double fa_db, const ReceiverNoise& receiver, do
                                  double snr_db = default_snr_db);
 ReceiverFigures receiver_figures(double fa_db, double nf_db, double bandwidth_khz,
                                  double snr_db = default_snr_db);
+
+// The largest receiver noise figure for which F - Fa stays at most the
+// allowed degradation (above 0 dB) with these losses:
+//   fr = 1 + (fa (10^(D/10) - 1) - (fc - 1) - lc (ft - 1)) / (lc lt).
+// Empty where no receiver can, the losses alone raising the floor by more.
+// The part of the losses is worked out once for every environment and
+// frequency.
+struct DegradationLimit {
+  dd::DoubleDouble allowed_excess_db;          // 10*log10(10^(D/10) - 1)
+  std::optional<dd::DoubleDouble> losses_db;   // 10*log10(f - fa) at fr = 1; empty without
+  dd::DoubleDouble total_loss_db;              // Lc + Lt
+};
+
+DegradationLimit degradation_limit(double max_degradation_db, const Losses& losses);
+std::optional<double> max_receiver_nf_db(double fa_db, const DegradationLimit& limit);
+
+// A straight line of the noise model, c - d*log10(f MHz) in dB, against a
+// level in dB (the system's own noise).
+struct NoiseLine {
+  double intercept_db = 0;         // c
+  double slope_db_per_decade = 0;  // d
+};
+
+// The sign of the line's height above the level at f_mhz > 0: -1, 0 or 1,
+// worked out in double-double, not from rounded figures.
+int line_above_level(NoiseLine line, dd::DoubleDouble level_db, double f_mhz);
+
+// The frequency where the line meets the level, 10^((c - level)/d), rounded
+// once; empty for a flat line and beyond the doubles.
+std::optional<double> line_meets_level_mhz(NoiseLine line, dd::DoubleDouble level_db);
 
 // The decile deviations of an environment's noise factor about its median
 // (variation with time): the value exceeded 10 % of the time is Fa + upper_db,

@@ -10,7 +10,7 @@ namespace kelvo::sweep {
 
 FrequencyGrid frequency_grid(const Range& range) {
   FrequencyGrid grid{.range = range, .log_from = {}, .log_step = {}};
-  if (range.points < 2) return grid;
+  if (range.points < 2 || !range.list.empty()) return grid;
   ArithmeticEnvironment env;  // the ends are above 0: no step can fail
   grid.log_from = decimal_logarithm(range.from_mhz);
   const Extended log_to = decimal_logarithm(range.to_mhz);
@@ -19,6 +19,7 @@ FrequencyGrid frequency_grid(const Range& range) {
 }
 
 Extended grid_frequency(const FrequencyGrid& grid, std::int64_t index) {
+  if (!grid.range.list.empty()) return grid.range.list[static_cast<std::size_t>(index)];
   if (index <= 0) return grid.range.from_mhz;
   if (index >= grid.range.points - 1) return grid.range.to_mhz;
   ArithmeticEnvironment env;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "runtime/extended.h"
 
@@ -10,11 +11,13 @@ namespace kelvo::sweep {
 
 // points frequencies from from_mhz to to_mhz, both ends included and exact;
 // one point is the frequency from_mhz alone. Ends of a sweep of two points or
-// more are above 0.
+// more are above 0. Or, where list is not empty, its frequencies in its
+// order (points is its size; the list outlives the range's use).
 struct Range {
   Extended from_mhz{};
   Extended to_mhz{};
   std::int64_t points = 1;
+  std::span<const Extended> list{};
 };
 
 // A range with its log10 ends worked out once for all its points.

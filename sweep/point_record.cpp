@@ -7,18 +7,30 @@
 
 namespace kelvo::sweep {
 
-PointRecord point_record(const PointFigures& figures, const std::optional<Receiver>& receiver) {
+PointRecord point_record(const PointFigures& figures, const Entries& entries) {
   PointRecord record{.figures = figures, .environments = {}};
+  const std::optional<Receiver>& receiver = entries.receiver;
   // What the receiver's figures share across the environments, worked once.
   std::optional<ReceiverNoise> noise;
-  if (receiver) noise = receiver_noise(receiver->noise_figure_db, static_cast<double>(figures.bandwidth_khz));
+  if (receiver)
+    noise = receiver_noise(receiver->noise_figure_db, static_cast<double>(figures.bandwidth_khz), entries.losses,
+                           entries.with_temperature);
+  std::optional<DegradationLimit> limit;
+  if (entries.max_degradation_db) limit = degradation_limit(*entries.max_degradation_db, entries.losses);
   for (std::size_t i = 0; i < record.environments.size(); ++i) {
     EnvironmentRecord& e = record.environments[i];
     const double fa_db = extended_to_double(figures.environments[i].noise_factor_db);
     e.deciles = decile_figures(static_cast<int>(i) + 1, fa_db, noise ? &*noise : nullptr);
     if (noise) e.receiver = receiver_figures(fa_db, *noise, figures.bandwidth_khz, receiver->snr_db);
+    if (limit) e.max_receiver_nf_db = max_receiver_nf_db(fa_db, *limit);
   }
   return record;
+}
+
+PointRecord point_record(const PointFigures& figures, const std::optional<Receiver>& receiver) {
+  Entries entries;
+  entries.receiver = receiver;
+  return point_record(figures, entries);
 }
 
 PointFigures checked_point(CalculatorRun& run, const PointEntries& entries,

@@ -23,11 +23,16 @@ struct Receiver {
   double snr_db = default_snr_db;  // for the signal figures
 };
 
-// What every point of a run shares besides its frequency.
+// What every point of a run shares besides its frequency. The losses go
+// with a receiver or a degradation limit; the system noise temperature with
+// a receiver.
 struct Entries {
   Extended bandwidth_khz{};
   std::optional<Extended> noise_dbw_hz;  // with it, the report's figures
   std::optional<Receiver> receiver;
+  Losses losses{};
+  bool with_temperature = false;
+  std::optional<double> max_degradation_db;  // with it, the largest receiver NF
 };
 
 // Worked in double from the noise factor rounded to a double and the
@@ -35,6 +40,7 @@ struct Entries {
 struct EnvironmentRecord {
   DecileFigures deciles;
   std::optional<ReceiverFigures> receiver;  // with a receiver
+  std::optional<double> max_receiver_nf_db;  // with a degradation limit, where a receiver can meet it
 };
 
 struct PointRecord {
@@ -43,6 +49,7 @@ struct PointRecord {
 };
 
 // The record of the calculator's figures for a point.
+PointRecord point_record(const PointFigures& figures, const Entries& entries);
 PointRecord point_record(const PointFigures& figures, const std::optional<Receiver>& receiver);
 
 // The point that raised an error, by its frequency as entered.
@@ -77,7 +84,7 @@ std::optional<PointFailure> compute_records(const FrequencyGrid& grid, const Ent
   for (std::int64_t i = first; i < last; ++i) {
     point.frequency_mhz = grid_frequency(grid, i);
     try {
-      on_record(point_record(checked_point(run, point, constants), entries.receiver));
+      on_record(point_record(checked_point(run, point, constants), entries));
     } catch (const RunError& error) {
       failure = PointFailure{point.frequency_mhz, error};
       break;

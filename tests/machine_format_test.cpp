@@ -175,7 +175,7 @@ TEST(MachineFormat, WritesTheRecordsFiguresAsTheyStand) {
                                    .noise_floor_dbw = 6.5,
                                    .noise_floor_dbm = 7.5,
                                    .signal_dbw = 8.5,
-                                   .signal_dbm = 9.5};
+                                   .signal_dbm = 9.5, .system_noise_temperature_k = std::nullopt};
   const Layout layout{Format::csv, false, true};
   std::string header;
   append_header(header, layout);
@@ -245,7 +245,7 @@ TEST(MachineFormat, CapacityHoldsTheLongestDoubleInEveryField) {
   for (std::size_t e = 0; e < record.environments.size(); ++e) {
     record.figures.environments[e] = {single, single, extended_from_double(longest), false};
     record.environments[e].deciles = {longest, longest, longest, longest};
-    record.environments[e].receiver = ReceiverFigures{longest, longest, longest, longest, longest, longest, longest};
+    record.environments[e].receiver = ReceiverFigures{longest, longest, longest, longest, longest, longest, longest, std::nullopt};
   }
   for (const Format format : {Format::csv, Format::tsv, Format::json}) {
     const Layout layout{.format = format, .with_report = true, .with_receiver = true};

@@ -203,5 +203,69 @@ TEST(DoubleDouble, ExpAndLogToAbout106Bits) {
   EXPECT_EQ(dd::exp({-745, 0}).hi, 0x1p-1074);
 }
 
+
+// The system behind losses, checked against 60-digit decimal values of
+// f = fa + (fc - 1) + lc (ft - 1) + lc lt (fr - 1) written out by hand.
+TEST(SystemFigures, LossesAndTemperaturesAgainstTheFormula) {
+  struct Case {
+    const char* what;
+    double fa_db, nf_db;
+    Losses losses;
+    const char *own, *f;
+  };
+  const Case cases[] = {
+      // lc 3 dB at T0 with no line: f = fa + lc fr - 1, lc = 1.995.
+      {"antenna circuit 3 dB at 290 K", 20, 6, {3, 290, 0, 290}, "8.415648261173201", "20.291535095138908"},
+      // At 0 K the loss adds no noise of its own and only scales the receiver's.
+      {"antenna circuit 3 dB at 0 K", 10, 6, {3, 0, 0, 290}, "7.743724225081849", "12.027067725070715"},
+      // No loss: the temperatures are nothing, the figures today's.
+      {"no loss, any temperature", 10, 6, {0, 5000, 0, 0}, "4.743724225081849", "11.133105489039925"},
+      {"no receiver noise and a lossless cold line: nothing of its own", 10, 0, {0, 290, 4, 0}, "none", "10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<dd::DoubleDouble> own = system_own_noise_db(c.nf_db, c.losses);
+    EXPECT_EQ(own ? text(dd::rounded_sum({own->hi, own->lo})) : "none", c.own);
+    const ReceiverNoise noise = receiver_noise(c.nf_db, 10.0, c.losses, false);
+    EXPECT_EQ(text(receiver_figures(c.fa_db, noise, 10).operating_noise_factor_db), c.f);
+  }
+  // The loss formula written independently, in long double, for the 3 dB case.
+  const long double lc = std::pow(10.0L, 0.3L), fr = std::pow(10.0L, 0.6L), fa = 100.0L;
+  const long double f = fa + lc * fr - 1;
+  EXPECT_NEAR(receiver_figures(20, receiver_noise(6, 10.0, {3, 290, 0, 290}, false), 10).operating_noise_factor_db,
+              static_cast<double>(10 * std::log10(f)), 1e-13);
+}
+
+TEST(SystemFigures, NoiseTemperatureAndTheLargestReceiver) {
+  // T = T0 f: Fa 0 dB, NF 3 dB behind a 1 dB line at 150 K.
+  const ReceiverNoise noise = receiver_noise(3, 10.0, {0, 290, 1, 150}, true);
+  EXPECT_EQ(text(receiver_figures(0, noise, 10).system_noise_temperature_k), "692.1975074865949");
+  EXPECT_FALSE(receiver_figures(0, receiver_noise(3, 10.0), 10).system_noise_temperature_k) << "asked for only";
+  EXPECT_FALSE(receiver_figures(0, receiver_noise(4000, 10.0, {}, true), 10).system_noise_temperature_k)
+      << "beyond the largest double";
+
+  struct Case {
+    const char* what;
+    double fa_db, limit_db;
+    Losses losses;
+    const char* nf;
+  };
+  const Case cases[] = {
+      {"1 dB and 2 dB losses at T0", 20, 1, {1, 290, 2, 290}, "11.29631842314559"},
+      // fa (10^0.1 - 1) = 0.82 but the 10 dB loss alone adds 9.
+      {"a loss that no receiver can make up", 5, 1, {10, 290, 0, 290}, "none"},
+      // Without losses the answer is fr - 1 = fa (10^(D/10) - 1): F - Fa = D.
+      {"no losses: F - Fa = D exactly where fr = 1 + fa (10^(D/10) - 1)", 0, 3.0102999566398120, {}, "3.010299956639812"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(text(max_receiver_nf_db(c.fa_db, degradation_limit(c.limit_db, c.losses))), c.nf);
+  }
+  // The largest receiver found degrades by the limit, as the forward figures say.
+  const Losses losses{2, 300, 1.5, 250};
+  const double nf = *max_receiver_nf_db(25, degradation_limit(2, losses));
+  EXPECT_NEAR(receiver_figures(25, receiver_noise(nf, 10.0, losses, false), 10).receiver_degradation_db, 2, 1e-12);
+}
+
 }  // namespace
 }  // namespace kelvo

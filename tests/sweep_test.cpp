@@ -63,7 +63,8 @@ TEST(PointRecord, ComputedRecordsStopAtTheFirstFailingPoint) {
   for (const Range& r : {range(typed("1e40"), typed("1e30"), 5), range(typed("1e30"), typed("1e40"), 7777)}) {
     const FrequencyGrid grid = frequency_grid(r);
     std::int64_t computed = 0;
-    failure = compute_records(grid, {.bandwidth_khz = 10_ext, .noise_dbw_hz = std::nullopt, .receiver = std::nullopt},
+    failure = compute_records(grid, {.bandwidth_khz = 10_ext, .noise_dbw_hz = std::nullopt, .receiver = std::nullopt,
+                                      .losses = {}, .with_temperature = false, .max_degradation_db = std::nullopt},
                               {}, 0, grid.range.points, [&](const PointRecord&) { ++computed; });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->frequency_mhz, grid_frequency(grid, computed)) << r.from_mhz;

@@ -29,7 +29,8 @@ std::string block(const Layout& layout, const sweep::PointRecord& record) {
 TEST(TableFormat, WholeBlock) {
   const sweep::Receiver receiver{.noise_figure_db = 6, .snr_db = 12};
   const Layout layout{.format = Format::table, .with_report = true, .with_receiver = true,
-                      .environments = sweep::all_environments, .receiver = receiver};
+                      .environments = sweep::all_environments, .receiver = receiver, .with_temperature = false,
+                      .with_max_receiver_nf = false, .losses = {}, .max_degradation_db = 0};
   EXPECT_EQ(block(layout, computed(typed("14.2"), typed("2.4"), -160, receiver)), R"(14.2 MHz, bandwidth 2.4 kHz
                Density    Noise       Fa   Fa 10%   Fa 90%   Stated
 Environment     dBW/Hz      dBW       dB       dB       dB    range
@@ -67,7 +68,8 @@ TEST(TableFormat, ChosenEnvironmentsAndANoiselessReceiver) {
   chosen[2] = chosen[3] = chosen[4] = true;
   const sweep::Receiver receiver{.noise_figure_db = 0, .snr_db = 10};
   const Layout layout{.format = Format::table, .with_report = false, .with_receiver = true,
-                      .environments = chosen, .receiver = receiver};
+                      .environments = chosen, .receiver = receiver, .with_temperature = false,
+                      .with_max_receiver_nf = false, .losses = {}, .max_degradation_db = 0};
   EXPECT_EQ(block(layout, computed(250, 10, std::nullopt, receiver)), R"(250 MHz, bandwidth 10 kHz
                Density    Noise       Fa   Fa 10%   Fa 90%   Stated
 Environment     dBW/Hz      dBW       dB       dB       dB    range
@@ -139,14 +141,16 @@ PointFigures figures_all(Single single, Extended extended) {
 TEST(TableFormat, WideFiguresStayWithinTheLinesAndCapacity) {
   const sweep::Receiver wide_receiver{.noise_figure_db = 1234.56, .snr_db = -1234.56};
   const Layout wide{.format = Format::table, .with_report = true, .with_receiver = true,
-                    .environments = sweep::all_environments, .receiver = wide_receiver};
+                    .environments = sweep::all_environments, .receiver = wide_receiver, .with_temperature = false,
+                      .with_max_receiver_nf = false, .losses = {}, .max_degradation_db = 0};
   const std::string text = block(wide, sweep::point_record(figures_all(-12345.6f, ext(-12345.6L)), wide_receiver));
   EXPECT_LE(widest_line(text), 80u) << text;
 
   const sweep::Receiver widest_receiver{.noise_figure_db = 1.2345678901234567e-300,
                                         .snr_db = -2.2250738585072014e-308};
   const Layout widest{.format = Format::table, .with_report = true, .with_receiver = true,
-                      .environments = sweep::all_environments, .receiver = widest_receiver};
+                      .environments = sweep::all_environments, .receiver = widest_receiver, .with_temperature = false,
+                      .with_max_receiver_nf = false, .losses = {}, .max_degradation_db = 0};
   const std::string longest =
       block(widest, sweep::point_record(figures_all(-1.17549435e-38f, ext(-999999999.9L)), widest_receiver));
   EXPECT_LE(longest.size(), record_capacity(widest));

@@ -27,7 +27,7 @@ expect() {
 }
 
 # Options by prefix, short and long.
-expect "--format --frequency" --f
+expect "--format --frequencies --frequency" --f
 expect "--receiver-nf" --rec
 expect "-V" -V
 expect "--snr --sweep" --s
