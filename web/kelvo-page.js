@@ -42,19 +42,24 @@
   // does everywhere else on the page, and the dialogue never sees it.
   terminal.attachCustomKeyEventHandler((event) => !(event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey));
 
-  // The widget keeps its 80 by 25 cells: its font shrinks until they fit the
-  // box's width (the box scrolls if even the smallest does not).
+  // The widget keeps its 80 by 25 cells: its font is the largest (up to the
+  // usual 15 px) whose 80 columns, measured in the widget's font, fit the
+  // box's width; the box scrolls if even the smallest does not. The width is
+  // measured apart because the widget takes a new size only when it next
+  // draws.
   const largestFont = 15;
   const smallestFont = 6;
+  const scrollBarRoom = 14;  // kelvo-page.css gives the widget's scroll bar this room
+  const measure = document.createElement('canvas').getContext('2d');
   function fitTerminal() {
     const style = getComputedStyle(terminalBox);
-    const room = terminalBox.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const screen = terminalBox.querySelector('.xterm-screen');
+    const room = terminalBox.parentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     let size = largestFont;
-    terminal.options.fontSize = size;
-    while (size > smallestFont && screen && screen.getBoundingClientRect().width > room) {
-      terminal.options.fontSize = --size;
+    for (; size > smallestFont; --size) {
+      measure.font = `${size}px ${terminal.options.fontFamily}`;
+      if (80 * measure.measureText('W').width * 1.01 + scrollBarRoom <= room) break;
     }
+    if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
   }
   let fitFrame = 0;
   window.addEventListener('resize', () => {
