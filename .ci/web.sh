@@ -2,8 +2,9 @@
 # CI: the page. Builds build-wasm/web with Debian's emscripten (the wasm
 # preset), checks the folder's weight, and drives the page in headless
 # chromium against the native program (tests/web/page_check.js): the
-# dialogue typed key by key, the form's CSV and chart. The screenshot it
-# takes is build-wasm/page.png.
+# dialogue typed key by key, the form's figures, downloads and chart, the
+# address, the keyboard, the live region and an axe-core audit. The
+# pictures it takes at 390 and 1280 px are in build-wasm/screens/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,6 @@ fi
 cmake --preset default >/dev/null
 cmake --build --preset default --target kelvo >/dev/null
 
-npm install --prefix "$build/npm" --no-audit --no-fund --silent puppeteer-core@24 xterm@5.3.0
+npm install --prefix "$build/npm" --no-audit --no-fund --silent puppeteer-core@24 axe-core@4
 NODE_PATH="$build/npm/node_modules" node tests/web/page_check.js \
-  "$build/web" build/kelvo tests/fixtures "$build/page.png"
+  "$build/web" build/kelvo tests/fixtures "$build/screens"

@@ -1,6 +1,6 @@
 # The page in <build>/web: kelvo compiled to WebAssembly (kelvo.js and
 # kelvo.wasm), the page's own files from web/, and the terminal widget's
-# files from npm's xterm package, copied in at build time; a static file
+# files from npm's @xterm/xterm package, copied in at build time; a static file
 # server serves the folder as it is, and nothing is fetched from elsewhere.
 #
 # The dialogue waits for keys in a loop the page cannot block on: Asyncify
@@ -19,15 +19,15 @@ target_link_options(kelvo PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1)
 
-set(KELVO_XTERM_VERSION 5.3.0 CACHE STRING "The npm xterm package the page carries")
+set(KELVO_XTERM_PACKAGE_VERSION 6.0.0 CACHE STRING "The npm @xterm/xterm package the page carries")
 find_program(NPM_PROGRAM npm REQUIRED)
 set(kelvo_npm_dir ${CMAKE_BINARY_DIR}/npm)
-set(kelvo_xterm_dir ${kelvo_npm_dir}/node_modules/xterm)
+set(kelvo_xterm_dir ${kelvo_npm_dir}/node_modules/@xterm/xterm)
 add_custom_command(
   OUTPUT ${kelvo_xterm_dir}/lib/xterm.js ${kelvo_xterm_dir}/css/xterm.css
   COMMAND ${NPM_PROGRAM} install --prefix ${kelvo_npm_dir} --no-audit --no-fund --silent
-          xterm@${KELVO_XTERM_VERSION}
-  COMMENT "Installing the terminal widget (npm xterm ${KELVO_XTERM_VERSION})")
+          @xterm/xterm@${KELVO_XTERM_PACKAGE_VERSION}
+  COMMENT "Installing the terminal widget (npm @xterm/xterm ${KELVO_XTERM_PACKAGE_VERSION})")
 
 set(kelvo_page_files index.html kelvo-page.js kelvo-page.css kelvo-run.js kelvo-worker.js)
 set(kelvo_page_outputs ${kelvo_web_dir}/xterm.js ${kelvo_web_dir}/xterm.css)

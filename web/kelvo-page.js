@@ -1,22 +1,27 @@
 // The page's script: it moves the keys typed into the terminal widget to a
 // run of kelvo's module and the bytes the run writes back to the widget, and
 // runs the module for the form with the options the form gives, showing the
-// chart and the table it writes. Every figure comes from the module itself;
-// this script only lays the CSV's fields out as a table.
+// chart and the table figures it writes. Every figure and every message comes
+// from the module itself; this script only lays the table's text out as HTML
+// tables and marks a single frequency on the chart.
 //
 // Each run is a fresh instance of the module (createKelvo, from kelvo.js),
 // with the hooks of platform/web/page_bridge.cpp as its `kelvo` option; the
-// form's runs are made by kelvo-worker.js. For
-// tests: window.kelvoTerminal is the widget (an xterm.js Terminal),
-// window.kelvoReady turns true once the dialogue waits for its first key,
-// and window.kelvoIdle is true whenever the dialogue waits with nothing
-// typed ahead, or has ended, and the widget has shown everything written.
+// form's runs are made by kelvo-worker.js. For tests: window.kelvoTerminal is
+// the widget (an @xterm/xterm Terminal), window.kelvoReady turns true once
+// the dialogue waits for its first key, window.kelvoIdle is true whenever the
+// dialogue waits with nothing typed ahead, or has ended, and the widget has
+// shown everything written; window.kelvoFormDone turns true when a form's
+// results are shown, window.kelvoFormOptions lists the options the form
+// gives.
 'use strict';
 
 (() => {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   const breakByte = 3;  // Ctrl+C, the break key, as a terminal driver takes it
+
+  // ---- The dialogue ----
 
   const terminal = new Terminal({
     cols: 80,
@@ -27,17 +32,79 @@
     fontSize: 15,
     theme: {background: '#000000', foreground: '#c0c0c0'},
   });
+  const terminalBox = document.getElementById('terminal-box');
   terminal.open(document.getElementById('terminal'));
   window.kelvoTerminal = terminal;
   window.kelvoReady = false;
   window.kelvoIdle = false;
 
+  // Tab is the documented way out of the widget: it moves the focus as it
+  // does everywhere else on the page, and the dialogue never sees it.
+  terminal.attachCustomKeyEventHandler((event) => !(event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey));
+
+  // The widget keeps its 80 by 25 cells: its font is the largest (up to the
+  // usual 15 px) whose 80 columns, measured in the widget's font, fit the
+  // box's width; the box scrolls if even the smallest does not. The width is
+  // measured apart because the widget takes a new size only when it next
+  // draws.
+  const largestFont = 15;
+  const smallestFont = 6;
+  const scrollBarRoom = 14;  // kelvo-page.css gives the widget's scroll bar this room
+  const measure = document.createElement('canvas').getContext('2d');
+  function fitTerminal() {
+    const style = getComputedStyle(terminalBox);
+    const room = terminalBox.parentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    let size = largestFont;
+    for (; size > smallestFont; --size) {
+      measure.font = `${size}px ${terminal.options.fontFamily}`;
+      if (80 * measure.measureText('W').width * 1.01 + scrollBarRoom <= room) break;
+    }
+    if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
+  }
+  let fitFrame = 0;
+  window.addEventListener('resize', () => {
+    cancelAnimationFrame(fitFrame);
+    fitFrame = requestAnimationFrame(fitTerminal);
+  });
+  fitTerminal();
+
   const statusLine = document.getElementById('dialogue-status');
   const restartButton = document.getElementById('restart');
+  const messages = document.getElementById('dialogue-messages');
+  const mirror = document.getElementById('dialogue-mirror');
 
   // After everything written so far has been drawn.
   function afterShown(action) {
     terminal.write('', action);
+  }
+
+  // The live region holds the dialogue's lines as the widget shows them:
+  // every line above the cursor, the cursor's own line when it is a prompt
+  // still unanswered (so that each typed key is not read out again with the
+  // whole line), and every line once the run has ended. Lines are kept by
+  // their place in the widget's buffer, so a line scrolled off the screen
+  // stays.
+  function mirrorScreen(ended) {
+    const buffer = terminal.buffer.active;
+    const cursorLine = buffer.baseY + buffer.cursorY;
+    for (let i = 0; i < buffer.length; ++i) {
+      const line = buffer.getLine(i);
+      let text = line ? line.translateToString(true) : '';
+      if (!ended && (i > cursorLine || (i === cursorLine && !text.trimEnd().endsWith('?')))) text = '';
+      let entry = mirror.querySelector(`[data-line="${i}"]`);
+      if (text.trim() === '') {
+        if (entry && (ended || i < cursorLine)) entry.remove();
+        continue;
+      }
+      if (entry && entry.textContent === text) continue;
+      if (!entry) {
+        entry = document.createElement('p');
+        entry.dataset.line = String(i);
+        const next = [...mirror.children].find((other) => Number(other.dataset.line) > i);
+        mirror.insertBefore(entry, next || null);
+      }
+      entry.textContent = text;
+    }
   }
 
   // The dialogue's run: its queue of typed bytes and the break flag.
@@ -49,6 +116,18 @@
       get breakPending() { return run.breakPending; },
       set breakPending(value) { run.breakPending = value; },
       write(fd, bytes) {
+        if (fd === 2) {
+          // Standard error, beside the widget: the program's warnings and
+          // the line that says what stopped a run.
+          run.errors.push(bytes);
+          const text = run.errors.map((part) => decoder.decode(part, {stream: true})).join('') + decoder.decode();
+          messages.replaceChildren(...text.split('\n').filter((line) => line !== '').map((line) => {
+            const p = document.createElement('p');
+            p.textContent = line;
+            return p;
+          }));
+          return;
+        }
         run.written.push(bytes);
         terminal.write(bytes);
       },
@@ -59,6 +138,7 @@
         if (timeout < 0) {
           afterShown(() => {
             if (run.queue.length > 0 || run.ended) return;
+            mirrorScreen(false);
             window.kelvoReady = true;
             window.kelvoIdle = true;
           });
@@ -90,6 +170,7 @@
     run.ended = true;
     if (run.wake) run.wake();
     afterShown(() => {
+      mirrorScreen(true);
       statusLine.textContent = status === 0 ? 'The run has ended.'
           : status === 130 ? 'The run was stopped (Ctrl+C).'
           : `The run has ended with status ${status}.`;
@@ -99,12 +180,14 @@
   }
 
   function startDialogue() {
-    const run = {queue: [], breakPending: false, wake: null, ended: false, written: []};
+    const run = {queue: [], breakPending: false, wake: null, ended: false, written: [], errors: []};
     dialogue = run;
     window.kelvoReady = false;
     window.kelvoIdle = false;
     restartButton.hidden = true;
     statusLine.textContent = 'Running.';
+    messages.replaceChildren();
+    mirror.replaceChildren();
     terminal.reset();
     createKelvo({
       kelvo: dialogueHooks(run),
@@ -112,7 +195,7 @@
       printErr: (text) => console.warn(text),
       onExit: (status) => dialogueEnded(run, status),
     }).then((module) => {
-      terminal.focus();
+      if (document.activeElement === document.body || document.activeElement === restartButton) terminal.focus();
       return kelvoCallMain(module, []).then((status) => dialogueEnded(run, status));
     }).catch((error) => {
       statusLine.textContent = `kelvo could not start: ${error}`;
@@ -142,7 +225,8 @@
   restartButton.addEventListener('click', startDialogue);
   startDialogue();
 
-  // The form's runs go to the worker, one message each.
+  // ---- The form's runs, in the worker, one message each ----
+
   const worker = new Worker('kelvo-worker.js');
   const pending = new Map();
   let lastRun = 0;
@@ -158,87 +242,503 @@
     });
   }
 
-  // The form's entries as kelvo's options: the machine run for the table and
-  // the chart run, with the same entries and environments (the boxes' values
-  // are --environment's names).
-  function formOptions(form, chosen) {
-    const value = (name) => form.elements[name].value.trim();
-    const common = ['-b', value('bandwidth'), '--environment', chosen.join(',')];
-    if (value('noise') !== '') common.push('-n', value('noise'));
-    if (value('nf') !== '') common.push('--receiver-nf', value('nf'));
-    const sweep = form.elements.mode.value === 'sweep';
-    const range = sweep ? ['--sweep', `${value('from')}:${value('to')}:${value('points')}`] : [];
-    const csv = [...(sweep ? range : ['-f', value('frequency')]), ...common, '--format', 'csv'];
-    const chart = ['--plot', 'kelvo.svg', ...range, ...common];
-    return {csv, chart};
-  }
+  // ---- The form, from one description ----
 
-  // RFC 4180 as kelvo writes it: CR LF line ends; its fields need no quotes.
-  function parseCsv(text) {
-    return text.split('\r\n').filter((line) => line !== '').map((line) => line.split(','));
-  }
-
-  const shownRows = 1000;
-
-  function showTable(csv) {
-    const rows = parseCsv(csv);
-    const table = document.getElementById('table');
-    table.replaceChildren();
-    if (rows.length === 0) return;
-    // A long sweep is all in the CSV; the page shows its first rows.
-    rows.slice(0, shownRows + 1).forEach((row, r) => {
-      const tr = table.insertRow();
-      for (const field of row) {
-        const cell = document.createElement(r === 0 ? 'th' : 'td');
-        cell.textContent = field;
-        tr.appendChild(cell);
-      }
-    });
-    const note = document.getElementById('table-note');
-    note.hidden = rows.length - 1 <= shownRows;
-    note.textContent = `The first ${shownRows} of ${rows.length - 1} rows; the CSV holds them all.`;
-  }
+  // Each field is one option of the command line. `parts` join into one
+  // value (FROM:TO:POINTS); `choices` are boxes whose checked values join
+  // with commas; `mode` shows the field for one way of giving frequencies
+  // only; `about` matches the program's messages on the value that name no
+  // option (a warning); `chart: false` leaves the option out of the chart's run (the chart
+  // refuses it). An empty value leaves the option out. The hint under each
+  // field is the option's own line of `kelvo --help`, ranges and all.
+  const formFields = [
+    {name: 'frequency', option: '--frequency', short: '-f', label: 'Frequency', unit: 'MHz', initial: '100',
+     group: 'frequencies', mode: 'single', chart: false},
+    {name: 'sweep', option: '--sweep', label: 'Sweep', group: 'frequencies', mode: 'sweep', join: ':', parts: [
+      {name: 'from', label: 'From', unit: 'MHz', initial: '0.3'},
+      {name: 'to', label: 'To', unit: 'MHz', initial: '1000'},
+      {name: 'points', label: 'Points', unit: '', initial: '50', inputmode: 'numeric'}]},
+    {name: 'bandwidth', option: '--bandwidth', short: '-b', label: 'Bandwidth', unit: 'kHz', initial: '10',
+     group: 'receiver'},
+    {name: 'noise', option: '--noise', short: '-n', label: 'Noise density', unit: 'dBW/Hz', initial: '-170',
+     group: 'receiver', placeholder: 'none', about: /noise density/},
+    {name: 'nf', option: '--receiver-nf', label: 'Receiver noise figure', unit: 'dB', initial: '6',
+     group: 'receiver', placeholder: 'none'},
+    {name: 'snr', option: '--snr', label: 'S/N', unit: 'dB', initial: '', group: 'receiver', placeholder: '10',
+     chart: false},
+    {name: 'env', option: '--environment', label: 'Environments', group: 'environments', choices: [
+      {value: 'business', label: 'business'}, {value: 'residential', label: 'residential'},
+      {value: 'rural', label: 'rural'}, {value: 'quiet-rural', label: 'quiet rural'},
+      {value: 'galactic', label: 'galactic'}]},
+  ];
+  const groups = [
+    {name: 'frequencies', legend: 'Frequencies', modes: true},
+    {name: 'receiver', legend: 'Receiver'},
+    {name: 'environments', legend: 'Environments'},
+  ];
+  window.kelvoFormOptions = formFields.map((field) => field.option);
 
   const form = document.getElementById('run-form');
   const formError = document.getElementById('form-error');
-  const download = document.getElementById('download');
-  let downloadUrl = null;
+  const formStatus = document.getElementById('form-status');
+
+  function element(tag, attributes = {}, children = []) {
+    const node = document.createElement(tag);
+    for (const [key, value] of Object.entries(attributes)) {
+      if (value === undefined || value === null || value === false) continue;
+      if (key === 'text') node.textContent = value;
+      else node.setAttribute(key, value === true ? '' : value);
+    }
+    node.append(...children);
+    return node;
+  }
+
+  function textInput(name, label, unit, initial, extra = {}) {
+    return element('label', {class: 'field-part'}, [
+      element('span', {class: 'label', text: label}),
+      element('input', {name, value: initial, inputmode: extra.inputmode || 'decimal', autocomplete: 'off',
+                        placeholder: extra.placeholder, 'aria-describedby': extra.describedby}),
+      unit ? element('span', {class: 'unit', text: unit}) : '',
+    ]);
+  }
+
+  function buildForm() {
+    const holder = document.getElementById('form-fields');
+    for (const group of groups) {
+      const fieldset = element('fieldset', {}, [element('legend', {text: group.legend})]);
+      if (group.modes) {
+        fieldset.append(element('div', {class: 'modes'}, [
+          element('label', {}, [element('input', {type: 'radio', name: 'mode', value: 'single', checked: true}),
+                                ' one frequency']),
+          element('label', {}, [element('input', {type: 'radio', name: 'mode', value: 'sweep'}), ' a sweep'])]));
+      }
+      for (const field of formFields.filter((f) => f.group === group.name)) {
+        const hintId = `${field.name}-hint`;
+        const messageId = `${field.name}-message`;
+        const describedby = `${hintId} ${messageId}`;
+        const box = element('div', {class: 'field', id: `${field.name}-field`, 'data-option': field.option});
+        if (field.choices) {
+          const boxes = element('fieldset', {class: 'choices', 'aria-describedby': describedby}, [
+            element('legend', {class: 'visually-hidden', text: field.label}),
+            ...field.choices.map((choice) => element('label', {}, [
+              element('input', {type: 'checkbox', name: field.name, value: choice.value, checked: true}),
+              ` ${choice.label}`]))]);
+          box.append(boxes);
+        } else if (field.parts) {
+          box.append(element('div', {class: 'parts', role: 'group', 'aria-label': field.label},
+              field.parts.map((part) => textInput(part.name, part.label, part.unit, part.initial,
+                                                  {...part, describedby}))));
+        } else {
+          box.append(textInput(field.name, field.label, field.unit, field.initial, {...field, describedby}));
+        }
+        box.append(element('p', {class: 'field-hint', id: hintId}),
+                   element('p', {class: 'field-message', id: messageId, 'aria-live': 'polite'}));
+        fieldset.append(box);
+      }
+      holder.append(fieldset);
+    }
+  }
+  buildForm();
+
+  const fieldBox = (field) => document.getElementById(`${field.name}-field`);
+  const fieldInputs = (field) => [...fieldBox(field).querySelectorAll('input')];
+
+  // The option's words as the command line takes them, or null when the
+  // field is left empty (or not in use for the chosen mode).
+  function fieldArgs(field) {
+    if (field.mode && form.elements.mode.value !== field.mode) return null;
+    let value;
+    if (field.choices) {
+      const chosen = fieldInputs(field).filter((box) => box.checked).map((box) => box.value);
+      // Every box checked is the command line's default.
+      if (chosen.length === field.choices.length) return null;
+      value = chosen.join(',');
+    } else if (field.parts) {
+      const parts = fieldInputs(field).map((input) => input.value.trim());
+      if (parts.every((part) => part === '')) return null;
+      value = parts.join(field.join);
+    } else {
+      value = fieldInputs(field)[0].value.trim();
+      if (value === '') return null;
+    }
+    return [`${field.option}=${value}`];
+  }
+
+  function formArgs(forChart) {
+    return formFields.filter((field) => !forChart || field.chart !== false).flatMap((field) => fieldArgs(field) || []);
+  }
 
   function showMode() {
-    const sweep = form.elements.mode.value === 'sweep';
-    document.getElementById('single-row').hidden = sweep;
-    document.getElementById('sweep-row').hidden = !sweep;
+    for (const field of formFields) if (field.mode) fieldBox(field).hidden = form.elements.mode.value !== field.mode;
   }
   for (const radio of form.elements.mode) radio.addEventListener('change', showMode);
-  showMode();
 
-  form.addEventListener('submit', async (event) => {
-    event.preventDefault();
-    const chosen = [...form.querySelectorAll('input[name=env]:checked')].map((box) => box.value);
-    if (chosen.length === 0) {
-      formError.textContent = 'Choose at least one environment.';
+  // The program's message beside the field it names; what names no field
+  // goes under the form.
+  function clearMessages() {
+    for (const field of formFields) {
+      document.getElementById(`${field.name}-message`).textContent = '';
+      for (const input of fieldInputs(field)) input.removeAttribute('aria-invalid');
+    }
+    formError.textContent = '';
+  }
+
+  function fieldNamedIn(message) {
+    let first = null;
+    let at = Infinity;
+    for (const field of formFields) {
+      const about = field.about ? message.search(field.about) : -1;
+      if (about >= 0 && about < at) {
+        at = about;
+        first = field;
+      }
+      for (const name of [field.option, field.short].filter(Boolean)) {
+        const found = message.search(new RegExp(`(^|[\\s'])${name.replace(/[-]/g, '\\-')}(?![\\w-])`));
+        if (found >= 0 && found < at) {
+          at = found;
+          first = field;
+        }
+      }
+    }
+    return first;
+  }
+
+  function showMessage(message) {
+    const field = fieldNamedIn(message);
+    if (field && !fieldBox(field).hidden) {
+      document.getElementById(`${field.name}-message`).textContent = message;
+      for (const input of fieldInputs(field)) input.setAttribute('aria-invalid', 'true');
+    } else {
+      formError.textContent = message;
+    }
+  }
+
+  // A field is checked on its own as it changes, as the command line checks
+  // its value: the option alone, before --help (which ends the scan once
+  // the values before it were taken).
+  async function checkField(field) {
+    const args = fieldArgs(field);
+    const message = document.getElementById(`${field.name}-message`);
+    let text = '';
+    if (args !== null) {
+      const result = await runKelvo([...args, '--help']);
+      if (result.status !== 0) text = result.stderr.trim();
+    }
+    message.textContent = text;
+    for (const input of fieldInputs(field)) {
+      if (text) input.setAttribute('aria-invalid', 'true');
+      else input.removeAttribute('aria-invalid');
+    }
+  }
+  for (const field of formFields) {
+    for (const input of fieldInputs(field)) input.addEventListener('change', () => checkField(field));
+  }
+
+  // The hints: each option's text from --help.
+  runKelvo(['--help']).then((result) => {
+    const help = new Map();
+    let current = null;
+    for (const line of result.stdout.split('\n')) {
+      const start = /^ {2}(?:-\w, |    )--([\w-]+)(?:=\S+)?(?: {2,}(.*))?$/.exec(line);
+      if (start) {
+        current = start[1];
+        help.set(current, start[2] || '');
+      } else if (current && /^ {20,}\S/.test(line)) {
+        help.set(current, `${help.get(current)} ${line.trim()}`.trim());
+      } else {
+        current = null;
+      }
+    }
+    for (const field of formFields) {
+      document.getElementById(`${field.name}-hint`).textContent = help.get(field.option.slice(2)) || '';
+    }
+  });
+
+  // ---- The state in the address ----
+
+  function formState() {
+    const state = new URLSearchParams();
+    state.set('mode', form.elements.mode.value);
+    for (const field of formFields) {
+      if (field.mode && form.elements.mode.value !== field.mode) continue;
+      if (field.choices) {
+        state.set(field.name, fieldInputs(field).filter((box) => box.checked).map((box) => box.value).join(','));
+      } else {
+        for (const input of fieldInputs(field)) state.set(input.name, input.value.trim());
+      }
+    }
+    return state;
+  }
+
+  // Fills the form from an address's query; fields it does not name keep
+  // their first values.
+  function fillForm(state) {
+    form.reset();
+    const mode = state.get('mode');
+    for (const radio of form.elements.mode) radio.checked = radio.value === (mode === 'sweep' ? 'sweep' : 'single');
+    for (const field of formFields) {
+      if (field.choices) {
+        if (!state.has(field.name)) continue;
+        const chosen = state.get(field.name).split(',');
+        for (const box of fieldInputs(field)) box.checked = chosen.includes(box.value);
+      } else {
+        for (const input of fieldInputs(field)) if (state.has(input.name)) input.value = state.get(input.name);
+      }
+    }
+    showMode();
+  }
+
+  // ---- The results ----
+
+  const results = document.getElementById('results');
+  const figures = document.getElementById('figures');
+  const chartBox = document.getElementById('chart');
+  const chartCaption = document.getElementById('chart-caption');
+  const chartError = document.getElementById('chart-error');
+  const pager = document.getElementById('pager');
+  const pageNote = document.getElementById('page-note');
+  const downloads = {
+    csv: document.getElementById('download-csv'),
+    json: document.getElementById('download-json'),
+    svg: document.getElementById('download-svg'),
+  };
+  const pngButton = document.getElementById('download-png');
+  let shownSvg = '';
+
+  function setDownload(link, text, type) {
+    if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);
+    if (text === null) {
+      link.removeAttribute('href');
+      link.hidden = true;
       return;
     }
-    const options = formOptions(form, chosen);
-    formError.textContent = 'Computing…';
-    window.kelvoFormDone = false;
-    const compute = document.getElementById('compute');
-    compute.disabled = true;
-    const [table, chart] = await Promise.all([runKelvo(options.csv), runKelvo(options.chart)]);
-    compute.disabled = false;
-    const errors = [table.stderr, chart.stderr].filter((text) => text !== '');
-    formError.textContent = [...new Set(errors)].join('');
-    showTable(table.stdout);
-    const svg = chart.files['kelvo.svg'];
-    document.getElementById('chart').innerHTML = chart.status === 0 && svg ? decoder.decode(svg) : '';
-    if (downloadUrl) URL.revokeObjectURL(downloadUrl);
-    downloadUrl = null;
-    download.hidden = table.status !== 0;
-    if (table.status === 0) {
-      downloadUrl = URL.createObjectURL(new Blob([table.stdout], {type: 'text/csv'}));
-      download.href = downloadUrl;
+    link.hidden = false;
+    link.href = URL.createObjectURL(new Blob([text], {type}));
+  }
+
+  // The table format's text as figures: a paragraph (lines between blank
+  // lines) whose column heads end in a line starting "Environment" is a
+  // table, its columns ending where that line's words end; a paragraph of
+  // indented lines is a list of figures, one per line, its label and values
+  // apart by two spaces or more. A paragraph headed "N MHz" starts a
+  // frequency. Anything else is shown as it was written.
+  function paragraphs(text) {
+    return text.replace(/\r\n/g, '\n').split(/\n\s*\n/).map((block) => block.split('\n').filter((line) => line !== ''))
+        .filter((lines) => lines.length > 0);
+  }
+
+  function tableOfColumns(lines) {
+    const headEnd = lines.findIndex((line) => line.startsWith('Environment'));
+    if (headEnd < 1) return null;
+    const ends = [...lines[headEnd].matchAll(/\S+/g)].map((word) => word.index + word[0].length);
+    const cut = (line) => ends.map((end, i) => line.slice(i === 0 ? 0 : ends[i - 1], i + 1 === ends.length ? undefined : end).trim());
+    const table = element('table', {class: 'figures'}, [element('caption', {text: lines[0]})]);
+    const head = table.createTHead();
+    const heads = ends.map(() => []);
+    for (const line of lines.slice(1, headEnd + 1)) cut(line).forEach((word, i) => { if (word) heads[i].push(word); });
+    const headRow = head.insertRow();
+    heads.forEach((words, i) => {
+      const cell = element('th', {scope: 'col'});
+      words.forEach((word, w) => {
+        if (w > 0) cell.append(' ');
+        cell.append(element('span', {class: w + 1 === words.length && i > 0 && words.length > 1 ? 'unit' : 'name', text: word}));
+      });
+      headRow.append(cell);
+    });
+    const body = table.createTBody();
+    for (const line of lines.slice(headEnd + 1)) {
+      const row = body.insertRow();
+      cut(line).forEach((word, i) => row.append(element(i === 0 ? 'th' : 'td', {scope: i === 0 ? 'row' : undefined, text: word})));
     }
-    window.kelvoFormResult = {csv: table.stdout, svg: svg ? decoder.decode(svg) : '', status: [table.status, chart.status]};
-    window.kelvoFormDone = true;
+    return table;
+  }
+
+  function listOfFigures(lines) {
+    if (!lines.slice(1).every((line) => /^ {2}\S/.test(line))) return null;
+    const table = element('table', {class: 'figures report'}, [element('caption', {text: lines[0]})]);
+    const body = table.createTBody();
+    for (const line of lines.slice(1)) {
+      const [label, ...values] = line.trim().split(/ {2,}/);
+      const row = body.insertRow();
+      row.append(element('th', {scope: 'row', text: label}));
+      values.forEach((value, i) => row.append(element('td', {text: value, colspan: i + 1 === values.length && values.length < 2 ? '2' : undefined})));
+    }
+    return table;
+  }
+
+  function frequencyBlocks(text) {
+    const blocks = [];
+    for (const lines of paragraphs(text)) {
+      if (/^[0-9][0-9.eE+-]* MHz\b/.test(lines[0]) || blocks.length === 0) blocks.push([]);
+      blocks[blocks.length - 1].push(lines);
+    }
+    return blocks;
+  }
+
+  function showBlock(block) {
+    const section = element('section', {class: 'frequency', 'aria-label': block[0][0], tabindex: '0'});
+    for (const lines of block) {
+      section.append(tableOfColumns(lines) || listOfFigures(lines) || element('pre', {text: lines.join('\n')}));
+    }
+    return section;
+  }
+
+  const blocksPerPage = 10;
+  let shownBlocks = [];
+  let pageStart = 0;
+
+  function showPage(start) {
+    pageStart = start;
+    figures.replaceChildren(...shownBlocks.slice(start, start + blocksPerPage).map(showBlock));
+    const many = shownBlocks.length > blocksPerPage;
+    pager.hidden = !many;
+    if (many) {
+      const last = Math.min(start + blocksPerPage, shownBlocks.length);
+      pageNote.textContent = `Frequencies ${start + 1} to ${last} of ${shownBlocks.length}; the CSV and JSON downloads hold them all, unrounded.`;
+      document.getElementById('page-previous').disabled = start === 0;
+      document.getElementById('page-next').disabled = last === shownBlocks.length;
+    }
+  }
+  document.getElementById('page-previous').addEventListener('click', () => showPage(Math.max(0, pageStart - blocksPerPage)));
+  document.getElementById('page-next').addEventListener('click', () => showPage(pageStart + blocksPerPage));
+
+  // A single frequency is marked on the chart by its place on the log axis
+  // that the chart's own tick labels give.
+  const svgNamespace = 'http://www.w3.org/2000/svg';
+  function markFrequency(svg, mhz) {
+    const ticks = [...svg.querySelectorAll('text.x-tick')].map((tick) => ({mhz: Number(tick.textContent), x: Number(tick.getAttribute('x'))}));
+    const frame = [...svg.querySelectorAll('rect')].find((rect) => rect.getAttribute('fill') === 'none');
+    if (ticks.length < 2 || !frame || !(mhz > 0)) return false;
+    const first = ticks[0];
+    const last = ticks[ticks.length - 1];
+    if (mhz < first.mhz || mhz > last.mhz) return false;
+    const x = first.x + (Math.log(mhz / first.mhz) / Math.log(last.mhz / first.mhz)) * (last.x - first.x);
+    const top = Number(frame.getAttribute('y'));
+    const bottom = top + Number(frame.getAttribute('height'));
+    const mark = document.createElementNS(svgNamespace, 'g');
+    mark.setAttribute('class', 'marked-frequency');
+    const line = document.createElementNS(svgNamespace, 'line');
+    for (const [key, value] of Object.entries({x1: x, x2: x, y1: top, y2: bottom, stroke: '#1a1a1a', 'stroke-width': 2, 'stroke-dasharray': '6 3'})) {
+      line.setAttribute(key, String(value));
+    }
+    const label = document.createElementNS(svgNamespace, 'text');
+    for (const [key, value] of Object.entries({x: x + 5, y: bottom - 8, 'font-size': 13, fill: '#1a1a1a', stroke: '#fff', 'stroke-width': 4,
+                                              'paint-order': 'stroke', 'font-weight': 'bold'})) {
+      label.setAttribute(key, String(value));
+    }
+    label.textContent = `${mhz} MHz`;
+    mark.append(line, label);
+    frame.before(mark);
+    return true;
+  }
+
+  function showChart(svgText, single) {
+    chartBox.innerHTML = svgText;
+    const svg = chartBox.querySelector('svg');
+    if (!svg) return '';
+    svg.setAttribute('role', 'img');
+    svg.setAttribute('aria-labelledby', 'chart-caption');
+    const title = svg.querySelector('title') ? svg.querySelector('title').textContent : 'The chart';
+    const names = [...svg.querySelectorAll('g.curve')].map((curve) => curve.dataset.name);
+    const ticks = [...svg.querySelectorAll('text.x-tick')].map((tick) => tick.textContent);
+    let caption = `${title}: the median noise factor Fa in dB above kT0 of ${names.join(', ')}, from ${ticks[0]} to ${ticks[ticks.length - 1]} MHz, with each environment's decile range.`;
+    if (single !== null) {
+      caption += markFrequency(svg, Number(single)) ? ` The line marks ${single} MHz.` : ` ${single} MHz is outside the chart.`;
+    }
+    chartCaption.textContent = `${caption} The figures are in the tables below.`;
+    return new XMLSerializer().serializeToString(svg);
+  }
+
+  pngButton.addEventListener('click', () => {
+    const svg = chartBox.querySelector('svg');
+    if (!svg) return;
+    const box = svg.viewBox.baseVal;
+    const image = new Image();
+    const source = URL.createObjectURL(new Blob([shownSvg], {type: 'image/svg+xml'}));
+    image.onload = () => {
+      const canvas = document.createElement('canvas');
+      canvas.width = box.width * 2;
+      canvas.height = box.height * 2;
+      const context = canvas.getContext('2d');
+      context.scale(2, 2);
+      context.drawImage(image, 0, 0, box.width, box.height);
+      URL.revokeObjectURL(source);
+      canvas.toBlob((png) => {
+        const link = element('a', {download: 'kelvo.png', href: URL.createObjectURL(png)});
+        document.body.append(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      }, 'image/png');
+    };
+    image.src = source;
   });
+
+  const compute = document.getElementById('compute');
+
+  async function computeForm() {
+    clearMessages();
+    const args = formArgs(false);
+    const single = form.elements.mode.value === 'single' && fieldArgs(formFields[0]) !== null
+        ? document.querySelector('input[name=frequency]').value.trim() : null;
+    const chartArgs = ['--plot', 'kelvo.svg', ...formArgs(true)];
+    formStatus.textContent = 'Computing…';
+    window.kelvoFormDone = false;
+    compute.disabled = true;
+    const [table, csv, json, chart] = await Promise.all([
+      runKelvo([...args, '--format', 'table']), runKelvo([...args, '--format', 'csv']),
+      runKelvo([...args, '--format', 'json']), runKelvo(chartArgs)]);
+    compute.disabled = false;
+    formStatus.textContent = '';
+    const svg = chart.files['kelvo.svg'] ? decoder.decode(chart.files['kelvo.svg']) : '';
+    if (table.status !== 0) {
+      for (const line of table.stderr.split('\n').filter((text) => text !== '')) showMessage(line);
+      results.hidden = true;
+    } else {
+      // A warning (a positive density) goes beside its field; the run went on.
+      for (const line of table.stderr.split('\n').filter((text) => text !== '')) showMessage(line);
+      results.hidden = false;
+      shownBlocks = frequencyBlocks(table.stdout);
+      showPage(0);
+      const count = shownBlocks.length;
+      document.getElementById('results-summary').textContent =
+          `${count === 1 ? 'One frequency' : `${count} frequencies`}, from kelvo ${args.join(' ')}`;
+      setDownload(downloads.csv, csv.status === 0 ? csv.stdout : null, 'text/csv');
+      setDownload(downloads.json, json.status === 0 ? json.stdout : null, 'application/jsonl');
+      chartError.textContent = chart.status === 0 ? '' : chart.stderr.trim();
+      shownSvg = chart.status === 0 && svg ? showChart(svg, single) : '';
+      if (!shownSvg) {
+        chartBox.replaceChildren();
+        chartCaption.textContent = '';
+      }
+      chartBox.hidden = !shownSvg;
+      setDownload(downloads.svg, shownSvg || null, 'image/svg+xml');
+      pngButton.hidden = !shownSvg;
+    }
+    window.kelvoFormResult = {args, chartArgs, table: table.stdout, csv: csv.stdout, json: json.stdout, svg,
+                              status: [table.status, csv.status, json.status, chart.status]};
+    window.kelvoFormDone = true;
+  }
+
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    const state = `?${formState()}`;
+    if (location.search !== state) history.pushState(null, '', state);
+    computeForm();
+  });
+
+  // An address with a query opens with its form filled and computed; back
+  // and forward move between the states the form was computed in.
+  function openAddress() {
+    fillForm(new URLSearchParams(location.search));
+    if (location.search.length > 1) {
+      computeForm();
+    } else {
+      clearMessages();
+      results.hidden = true;
+    }
+  }
+  window.addEventListener('popstate', openAddress);
+  if (location.search.length > 1) openAddress();
+  else showMode();
 })();

@@ -23,7 +23,10 @@ bool break_came = false;
 
 }  // namespace
 
-bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && web::has_terminal(); }
+// Standard error is never the widget: the page shows what a run writes there
+// beside it, as a terminal user who sends standard error elsewhere reads it
+// apart from the screen, so the screen's bytes are the same either way.
+bool is_terminal(int fd) { return (fd == 0 || fd == 1) && web::has_terminal(); }
 
 bool same_terminal(int fd_a, int fd_b) { return is_terminal(fd_a) && is_terminal(fd_b); }
 

@@ -6,9 +6,17 @@
 // and cursor must equal those of a fresh widget fed the native bytes. The
 // form's CSV and chart must equal the native program's for the same entries.
 //
-// Usage: node page_check.js PAGE_DIR NATIVE_KELVO FIXTURES_DIR SCREENSHOT.png
-// (puppeteer-core found through NODE_PATH; chromium at $CHROMIUM or
-// /usr/bin/chromium). Prints one line per case and "N passed, N failed".
+// The form's figures must be the native table format's, its downloads the
+// native CSV, JSON and chart; its refusals the native messages. The page is
+// also checked for what a visitor needs: the address that reopens a run,
+// Tab out of the terminal, the live region, the warning beside the terminal,
+// the layouts at 390 and 1280 px (pictures kept in SCREENSHOT_DIR) and an
+// axe-core audit at both.
+//
+// Usage: node page_check.js PAGE_DIR NATIVE_KELVO FIXTURES_DIR SCREENSHOT_DIR
+// (puppeteer-core and axe-core found through NODE_PATH; chromium at $CHROMIUM
+// or /usr/bin/chromium, with --no-sandbox only as root). Prints one line per
+// case and "N passed, N failed".
 'use strict';
 
 const {execFileSync} = require('child_process');
@@ -18,7 +26,7 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const [pageDir, nativeKelvo, fixturesDir, screenshotFile] = process.argv.slice(2);
+const [pageDir, nativeKelvo, fixturesDir, screenshotDir] = process.argv.slice(2);
 const nativeScreen = path.join(__dirname, 'native_screen.py');
 
 const contentTypes = {
@@ -154,16 +162,64 @@ function nativeOutput(args) {
   return execFileSync(nativeKelvo, args, {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 28});
 }
 
+// The form filled as a case gives it: the mode, the fields' values, the
+// environments to uncheck.
+async function fillForm(page, formCase) {
+  await page.waitForSelector('#run-form input[name=bandwidth]');
+  await page.click(`input[name=mode][value=${formCase.mode}]`);
+  for (const [field, value] of Object.entries(formCase.fields)) {
+    await page.$eval(`input[name=${field}]`, (input, text) => { input.value = text; }, value);
+  }
+  for (const environment of formCase.unchecked) await page.click(`input[name=env][value=${environment}]`);
+}
+
+async function computeForm(page) {
+  await page.evaluate(() => { window.kelvoFormDone = false; });
+  await page.click('#compute');
+  await page.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
+}
+
+// The figures as shown: each table's caption, each body row's cells, the
+// pager's note (null when hidden).
+function readFigures() {
+  const normal = (text) => text.replace(/\s+/g, ' ').trim();
+  return {
+    captions: [...document.querySelectorAll('#figures caption')].map((caption) => normal(caption.textContent)),
+    rows: [...document.querySelectorAll('#figures tbody tr')].map((tr) => [...tr.cells].map((cell) => normal(cell.textContent)).join(' ')),
+    pager: document.getElementById('pager').hidden ? null : document.getElementById('page-note').textContent,
+  };
+}
+
+// The same from the native table format's text, for its first frequencies:
+// a paragraph's first line is its caption; its rows follow the column heads
+// (up to the line starting "Environment"), or the caption alone.
+function expectedFigures(text, frequencies) {
+  const normal = (line) => line.replace(/\s+/g, ' ').trim();
+  const captions = [];
+  const rows = [];
+  let seen = 0;
+  for (const block of text.split(/\n\s*\n/)) {
+    const lines = block.split('\n').filter((line) => line !== '');
+    if (lines.length === 0) continue;
+    if (/^[0-9][0-9.eE+-]* MHz\b/.test(lines[0]) && ++seen > frequencies) break;
+    captions.push(normal(lines[0]));
+    const head = lines.findIndex((line) => line.startsWith('Environment'));
+    rows.push(...lines.slice(head < 0 ? 1 : head + 1).map(normal));
+  }
+  return {captions, rows};
+}
+
 const statusText = (status) => (status === 0 ? 'The run has ended.'
     : status === 130 ? 'The run was stopped (Ctrl+C).' : `The run has ended with status ${status}.`);
 
 async function main() {
+  fs.mkdirSync(screenshotDir, {recursive: true});
   const server = await serve(path.resolve(pageDir));
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
+    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu'],
   });
   let passed = 0;
   let failed = 0;
@@ -198,97 +254,300 @@ async function main() {
           fresh.rows.some((row) => row.startsWith('ENTER FREQUENCY (MHZ)?')) && fresh.cursor[1] === 4);
 
     // The form, against the native program with the same entries and the
-    // environments left checked.
+    // environments left checked: the table figures shown (the first page of
+    // them), the CSV, JSON and chart downloads, and the chart.
     const formCases = [
       {name: 'sweep with density and noise figure, without rural', mode: 'sweep',
        fields: {from: '0.3', to: '1000', points: '60', bandwidth: '10', noise: '-170', nf: '6'}, unchecked: ['rural'],
-       csv: ['--sweep', '0.3:1000:60', '-b', '10', '--environment', 'business,residential,quiet-rural,galactic',
-             '-n', '-170', '--receiver-nf', '6', '--format', 'csv'],
+       args: ['--sweep', '0.3:1000:60', '-b', '10', '--environment', 'business,residential,quiet-rural,galactic',
+              '-n', '-170', '--receiver-nf', '6'],
        chart: ['--sweep', '0.3:1000:60', '-b', '10', '--environment', 'business,residential,quiet-rural,galactic',
-               '-n', '-170', '--receiver-nf', '6']},
-      // More points than one chunk of the sweep, and than the table shows.
-      {name: 'sweep of 3000 points, quiet rural and galactic', mode: 'sweep',
-       fields: {from: '1', to: '500', points: '3000', bandwidth: '2.5', noise: '-165', nf: ''},
+               '-n', '-170', '--receiver-nf', '6'], frequencies: 60},
+      // More points than one chunk of the sweep; S/N given.
+      {name: 'sweep of 3000 points, quiet rural and galactic, S/N 3', mode: 'sweep',
+       fields: {from: '1', to: '500', points: '3000', bandwidth: '2.5', noise: '-165', nf: '2', snr: '3'},
        unchecked: ['business', 'residential', 'rural'],
-       csv: ['--sweep', '1:500:3000', '-b', '2.5', '--environment', 'quiet-rural,galactic', '-n', '-165',
-             '--format', 'csv'],
-       chart: ['--sweep', '1:500:3000', '-b', '2.5', '--environment', 'quiet-rural,galactic', '-n', '-165']},
+       args: ['--sweep', '1:500:3000', '-b', '2.5', '--environment', 'quiet-rural,galactic', '-n', '-165',
+              '--receiver-nf', '2', '--snr', '3'],
+       chart: ['--sweep', '1:500:3000', '-b', '2.5', '--environment', 'quiet-rural,galactic', '-n', '-165',
+               '--receiver-nf', '2'], frequencies: 3000},
       {name: 'one frequency, no density, no noise figure, every environment', mode: 'single',
        fields: {frequency: '145', bandwidth: '3', noise: '', nf: ''}, unchecked: [],
-       csv: ['-f', '145', '-b', '3', '--format', 'csv'], chart: ['-b', '3']},
+       args: ['-f', '145', '-b', '3'], chart: ['-b', '3'], frequencies: 1, marked: '145'},
     ];
     for (const formCase of formCases) {
       await page.goto(url);
-      await page.click(`input[name=mode][value=${formCase.mode}]`);
-      for (const [field, value] of Object.entries(formCase.fields)) {
-        await page.$eval(`input[name=${field}]`, (input, text) => { input.value = text; }, value);
-      }
-      for (const environment of formCase.unchecked) await page.click(`input[name=env][value=${environment}]`);
-      await page.click('#compute');
-      await page.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
+      await fillForm(page, formCase);
+      await computeForm(page);
       const result = await page.evaluate(() => window.kelvoFormResult);
-      const nativeCsv = nativeOutput(formCase.csv);
+      const native = {
+        table: nativeOutput([...formCase.args, '--format', 'table']),
+        csv: nativeOutput([...formCase.args, '--format', 'csv']),
+        json: nativeOutput([...formCase.args, '--format', 'json']),
+      };
       const chartFile = path.join(os.tmpdir(), `kelvo-web-chart-${process.pid}.svg`);
       nativeOutput(['--plot', chartFile, ...formCase.chart]);
       const nativeSvg = fs.readFileSync(chartFile, 'utf8');
       fs.unlinkSync(chartFile);
-      const table = await page.evaluate(() => [...document.querySelectorAll('#table tr')]
-          .map((tr) => [...tr.cells].map((cell) => cell.textContent)));
-      const downloaded = await page.evaluate(async () => (await fetch(document.getElementById('download').href)).text());
-      const csvRows = nativeCsv.split('\r\n').filter((line) => line !== '').map((line) => line.split(','));
-      const expectedTable = csvRows.slice(0, 1001);  // the first 1000
-      const chartShown = await page.$eval('#chart svg', (svg) => svg.querySelectorAll('polyline, path').length);
-      check(`form ${formCase.name}: CSV, download, table and chart as native`,
-            result.csv === nativeCsv && downloaded === nativeCsv && result.svg === nativeSvg &&
-            JSON.stringify(table) === JSON.stringify(expectedTable) && chartShown > 0,
-            `csv equal ${result.csv === nativeCsv}, download equal ${downloaded === nativeCsv}, ` +
-            `svg equal ${result.svg === nativeSvg}, table equal ` +
-            `${JSON.stringify(table) === JSON.stringify(expectedTable)}, chart elements ${chartShown}`);
+      const fetched = (id) => page.evaluate(async (link) => (await fetch(document.getElementById(link).href)).text(), id);
+      const shown = await page.evaluate(readFigures);
+      const expected = expectedFigures(native.table, 10);
+      const svgShown = await fetched('download-svg');
+      const marks = await page.$$eval('#chart svg .marked-frequency', (found) => found.map((mark) => mark.textContent));
+      const checks = {
+        'table run': result.table === native.table,
+        'CSV run and download': result.csv === native.csv && await fetched('download-csv') === native.csv,
+        'JSON run and download': result.json === native.json && await fetched('download-json') === native.json,
+        'chart run': result.svg === nativeSvg,
+        'chart shown and its download': svgShown.includes('class="curve"') &&
+            await page.$eval('#chart svg', (svg) => svg.querySelectorAll('path').length > 0),
+        'figures shown': JSON.stringify(shown.captions) === JSON.stringify(expected.captions) &&
+            JSON.stringify(shown.rows) === JSON.stringify(expected.rows),
+        'frequencies counted': formCase.frequencies <= 10 ? shown.pager === null
+            : shown.pager.startsWith(`Frequencies 1 to 10 of ${formCase.frequencies};`),
+        'single frequency marked': JSON.stringify(marks) === JSON.stringify(formCase.marked ? [`${formCase.marked} MHz`] : []) &&
+            svgShown.includes('marked-frequency') === Boolean(formCase.marked),
+      };
+      const wrong = Object.keys(checks).filter((name) => !checks[name]);
+      check(`form ${formCase.name}: table figures, CSV, JSON and chart as native`, wrong.length === 0,
+            `wrong: ${wrong.join(', ')}\nshown: ${JSON.stringify(shown).slice(0, 2000)}\n` +
+            `expected: ${JSON.stringify(expected).slice(0, 2000)}`);
     }
 
-    // No environment checked: the form says so and runs nothing.
-    await page.goto(url);
-    for (const box of await page.$$('input[name=env]')) await box.click();
-    await page.click('#compute');
-    const unchosen = await page.evaluate(() => ({
-      error: document.getElementById('form-error').textContent,
-      rows: document.querySelectorAll('#table tr').length,
-    }));
-    check('form with no environment: says so, no table',
-          unchosen.error === 'Choose at least one environment.' && unchosen.rows === 0, JSON.stringify(unchosen));
-
-    // A refused entry shows the native program's diagnostic and no table.
-    await page.goto(url);
-    await page.$eval('input[name=bandwidth]', (input) => { input.value = '10k'; });
-    await page.click('#compute');
-    await page.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
-    const refused = await page.evaluate(() => ({
-      error: document.getElementById('form-error').textContent,
-      rows: document.querySelectorAll('#table tr').length,
-      download: !document.getElementById('download').hidden,
-    }));
-    let nativeError = '';
-    try {
-      nativeOutput(['-f', '100', '-b', '10k', '-n', '-170', '--receiver-nf', '6', '--format', 'csv']);
-    } catch (failure) {
-      nativeError = String(failure.stderr);
+    // The pages of a sweep's figures.
+    {
+      await page.goto(url);
+      await fillForm(page, formCases[0]);
+      await computeForm(page);
+      await page.click('#page-next');
+      const second = await page.evaluate(readFigures);
+      const expected = expectedFigures(nativeOutput([...formCases[0].args, '--format', 'table']), 20);
+      const secondCaptions = expected.captions.slice(expected.captions.length - second.captions.length);
+      check('form figures, next page: frequencies 11 to 20 of 60',
+            second.pager.startsWith('Frequencies 11 to 20 of 60;') &&
+            JSON.stringify(second.captions) === JSON.stringify(secondCaptions), JSON.stringify(second.pager));
     }
-    check('form with a refused bandwidth: the native diagnostic, no table, no download',
-          nativeError !== '' && refused.error.includes(nativeError.trim()) && refused.rows === 0 && !refused.download,
-          JSON.stringify({refused, nativeError}));
 
-    // The picture to look at: the worked example beside a computed sweep.
-    await page.goto(url);
-    await page.waitForFunction(() => window.kelvoReady === true, {timeout: 20000});
-    await page.click('input[name=mode][value=sweep]');
-    await page.click('#compute');
-    await page.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
-    await page.focus('#terminal textarea');
-    for (const key of ['1', '0', '0', 'Enter', '1', '0', 'Enter', '-', '1', '7', '0', 'Enter']) {
-      await pressKey(page, key);
-      await page.waitForFunction(() => window.kelvoIdle === true, {timeout: 20000});
+    // The chart as PNG: an image of the chart's size, twice over.
+    {
+      await page.evaluate(() => {
+        window.kelvoClicked = null;
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function () {
+          window.kelvoClicked = {name: this.download, href: this.href};
+          if (!this.download.endsWith('.png')) click.call(this);
+        };
+      });
+      await page.click('#download-png');
+      await page.waitForFunction(() => window.kelvoClicked !== null, {timeout: 20000});
+      const png = await page.evaluate(async () => {
+        const blob = await (await fetch(window.kelvoClicked.href)).blob();
+        const image = await createImageBitmap(blob);
+        return {name: window.kelvoClicked.name, type: blob.type, width: image.width, height: image.height};
+      });
+      check('chart as PNG', png.name === 'kelvo.png' && png.type === 'image/png' && png.width === 2200 && png.height === 1280,
+            JSON.stringify(png));
     }
-    await page.screenshot({path: screenshotFile, fullPage: true});
+
+    // Refused entries: the program's own message beside the field it names,
+    // no results; a field is checked as it changes. An empty choice of
+    // environments is the program's to refuse too.
+    const refusals = [
+      {name: 'bandwidth 10k', field: 'bandwidth', change: {bandwidth: '10k'}, submit: true},
+      {name: 'no environment', field: 'env', unchecked: ['business', 'residential', 'rural', 'quiet-rural', 'galactic'],
+       submit: true},
+      {name: 'S/N 12,5 typed', field: 'snr', typed: {snr: '12,5'}},
+      {name: 'sweep points 1 typed', field: 'sweep', mode: 'sweep', typed: {points: '1'}},
+      {name: 'S/N without noise figure', field: 'snr', change: {nf: '', snr: '3'}, submit: true},
+    ];
+    for (const refusal of refusals) {
+      await page.goto(url);
+      if (refusal.mode) await page.click(`input[name=mode][value=${refusal.mode}]`);
+      for (const [field, value] of Object.entries(refusal.change || {})) {
+        await page.$eval(`input[name=${field}]`, (input, text) => { input.value = text; }, value);
+      }
+      for (const environment of refusal.unchecked || []) await page.click(`input[name=env][value=${environment}]`);
+      let args;
+      if (refusal.submit) {
+        await computeForm(page);
+        args = (await page.evaluate(() => window.kelvoFormResult.args)).concat(['--format', 'table']);
+      } else {
+        const [field, value] = Object.entries(refusal.typed)[0];
+        await page.click(`input[name=${field}]`, {clickCount: 3});
+        await page.type(`input[name=${field}]`, value);
+        await page.keyboard.press('Tab');
+        await page.waitForFunction((id) => document.getElementById(id).textContent !== '', {timeout: 20000},
+                                   `${refusal.field}-message`);
+        const option = await page.$eval(`#${refusal.field}-field`, (box) => box.dataset.option);
+        const given = refusal.field === 'sweep' ? '0.3:1000:1' : value;
+        args = [`${option}=${given}`, '--help'];
+      }
+      const shown = await page.evaluate((id) => ({
+        message: document.getElementById(`${id}-message`).textContent,
+        invalid: document.querySelector(`#${id}-field input`).getAttribute('aria-invalid'),
+        results: !document.getElementById('results').hidden,
+      }), refusal.field);
+      let nativeError = '';
+      try {
+        nativeOutput(args);
+      } catch (failure) {
+        nativeError = String(failure.stderr).trim();
+      }
+      check(`form refuses ${refusal.name}: the native message beside the field`,
+            nativeError !== '' && shown.message === nativeError && shown.invalid === 'true' && !shown.results,
+            JSON.stringify({shown, nativeError, args}));
+    }
+
+    // The address holds the form: opened in a new page it gives the same
+    // figures, and back and forward move between two runs.
+    {
+      await page.goto(url);
+      await fillForm(page, formCases[1]);
+      await computeForm(page);
+      const first = {address: page.url(), figures: await page.$eval('#figures', (f) => f.textContent)};
+      const other = await browser.newPage();
+      await other.goto(first.address);
+      await other.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
+      const reopened = await other.$eval('#figures', (f) => f.textContent);
+      const reopenedForm = await other.evaluate(() => [...document.querySelectorAll('#run-form input')]
+          .map((input) => `${input.name}=${input.type === 'checkbox' || input.type === 'radio' ? input.checked : input.value}`));
+      const firstForm = await page.evaluate(() => [...document.querySelectorAll('#run-form input')]
+          .map((input) => `${input.name}=${input.type === 'checkbox' || input.type === 'radio' ? input.checked : input.value}`));
+      await other.close();
+      await page.$eval('input[name=bandwidth]', (input) => { input.value = '30'; });
+      await computeForm(page);
+      const second = page.url();
+      await page.evaluate(() => { window.kelvoFormDone = false; });
+      await page.goBack();
+      await page.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
+      const back = {address: page.url(), figures: await page.$eval('#figures', (f) => f.textContent),
+                    bandwidth: await page.$eval('input[name=bandwidth]', (input) => input.value)};
+      await page.evaluate(() => { window.kelvoFormDone = false; });
+      await page.goForward();
+      await page.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
+      const forward = await page.$eval('input[name=bandwidth]', (input) => input.value);
+      check('the address: a new page opens with the same form and figures; back and forward',
+            first.address.includes('?') && reopened === first.figures && JSON.stringify(reopenedForm) === JSON.stringify(firstForm) &&
+            second !== first.address && back.address === first.address && back.figures === first.figures &&
+            back.bandwidth === '2.5' && forward === '30',
+            JSON.stringify({first: first.address, second, back: back.address, bandwidth: back.bandwidth, forward,
+                            sameFigures: reopened === first.figures, sameForm: JSON.stringify(reopenedForm) === JSON.stringify(firstForm)}));
+    }
+
+    // Every option of the command line is in the form but those the page
+    // gives in its own way (the format: the figures and the downloads; the
+    // chart: drawn for every run) and those that run nothing.
+    {
+      await page.goto(url);
+      // The hints come from a run of --help once the page has started.
+      await page.waitForFunction(() => [...document.querySelectorAll('.field-hint')].some((hint) => hint.textContent !== ''),
+                                 {timeout: 20000}).catch(() => {});
+      const formOptions = await page.evaluate(() => window.kelvoFormOptions);
+      const helpOptions = [...nativeOutput(['--help']).matchAll(/^ {2}(?:-\w, | {4})--([\w-]+)/gm)].map((m) => `--${m[1]}`);
+      const notInForm = ['--format', '--plot', '--help', '--version'];
+      const missing = helpOptions.filter((option) => !notInForm.includes(option) && !formOptions.includes(option));
+      const hints = await page.$$eval('.field-hint', (found) => found.map((hint) => hint.textContent));
+      check('the form has every option of --help, each with its help text', missing.length === 0 &&
+            hints.length === formOptions.length && hints.every((hint) => hint !== ''),
+            `missing: ${missing.join(' ')}; hints: ${JSON.stringify(hints)}`);
+    }
+
+    // Tab leaves the terminal, forwards and backwards, and types nothing.
+    {
+      await page.goto(url);
+      await page.waitForFunction(() => window.kelvoReady === true, {timeout: 20000});
+      const ways = {};
+      for (const key of ['Tab', 'Shift+Tab']) {
+        await page.focus('#terminal textarea');
+        const before = await page.evaluate(() => window.kelvoWritten().length);
+        if (key === 'Tab') {
+          await page.keyboard.press('Tab');
+        } else {
+          await page.keyboard.down('Shift');
+          await page.keyboard.press('Tab');
+          await page.keyboard.up('Shift');
+        }
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        ways[key] = await page.evaluate((count) => ({
+          left: !document.getElementById('terminal').contains(document.activeElement),
+          typed: window.kelvoWritten().length !== count,
+        }), before);
+      }
+      const said = await page.$eval('#terminal-keys', (hint) => hint.textContent);
+      check('Tab and Shift+Tab leave the terminal, as the page says, typing nothing',
+            Object.values(ways).every((way) => way.left && !way.typed) && /Tab.*leaves the terminal/.test(said),
+            JSON.stringify(ways));
+    }
+
+    // The worked example: the live region holds its lines; a positive
+    // density gives the program's warning beside the terminal.
+    const dialogueRuns = [
+      {name: 'worked example', keys: ['1', '0', '0', 'Enter', '1', '0', 'Enter', '-', '1', '7', '0', 'Enter']},
+      {name: 'positive density', keys: ['1', '0', '0', 'Enter', '1', '0', 'Enter', '1', '7', '0', 'Enter']},
+    ];
+    for (const run of dialogueRuns) {
+      await typeCase(page, url, run.keys);
+      const shown = await page.evaluate(() => {
+        const buffer = window.kelvoTerminal.buffer.active;
+        const lines = [];
+        for (let i = 0; i < buffer.length; ++i) lines.push(buffer.getLine(i).translateToString(true));
+        return {
+          lines: lines.filter((line) => line.trim() !== ''),
+          mirrored: [...document.querySelectorAll('#dialogue-mirror p')].map((p) => p.textContent),
+          live: document.getElementById('dialogue-mirror').getAttribute('role'),
+          messages: [...document.querySelectorAll('#dialogue-messages p')].map((p) => p.textContent),
+        };
+      });
+      const input = run.keys.map((key) => (key === 'Enter' ? '\n' : key)).join('');
+      // The native program's standard error, read apart from its output.
+      const nativeErrors = String(execFileSync('sh', ['-c', '"$0" 2>&1 >/dev/null', nativeKelvo], {input}));
+      const expectedMessages = nativeErrors.split('\n').filter((line) => line !== '');
+      check(`dialogue ${run.name}: the live region holds its lines, the program's warnings beside it`,
+            shown.live === 'log' && JSON.stringify(shown.mirrored) === JSON.stringify(shown.lines) &&
+            shown.lines.some((line) => line.startsWith('FA =')) &&
+            JSON.stringify(shown.messages) === JSON.stringify(expectedMessages) &&
+            (run.name !== 'positive density' || expectedMessages.length === 1),
+            JSON.stringify({shown, expectedMessages}));
+    }
+
+    // The layouts, their pictures and the audit, at a phone's width and a
+    // wide screen's: side by side from 1200 px, no horizontal scroll, no
+    // axe-core violation with the dialogue run and a sweep shown.
+    for (const [width, height] of [[390, 844], [1280, 900]]) {
+      const view = await browser.newPage();
+      view.on('pageerror', (error) => pageErrors.push(String(error)));
+      await view.setViewport({width, height});
+      await view.goto(url);
+      await view.waitForFunction(() => window.kelvoReady === true, {timeout: 20000});
+      await view.screenshot({path: path.join(screenshotDir, `${width}-first.png`)});
+      await view.focus('#terminal textarea');
+      for (const key of dialogueRuns[0].keys) {
+        await pressKey(view, key);
+        await view.waitForFunction(() => window.kelvoIdle === true, {timeout: 20000});
+      }
+      await view.screenshot({path: path.join(screenshotDir, `${width}-worked-example.png`)});
+      await fillForm(view, formCases[0]);
+      await (await view.$('#scripted')).screenshot({path: path.join(screenshotDir, `${width}-form-sweep.png`)});
+      await computeForm(view);
+      await (await view.$('#chart-figure')).screenshot({path: path.join(screenshotDir, `${width}-chart.png`)});
+      await (await view.$('#figures')).screenshot({path: path.join(screenshotDir, `${width}-table.png`)});
+      await view.screenshot({path: path.join(screenshotDir, `${width}-page.png`), fullPage: true});
+      const layout = await view.evaluate(() => {
+        const dialogue = document.getElementById('dialogue').getBoundingClientRect();
+        const form = document.getElementById('scripted').getBoundingClientRect();
+        return {scrollWidth: document.documentElement.scrollWidth, width: window.innerWidth,
+                sideBySide: form.left >= dialogue.right && form.top < dialogue.bottom};
+      });
+      await view.addScriptTag({path: require.resolve('axe-core/axe.min.js')});
+      const audit = await view.evaluate(async () => {
+        const found = await window.axe.run(document, {resultTypes: ['violations']});
+        return found.violations.map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+      });
+      check(`at ${width} px: ${width >= 1200 ? 'side by side' : 'stacked'}, no horizontal scroll, axe-core finds nothing`,
+            layout.scrollWidth <= layout.width && layout.sideBySide === (width >= 1200) && audit.length === 0,
+            JSON.stringify({layout, audit}));
+      await view.close();
+    }
     check('no script errors on the page', pageErrors.length === 0, pageErrors.join('\n'));
   } finally {
     await browser.close();
