@@ -38,6 +38,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
     std::string line;
   };
   const std::string hint = " (try 'kelvo --help')\n";
+  const std::string expected_names = "expected business, residential, rural, quiet-rural or galactic";
   const Row rows[] = {
       {{"-f", "abc"}, "kelvo: invalid value 'abc' for -f: not a number"},
       {{"--frequency=1,5"}, "kelvo: invalid value '1,5' for --frequency: use a decimal point, not a comma"},
@@ -69,6 +70,17 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
        "kelvo: invalid value 'rural,' for --environment: an empty name; expected business, residential, rural, "
        "quiet-rural or galactic"},
       {{"--environment=galactic", "-f", "100", "-b", "10"}, "kelvo: --environment needs a machine format or --plot"},
+      // The unknown name is quoted as the whole value is.
+      {{"--environment", "rural,\033[31mX", "-f", "1", "-b", "1", "--format", "csv"},
+       "kelvo: invalid value 'rural,\\033[31mX' for --environment: unknown environment '\\033[31mX'; " +
+           expected_names},
+      {{"--environment", "a\nb", "-f", "1", "-b", "1", "--format", "csv"},
+       "kelvo: invalid value 'a\\nb' for --environment: unknown environment 'a\\nb'; " + expected_names},
+      {{"--environment", "rural,\xFF", "--plot", "-"},
+       "kelvo: invalid value 'rural,\\xFF' for --environment: unknown environment '\\xFF'; " + expected_names},
+      {{"--environment", "rural," + std::string(200, 'q'), "--plot", "-"},
+       "kelvo: invalid value 'rural," + std::string(58, 'q') + "...' for --environment: unknown environment '" +
+           std::string(64, 'q') + "...'; " + expected_names},
       {{"--sweep", "0:10:3"}, "kelvo: invalid value '0:10:3' for --sweep: FROM and TO must be above 0 MHz"},
       {{"--sweep", "1:-10:3"}, "kelvo: invalid value '1:-10:3' for --sweep: FROM and TO must be above 0 MHz"},
       {{"--sweep", "1:10:1"},
