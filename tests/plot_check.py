@@ -101,6 +101,16 @@ check(root.find(f".//{SVG}g[@class='receiver-line']") is None, "no receiver line
 check(any((t.text or "").startswith("Receiver NF 0 dB: it adds no") for t in root.iter(f"{SVG}text")),
       "the legend on NF 0")
 
+# A noise figure among the subnormals is labelled with its own digits, as a
+# normal one is; dividing it by a power of ten that underflows gave "inf".
+for nf, shown in (("5e-324", "5×10⁻³²⁴"), ("1e-320", "10⁻³²⁰"), ("4.9e-300", "4.9×10⁻³⁰⁰")):
+    status, out, err = run("--plot", path, "--receiver-nf", nf)
+    check((status, out, err) == (0, "", ""), f"NF {nf} chart: {status} {out!r} {err!r}")
+    texts = [t.text or "" for t in chart(path, f"NF {nf} chart").iter(f"{SVG}text")]
+    label = [t for t in texts if t.startswith("Receiver's own noise, NF ") and " kT0" in t]
+    check(len(label) == 1 and label[0].startswith(f"Receiver's own noise, NF {shown} dB: "), f"NF {nf}: {label}")
+    check(not any("inf" in t for t in texts), f"NF {nf}: inf in {texts}")
+
 # A sweep of its own, descending and inside one band, without lines; an
 # existing chart is replaced.
 status, out, err = run("--plot", path, "--sweep", "250:&H64:33", "--bandwidth=2.5")
