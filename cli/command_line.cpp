@@ -18,6 +18,7 @@
 #include "cli/run_request.h"
 #include "console/diagnostic.h"
 #include "console/number_syntax.h"
+#include "platform/file_output.h"
 #include "runtime/arithmetic.h"
 #include "sweep/environments.h"
 
@@ -127,6 +128,36 @@ std::string why_not_a_number(std::string_view text) {
   return "not a number";
 }
 
+constexpr std::string_view too_large_for_single = "too large (the largest single-precision number is about 3.4e38)";
+constexpr std::string_view too_small_for_single = "too small for a single-precision number (it would be stored as 0)";
+
+// A whole number in the entry syntax that the syntax cannot hold: a decimal
+// of 1e4932 or more in size, one whose digits reach 10^-4932 (the dialogue
+// reads these as 2^127 and 0), or a number with '&' past 16 bits.
+struct UnheldNumber {
+  enum Kind { none, too_large, too_small, too_wide } kind = none;
+  bool negative = false;
+};
+
+UnheldNumber unheld_number(std::string_view text) {
+  const NumberScan scan = parse_number_text(text);
+  if (scan.status != NumberStatus::out_of_range || scan.used != text.size()) return {};
+  if (text.starts_with('&')) return {UnheldNumber::too_wide};
+  return {classify(scan.value) == ExtendedClass::zero ? UnheldNumber::too_small : UnheldNumber::too_large,
+          sign_bit(scan.value)};
+}
+
+constexpr std::string_view too_wide_reason = "too large for a number with '&', which has 16 bits";
+
+// Why a value stored as a Single is refused when the syntax cannot hold it.
+std::string_view unheld_single_reason(const UnheldNumber& unheld) {
+  switch (unheld.kind) {
+    case UnheldNumber::too_large: return too_large_for_single;
+    case UnheldNumber::too_small: return too_small_for_single;
+    default: return too_wide_reason;
+  }
+}
+
 // What is wrong with a frequency or bandwidth that a run which never prompts
 // could not name in its failure line: a value above 0 that is stored as 0
 // (it would fail as "not above 0"), or one beyond a double (it would show as
@@ -134,49 +165,68 @@ std::string why_not_a_number(std::string_view text) {
 // line names it.
 std::string unnameable_value(Extended value) {
   if (classify(value) != ExtendedClass::zero && extended_to_single(value) == 0)
-    return "too small for a single-precision number (it would be stored as 0)";
-  if (std::isinf(extended_to_double(value))) return "too large (the largest single-precision number is about 3.4e38)";
+    return std::string(too_small_for_single);
+  if (std::isinf(extended_to_double(value))) return std::string(too_large_for_single);
   return {};
 }
 
-// FROM:TO:POINTS; an empty text means the value is good.
+// What is wrong with one end of a sweep, to follow its name ("FROM must be
+// above 0 MHz", "TO: too large ..."); empty when it is good.
+std::string sweep_end_fault(std::string_view text, Extended& value) {
+  const std::optional<Extended> read = parse_whole_number(text);
+  const UnheldNumber unheld = read ? UnheldNumber{} : unheld_number(text);
+  if (!read && unheld.kind == UnheldNumber::none) {
+    const std::string why = why_not_a_number(text);
+    return why == "not a number" ? " must be a number" : ": " + why;
+  }
+  if (read) value = *read;
+  const bool above_zero = read ? extended_order(value, Extended{}) == Comparison::greater
+                               : unheld.kind == UnheldNumber::too_wide || !unheld.negative;
+  if (!above_zero) return " must be above 0 MHz";
+  if (!read) return ": " + std::string(unheld_single_reason(unheld));
+  if (const std::string why = unnameable_value(value); !why.empty()) return ": " + why;
+  return {};
+}
+
+// FROM:TO:POINTS; an empty text means the value is good. A fault names the
+// part that has it, or both ends when they have the same.
 std::string parse_sweep(std::string_view text, SweepRange& range) {
   const std::size_t first = text.find(':');
   const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
   if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
     return "expected FROM:TO:POINTS";
-  const std::string_view parts[] = {text.substr(0, first), text.substr(first + 1, second - first - 1),
-                                    text.substr(second + 1)};
-  std::optional<Extended> values[3];
-  for (int i = 0; i < 3; ++i) {
-    values[i] = parse_whole_number(parts[i]);
-    if (!values[i]) {
-      const std::string why = why_not_a_number(parts[i]);
-      return why == "not a number" ? "FROM, TO and POINTS must be numbers" : why;
-    }
+  Extended from{}, to{};
+  const std::string from_fault = sweep_end_fault(text.substr(0, first), from);
+  const std::string to_fault = sweep_end_fault(text.substr(first + 1, second - first - 1), to);
+  if (!from_fault.empty() && from_fault == to_fault) return "FROM and TO" + from_fault;
+  if (!from_fault.empty()) return "FROM" + from_fault;
+  if (!to_fault.empty()) return "TO" + to_fault;
+  const std::string_view points_text = text.substr(second + 1);
+  const std::optional<Extended> points = parse_whole_number(points_text);
+  if (!points && unheld_number(points_text).kind == UnheldNumber::none) {
+    const std::string why = why_not_a_number(points_text);
+    return why == "not a number" ? "POINTS must be a number" : "POINTS: " + why;
   }
-  const Extended from = *values[0], to = *values[1], points = *values[2];
-  const Extended zero{};
-  if (extended_order(from, zero) != Comparison::greater || extended_order(to, zero) != Comparison::greater)
-    return "FROM and TO must be above 0 MHz";
-  for (const Extended end : {from, to})
-    if (const std::string why = unnameable_value(end); !why.empty()) return "FROM and TO: " + why;
   // Truncated, a whole number in range gives itself back.
-  const std::optional<std::int32_t> count = extended_to_int32(points);
+  const std::optional<std::int32_t> count = points ? extended_to_int32(*points) : std::nullopt;
   if (!count || *count < 2 || *count > max_sweep_points ||
-      extended_order(extended_from_integer(*count), points) != Comparison::equal)
+      extended_order(extended_from_integer(*count), *points) != Comparison::equal)
     return "POINTS must be a whole number from 2 to " + std::to_string(max_sweep_points);
   range = {from, to, *count};
   return {};
 }
 
-// A chart's file is SVG; "-" is standard output.
-bool is_chart_name(std::string_view name) {
-  if (name == "-") return true;
-  if (name.size() < 5) return false;
-  std::string end(name.substr(name.size() - 4));
-  std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
-  return end == ".svg";
+// What is wrong with a chart's file name, or empty: the chart is SVG, and
+// the name's last component needs a name of its own before ".svg" (".svg"
+// alone, also in a folder, would be a hidden file with no name). "-" is
+// standard output.
+std::string chart_name_fault(std::string_view name) {
+  if (name == "-") return {};
+  std::string own(name.substr(platform::file_name_start(name)));
+  std::transform(own.begin(), own.end(), own.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (!own.ends_with(".svg")) return "the chart is SVG: give a name ending in .svg, or - for standard output";
+  if (own.size() == 4) return "the file needs a name of its own before .svg, such as chart.svg";
+  return {};
 }
 
 // A chart: over a sweep (its own by default); it draws no signal power, so
@@ -285,9 +335,25 @@ std::string positive_density_line(const GivenValue& noise) {
 std::string take_value(const OptionRow& row, bool long_form, const std::string& value, RunRequest& r,
                        Written& written) {
   const std::string name = option_name(row, long_form);
+  const std::string nf_range = "the noise figure must be from 0 to " + message_number(max_receiver_db) + " dB";
+  const std::string snr_range = "the S/N must be from -" + message_number(max_receiver_db) + " to " +
+                                message_number(max_receiver_db) + " dB";
+  // A number the syntax cannot hold is refused as what it is, too large or
+  // too small, in the words of the option's own limits.
+  const auto unheld_reason = [&](const UnheldNumber& unheld) -> std::string {
+    if (unheld.kind == UnheldNumber::too_wide) return std::string(too_wide_reason);
+    const bool too_large = unheld.kind == UnheldNumber::too_large;
+    if (row.code == receiver_nf_code && (too_large || unheld.negative)) return nf_range;
+    if (row.code == snr_code && too_large) return snr_range;
+    if (row.code == receiver_nf_code || row.code == snr_code) return "too small to tell from 0 dB";
+    return std::string(unheld_single_reason(unheld));
+  };
   auto number = [&](std::optional<GivenValue>& slot) -> std::string {
     const auto read = parse_whole_number(value);
-    if (!read) return bad_value(name, value, why_not_a_number(value));
+    if (!read) {
+      const UnheldNumber unheld = unheld_number(value);
+      return bad_value(name, value, unheld.kind == UnheldNumber::none ? why_not_a_number(value) : unheld_reason(unheld));
+    }
     slot = GivenValue{value, *read};
     return {};
   };
@@ -301,7 +367,7 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
       const Comparison low = extended_order(nf, Extended{});
       if (low == Comparison::less || low == Comparison::unordered ||
           extended_order(nf, extended_from_double(max_receiver_db)) == Comparison::greater)
-        return bad_value(name, value, "the noise figure must be from 0 to " + message_number(max_receiver_db) + " dB");
+        return bad_value(name, value, nf_range);
       r.receiver_nf_db->value = magnitude(nf);  // -0 is 0 dB, not "-0"
       return {};
     }
@@ -309,14 +375,12 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
       if (std::string line = number(r.snr_db); !line.empty()) return line;
       const Comparison size = extended_order(magnitude(r.snr_db->value), extended_from_double(max_receiver_db));
       if (size == Comparison::greater || size == Comparison::unordered)
-        return bad_value(name, value, "the S/N must be from -" + message_number(max_receiver_db) + " to " +
-                                          message_number(max_receiver_db) + " dB");
+        return bad_value(name, value, snr_range);
       return {};
     }
     case plot_code:
       if (value.empty()) return bad_value(name, value, "expected a file name");
-      if (!is_chart_name(value))
-        return bad_value(name, value, "the chart is SVG: give a name ending in .svg, or - for standard output");
+      if (const std::string why = chart_name_fault(value); !why.empty()) return bad_value(name, value, why);
       r.plot_file = value;
       return {};
     case format_code: {

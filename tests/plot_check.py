@@ -9,6 +9,7 @@ Usage: plot_check.py PATH_TO_KELVO"""
 import csv
 import io
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -143,6 +144,25 @@ with open(path) as f:
 status, out, err = run("--plot", "-", "-b", "10", "--environment", "galactic,rural", cwd=work)
 check((status, err) == (0, "") and out == written, f"chart on standard output: {status} {err!r}")
 check(not os.path.exists(os.path.join(work, "-")), "no file named '-'")
+
+# A name whose last component is ".svg" alone has no name of its own, after
+# any of the system's separators: refused, and nothing written. On POSIX a
+# backslash is a character of the name.
+windows = KELVO.endswith(".exe")
+os.mkdir(os.path.join(work, "sub"))
+nameless = [".svg", "sub/.svg", "sub/.SVG"] + (["sub\\.svg", "C:.svg"] if windows else [])
+for name in nameless:
+    status, out, err = run("--plot", name, cwd=work)
+    check((status, out, err) == (2, "", f"kelvo: invalid value '{name.replace(chr(92), chr(92) * 2)}' for --plot: "
+                                        "the file needs a name of its own before .svg, such as chart.svg "
+                                        "(try 'kelvo --help')\n"), f"nameless {name!r}: {status} {err!r}")
+check(sorted(os.listdir(os.path.join(work, "sub"))) == [], "nothing written for a nameless chart")
+if not windows:
+    status, out, err = run("--plot", "sub\\.svg", cwd=work)
+    check((status, out, err) == (0, "", "") and os.path.isfile(os.path.join(work, "sub\\.svg")),
+          f"a backslash in a POSIX name: {status} {err!r}")
+    os.remove(os.path.join(work, "sub\\.svg"))
+shutil.rmtree(os.path.join(work, "sub"))
 
 # Failures leave what was there: a point that raises an error, a directory
 # that does not exist, a target that is a directory.
