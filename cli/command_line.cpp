@@ -326,6 +326,25 @@ std::string refused_option_line(const std::string& word) {
   return usage_line("unknown option " + quoted(word));
 }
 
+std::string noise_figure_range() {
+  return "the noise figure must be from 0 to " + message_number(max_receiver_db) + " dB";
+}
+
+std::string snr_range() {
+  return "the S/N must be from -" + message_number(max_receiver_db) + " to " + message_number(max_receiver_db) + " dB";
+}
+
+// Why the option refuses a number the syntax cannot hold: too large or too
+// small, in the words of the option's own limits.
+std::string unheld_reason(int code, const UnheldNumber& unheld) {
+  if (unheld.kind == UnheldNumber::too_wide) return std::string(too_wide_reason);
+  const bool too_large = unheld.kind == UnheldNumber::too_large;
+  if (code == receiver_nf_code && (too_large || unheld.negative)) return noise_figure_range();
+  if (code == snr_code && too_large) return snr_range();
+  if (code == receiver_nf_code || code == snr_code) return "too small to tell from 0 dB";
+  return std::string(unheld_single_reason(unheld));
+}
+
 std::string positive_density_line(const GivenValue& noise) {
   const Single stored = extended_to_single(noise.value);
   return positive_density_warning(std::isinf(stored) ? quoted_input(noise.text) : message_number(stored));
@@ -335,24 +354,12 @@ std::string positive_density_line(const GivenValue& noise) {
 std::string take_value(const OptionRow& row, bool long_form, const std::string& value, RunRequest& r,
                        Written& written) {
   const std::string name = option_name(row, long_form);
-  const std::string nf_range = "the noise figure must be from 0 to " + message_number(max_receiver_db) + " dB";
-  const std::string snr_range = "the S/N must be from -" + message_number(max_receiver_db) + " to " +
-                                message_number(max_receiver_db) + " dB";
-  // A number the syntax cannot hold is refused as what it is, too large or
-  // too small, in the words of the option's own limits.
-  const auto unheld_reason = [&](const UnheldNumber& unheld) -> std::string {
-    if (unheld.kind == UnheldNumber::too_wide) return std::string(too_wide_reason);
-    const bool too_large = unheld.kind == UnheldNumber::too_large;
-    if (row.code == receiver_nf_code && (too_large || unheld.negative)) return nf_range;
-    if (row.code == snr_code && too_large) return snr_range;
-    if (row.code == receiver_nf_code || row.code == snr_code) return "too small to tell from 0 dB";
-    return std::string(unheld_single_reason(unheld));
-  };
   auto number = [&](std::optional<GivenValue>& slot) -> std::string {
     const auto read = parse_whole_number(value);
     if (!read) {
       const UnheldNumber unheld = unheld_number(value);
-      return bad_value(name, value, unheld.kind == UnheldNumber::none ? why_not_a_number(value) : unheld_reason(unheld));
+      return bad_value(name, value,
+                       unheld.kind == UnheldNumber::none ? why_not_a_number(value) : unheld_reason(row.code, unheld));
     }
     slot = GivenValue{value, *read};
     return {};
@@ -367,7 +374,7 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
       const Comparison low = extended_order(nf, Extended{});
       if (low == Comparison::less || low == Comparison::unordered ||
           extended_order(nf, extended_from_double(max_receiver_db)) == Comparison::greater)
-        return bad_value(name, value, nf_range);
+        return bad_value(name, value, noise_figure_range());
       r.receiver_nf_db->value = magnitude(nf);  // -0 is 0 dB, not "-0"
       return {};
     }
@@ -375,7 +382,7 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
       if (std::string line = number(r.snr_db); !line.empty()) return line;
       const Comparison size = extended_order(magnitude(r.snr_db->value), extended_from_double(max_receiver_db));
       if (size == Comparison::greater || size == Comparison::unordered)
-        return bad_value(name, value, snr_range);
+        return bad_value(name, value, snr_range());
       return {};
     }
     case plot_code:
