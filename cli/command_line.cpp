@@ -20,6 +20,7 @@
 #include "console/diagnostic.h"
 #include "console/number_syntax.h"
 #include "platform/file_input.h"
+#include "platform/file_output.h"
 #include "runtime/arithmetic.h"
 #include "sweep/environments.h"
 
@@ -153,6 +154,36 @@ std::string why_not_a_number(std::string_view text) {
   return "not a number";
 }
 
+constexpr std::string_view too_large_for_single = "too large (the largest single-precision number is about 3.4e38)";
+constexpr std::string_view too_small_for_single = "too small for a single-precision number (it would be stored as 0)";
+
+// A whole number in the entry syntax that the syntax cannot hold: a decimal
+// of 1e4932 or more in size, one whose digits reach 10^-4932 (the dialogue
+// reads these as 2^127 and 0), or a number with '&' past 16 bits.
+struct UnheldNumber {
+  enum Kind { none, too_large, too_small, too_wide } kind = none;
+  bool negative = false;
+};
+
+UnheldNumber unheld_number(std::string_view text) {
+  const NumberScan scan = parse_number_text(text);
+  if (scan.status != NumberStatus::out_of_range || scan.used != text.size()) return {};
+  if (text.starts_with('&')) return {UnheldNumber::too_wide};
+  return {classify(scan.value) == ExtendedClass::zero ? UnheldNumber::too_small : UnheldNumber::too_large,
+          sign_bit(scan.value)};
+}
+
+constexpr std::string_view too_wide_reason = "too large for a number with '&', which has 16 bits";
+
+// Why a value stored as a Single is refused when the syntax cannot hold it.
+std::string_view unheld_single_reason(const UnheldNumber& unheld) {
+  switch (unheld.kind) {
+    case UnheldNumber::too_large: return too_large_for_single;
+    case UnheldNumber::too_small: return too_small_for_single;
+    default: return too_wide_reason;
+  }
+}
+
 // What is wrong with a frequency or bandwidth that a run which never prompts
 // could not name in its failure line: a value above 0 that is stored as 0
 // (it would fail as "not above 0"), or one beyond a double (it would show as
@@ -160,8 +191,8 @@ std::string why_not_a_number(std::string_view text) {
 // line names it.
 std::string unnameable_value(Extended value) {
   if (classify(value) != ExtendedClass::zero && extended_to_single(value) == 0)
-    return "too small for a single-precision number (it would be stored as 0)";
-  if (std::isinf(extended_to_double(value))) return "too large (the largest single-precision number is about 3.4e38)";
+    return std::string(too_small_for_single);
+  if (std::isinf(extended_to_double(value))) return std::string(too_large_for_single);
   return {};
 }
 
@@ -217,44 +248,64 @@ std::string_view without_unit(std::string_view text, const Unit (&units)[n]) {
   return text;
 }
 
-// FROM:TO:POINTS; an empty text means the value is good.
+// What is wrong with one end of a sweep, to follow its name ("FROM must be
+// above 0 MHz", "TO: too large ..."); empty when it is good.
+std::string sweep_end_fault(std::string_view text, Extended& value) {
+  const std::optional<Extended> read = parse_quantity(text, frequency_units).value;
+  const std::string_view number = without_unit(text, frequency_units);
+  const UnheldNumber unheld = read ? UnheldNumber{} : unheld_number(number);
+  if (!read && unheld.kind == UnheldNumber::none) {
+    const std::string why = why_not_a_number(number);
+    return why == "not a number" ? " must be a number" : ": " + why;
+  }
+  if (read) value = *read;
+  const bool above_zero = read ? extended_order(value, Extended{}) == Comparison::greater
+                               : unheld.kind == UnheldNumber::too_wide || !unheld.negative;
+  if (!above_zero) return " must be above 0 MHz";
+  if (!read) return ": " + std::string(unheld_single_reason(unheld));
+  if (const std::string why = unnameable_value(value); !why.empty()) return ": " + why;
+  return {};
+}
+
+// FROM:TO:POINTS; an empty text means the value is good. A fault names the
+// part that has it, or both ends when they have the same.
 std::string parse_sweep(std::string_view text, SweepRange& range) {
   const std::size_t first = text.find(':');
   const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
   if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
     return "expected FROM:TO:POINTS";
-  const std::string_view parts[] = {text.substr(0, first), text.substr(first + 1, second - first - 1),
-                                    text.substr(second + 1)};
-  std::optional<Extended> values[3];
-  for (int i = 0; i < 3; ++i) {
-    values[i] = i < 2 ? parse_quantity(parts[i], frequency_units).value : parse_whole_number(parts[i]);
-    if (!values[i]) {
-      const std::string why = why_not_a_number(i < 2 ? without_unit(parts[i], frequency_units) : parts[i]);
-      return why == "not a number" ? "FROM, TO and POINTS must be numbers" : why;
-    }
+  Extended from{}, to{};
+  const std::string from_fault = sweep_end_fault(text.substr(0, first), from);
+  const std::string to_fault = sweep_end_fault(text.substr(first + 1, second - first - 1), to);
+  if (!from_fault.empty() && from_fault == to_fault) return "FROM and TO" + from_fault;
+  if (!from_fault.empty()) return "FROM" + from_fault;
+  if (!to_fault.empty()) return "TO" + to_fault;
+  const std::string_view points_text = text.substr(second + 1);
+  const std::optional<Extended> points = parse_whole_number(points_text);
+  if (!points && unheld_number(points_text).kind == UnheldNumber::none) {
+    const std::string why = why_not_a_number(points_text);
+    return why == "not a number" ? "POINTS must be a number" : "POINTS: " + why;
   }
-  const Extended from = *values[0], to = *values[1], points = *values[2];
-  const Extended zero{};
-  if (extended_order(from, zero) != Comparison::greater || extended_order(to, zero) != Comparison::greater)
-    return "FROM and TO must be above 0 MHz";
-  for (const Extended end : {from, to})
-    if (const std::string why = unnameable_value(end); !why.empty()) return "FROM and TO: " + why;
   // Truncated, a whole number in range gives itself back.
-  const std::optional<std::int32_t> count = extended_to_int32(points);
+  const std::optional<std::int32_t> count = points ? extended_to_int32(*points) : std::nullopt;
   if (!count || *count < 2 || *count > max_sweep_points ||
-      extended_order(extended_from_integer(*count), points) != Comparison::equal)
+      extended_order(extended_from_integer(*count), *points) != Comparison::equal)
     return "POINTS must be a whole number from 2 to " + std::to_string(max_sweep_points);
   range = {from, to, *count};
   return {};
 }
 
-// A chart's file is SVG; "-" is standard output.
-bool is_chart_name(std::string_view name) {
-  if (name == "-") return true;
-  if (name.size() < 5) return false;
-  std::string end(name.substr(name.size() - 4));
-  std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
-  return end == ".svg";
+// What is wrong with a chart's file name, or empty: the chart is SVG, and
+// the name's last component needs a name of its own before ".svg" (".svg"
+// alone, also in a folder, would be a hidden file with no name). "-" is
+// standard output.
+std::string chart_name_fault(std::string_view name) {
+  if (name == "-") return {};
+  std::string own(name.substr(platform::file_name_start(name)));
+  std::transform(own.begin(), own.end(), own.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (!own.ends_with(".svg")) return "the chart is SVG: give a name ending in .svg, or - for standard output";
+  if (own.size() == 4) return "the file needs a name of its own before .svg, such as chart.svg";
+  return {};
 }
 
 // What the checks of the whole line need to know of how it was written.
@@ -354,7 +405,12 @@ std::string read_frequency_list(RunRequest& r) {
                         std::to_string(line_number) + ": " + why);
     };
     const Quantity read = parse_quantity(line, frequency_units);
-    if (!read.value) return bad(why_not_a_number(without_unit(line, frequency_units)));
+    if (!read.value) {
+      const std::string_view number_text = without_unit(line, frequency_units);
+      const UnheldNumber unheld = unheld_number(number_text);
+      return bad(unheld.kind == UnheldNumber::none ? why_not_a_number(number_text)
+                                                   : std::string(unheld_single_reason(unheld)));
+    }
     if (extended_order(*read.value, Extended{}) != Comparison::greater) return bad("a frequency must be above 0 MHz");
     if (const std::string why = unnameable_value(*read.value); !why.empty()) return bad(why);
     if (static_cast<std::int64_t>(r.frequency_list.size()) == max_listed_frequencies)
@@ -409,6 +465,25 @@ std::string refused_option_line(const std::string& word) {
   return usage_line("unknown option " + quoted(word));
 }
 
+std::string noise_figure_range() {
+  return "the noise figure must be from 0 to " + message_number(max_receiver_db) + " dB";
+}
+
+std::string snr_range() {
+  return "the S/N must be from -" + message_number(max_receiver_db) + " to " + message_number(max_receiver_db) + " dB";
+}
+
+// Why the option refuses a number the syntax cannot hold: too large or too
+// small, in the words of the option's own limits.
+std::string unheld_reason(int code, const UnheldNumber& unheld) {
+  if (unheld.kind == UnheldNumber::too_wide) return std::string(too_wide_reason);
+  const bool too_large = unheld.kind == UnheldNumber::too_large;
+  if (code == receiver_nf_code && (too_large || unheld.negative)) return noise_figure_range();
+  if (code == snr_code && too_large) return snr_range();
+  if (code == receiver_nf_code || code == snr_code) return "too small to tell from 0 dB";
+  return std::string(unheld_single_reason(unheld));
+}
+
 std::string positive_density_line(const GivenValue& noise) {
   const Single stored = extended_to_single(noise.value);
   return positive_density_warning(std::isinf(stored) ? quoted_input(noise.text) : message_number(stored));
@@ -420,13 +495,23 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
   const std::string name = option_name(row, long_form);
   auto number = [&](std::optional<GivenValue>& slot) -> std::string {
     const auto read = parse_whole_number(value);
-    if (!read) return bad_value(name, value, why_not_a_number(value));
+    if (!read) {
+      const UnheldNumber unheld = unheld_number(value);
+      return bad_value(name, value,
+                       unheld.kind == UnheldNumber::none ? why_not_a_number(value) : unheld_reason(row.code, unheld));
+    }
     slot = GivenValue{value, *read};
     return {};
   };
   auto quantity = [&](std::optional<GivenValue>& slot, const auto& units) -> std::string {
     const Quantity read = parse_quantity(value, units);
-    if (!read.value) return bad_value(name, value, why_not_a_number(without_unit(value, units)));
+    if (!read.value) {
+      const std::string_view number_text = without_unit(value, units);
+      const UnheldNumber unheld = unheld_number(number_text);
+      return bad_value(name, value,
+                       unheld.kind == UnheldNumber::none ? why_not_a_number(number_text)
+                                                         : unheld_reason(row.code, unheld));
+    }
     slot = GivenValue{value, *read.value};
     written.unit_given = written.unit_given || read.unit_given;
     return {};
@@ -474,7 +559,7 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
       const Comparison low = extended_order(nf, Extended{});
       if (low == Comparison::less || low == Comparison::unordered ||
           extended_order(nf, extended_from_double(max_receiver_db)) == Comparison::greater)
-        return bad_value(name, value, "the noise figure must be from 0 to " + message_number(max_receiver_db) + " dB");
+        return bad_value(name, value, noise_figure_range());
       r.receiver_nf_db->value = magnitude(nf);  // -0 is 0 dB, not "-0"
       return {};
     }
@@ -482,14 +567,12 @@ std::string take_value(const OptionRow& row, bool long_form, const std::string& 
       if (std::string line = number(r.snr_db); !line.empty()) return line;
       const Comparison size = extended_order(magnitude(r.snr_db->value), extended_from_double(max_receiver_db));
       if (size == Comparison::greater || size == Comparison::unordered)
-        return bad_value(name, value, "the S/N must be from -" + message_number(max_receiver_db) + " to " +
-                                          message_number(max_receiver_db) + " dB");
+        return bad_value(name, value, snr_range());
       return {};
     }
     case plot_code:
       if (value.empty()) return bad_value(name, value, "expected a file name");
-      if (!is_chart_name(value))
-        return bad_value(name, value, "the chart is SVG: give a name ending in .svg, or - for standard output");
+      if (const std::string why = chart_name_fault(value); !why.empty()) return bad_value(name, value, why);
       r.plot_file = value;
       return {};
     case format_code: {

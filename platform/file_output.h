@@ -39,6 +39,10 @@ struct FileOutputStatus {
   bool ok() const { return failed_step == FileStep::none; }
 };
 
+// Where the path's last component, the file's own name, begins: past the
+// last separator the system knows, or 0.
+std::size_t file_name_start(std::string_view path);
+
 // Writes text to path as above; the directory is synced after the rename
 // (best effort: the target is replaced by then).
 FileOutputStatus write_file_atomically(const std::string& path, std::string_view text);

@@ -69,8 +69,51 @@ int decimal_exponent(double v) {
   return e;
 }
 
+// The significant digits of a decimal text as the decimal text writes it
+// ("-1.5e-07", "0.00012", "12345678"), without trailing zeros, and the
+// decimal exponent of the first.
+struct DecimalDigits {
+  std::string digits;
+  int exponent = 0;
+};
+
+DecimalDigits read_digits(std::string_view text) {
+  DecimalDigits d;
+  int before_point = 0;
+  bool point = false;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    const char c = text[i];
+    if (c == '.') point = true;
+    if (c < '0' || c > '9') continue;
+    if (d.digits.empty() && c == '0') {
+      if (point) --before_point;
+      continue;
+    }
+    d.digits += c;
+    if (!point) ++before_point;
+  }
+  int e = 0;
+  if (i + 1 < text.size()) std::from_chars(text.data() + i + (text[i + 1] == '+' ? 2 : 1), text.data() + text.size(), e);
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  d.exponent = before_point - 1 + e;
+  return d;
+}
+
+// At most three significant digits of a finite v other than 0, with the
+// exponent of the same rounding (9.996e10 is 10¹¹, not 10×10¹⁰). The
+// shortest digits when they are no more: a subnormal has fewer digits than
+// its exact value shows (5e-324 holds 4.94...e-324), and dividing it by a
+// power of ten that underflows cannot find them.
+DecimalDigits three_digits(double v) {
+  char buffer[text::decimal_room];
+  DecimalDigits d = read_digits({buffer, text::write_shortest(buffer, buffer + sizeof buffer, v)});
+  if (d.digits.size() <= 3) return d;
+  return read_digits({buffer, text::write_scientific(buffer, buffer + sizeof buffer, v, 2)});
+}
+
 // Up to six significant digits, never an exponent: 0.3, 144.5, 1000; from
-// 10^7 and below 10^-5 a power of ten ("10⁹", "2.5×10⁻⁸").
+// 10^7 and below 10^-5 a power of ten to three ("10⁹", "2.5×10⁻⁸").
 std::string plain_number(double v) {
   if (!std::isfinite(v)) return v > 0 ? "∞" : v < 0 ? "-∞" : "?";
   if (v == 0) return "0";
@@ -85,11 +128,12 @@ std::string plain_number(double v) {
     }
     return digits == "-0" ? "0" : digits;
   }
-  const double mantissa = v / std::pow(10.0, e);
-  const std::string m(buffer, text::write_general(buffer, buffer + sizeof buffer, mantissa, 3));
-  if (m == "1") return "10" + superscript(e);
-  if (m == "-1") return "-10" + superscript(e);
-  return m + "×10" + superscript(e);
+  const DecimalDigits d = three_digits(v);
+  std::string m = v < 0 ? "-" : "";
+  if (d.digits == "1") return m + "10" + superscript(d.exponent);
+  m += d.digits.front();
+  if (d.digits.size() > 1) m += "." + d.digits.substr(1);
+  return m + "×10" + superscript(d.exponent);
 }
 
 // ---- axes

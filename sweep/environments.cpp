@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/diagnostic.h"
+
 namespace kelvo::sweep {
 
 namespace {
@@ -38,7 +40,7 @@ EnvironmentNames parse_environment_names(std::string_view list) {
     if (name.empty()) return {{}, "an empty name; expected " + typed_environment_names()};
     const int row = row_named(name);
     if (row == 0)
-      return {{}, "unknown environment '" + std::string(name) + "'; expected " + typed_environment_names()};
+      return {{}, "unknown environment '" + quoted_input(name) + "'; expected " + typed_environment_names()};
     chosen[static_cast<std::size_t>(row - 1)] = true;
     if (comma == list.size()) break;
     start = comma + 1;

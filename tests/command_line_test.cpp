@@ -38,12 +38,14 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
     std::string line;
   };
   const std::string hint = " (try 'kelvo --help')\n";
+  const std::string expected_names = "expected business, residential, rural, quiet-rural or galactic";
   const Row rows[] = {
       {{"-f", "abc"}, "kelvo: invalid value 'abc' for -f: not a number"},
       {{"--frequency=1,5"}, "kelvo: invalid value '1,5' for --frequency: use a decimal point, not a comma"},
       {{"-n", "\u2212170"},
        "kelvo: invalid value '\u2212170' for -n: '\u2212' (U+2212) is not a minus sign here; use the ASCII '-'"},
-      {{"--sweep", "1:1000:1,5"}, "kelvo: invalid value '1:1000:1,5' for --sweep: use a decimal point, not a comma"},
+      {{"--sweep", "1:1000:1,5"},
+       "kelvo: invalid value '1:1000:1,5' for --sweep: POINTS: use a decimal point, not a comma"},
       {{"--bandwidth", "10q"}, "kelvo: invalid value '10q' for --bandwidth: not a number"},
       {{"--bandwidth", "kHz"}, "kelvo: invalid value 'kHz' for --bandwidth: not a number"},
       {{"-f", "1GHz"}, "kelvo: a unit on --frequency or --bandwidth needs a machine format"},
@@ -84,12 +86,23 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
        "kelvo: invalid value 'rural,' for --environment: an empty name; expected business, residential, rural, "
        "quiet-rural or galactic"},
       {{"--environment=galactic", "-f", "100", "-b", "10"}, "kelvo: --environment needs a machine format or --plot"},
-      {{"--sweep", "0:10:3"}, "kelvo: invalid value '0:10:3' for --sweep: FROM and TO must be above 0 MHz"},
-      {{"--sweep", "1:-10:3"}, "kelvo: invalid value '1:-10:3' for --sweep: FROM and TO must be above 0 MHz"},
+      // The unknown name is quoted as the whole value is.
+      {{"--environment", "rural,\033[31mX", "-f", "1", "-b", "1", "--format", "csv"},
+       "kelvo: invalid value 'rural,\\033[31mX' for --environment: unknown environment '\\033[31mX'; " +
+           expected_names},
+      {{"--environment", "a\nb", "-f", "1", "-b", "1", "--format", "csv"},
+       "kelvo: invalid value 'a\\nb' for --environment: unknown environment 'a\\nb'; " + expected_names},
+      {{"--environment", "rural,\xFF", "--plot", "-"},
+       "kelvo: invalid value 'rural,\\xFF' for --environment: unknown environment '\\xFF'; " + expected_names},
+      {{"--environment", "rural," + std::string(200, 'q'), "--plot", "-"},
+       "kelvo: invalid value 'rural," + std::string(58, 'q') + "...' for --environment: unknown environment '" +
+           std::string(64, 'q') + "...'; " + expected_names},
+      {{"--sweep", "0:10:3"}, "kelvo: invalid value '0:10:3' for --sweep: FROM must be above 0 MHz"},
+      {{"--sweep", "1:-10:3"}, "kelvo: invalid value '1:-10:3' for --sweep: TO must be above 0 MHz"},
       {{"--sweep", "1:10:1"},
        "kelvo: invalid value '1:10:1' for --sweep: POINTS must be a whole number from 2 to 10000000"},
       {{"--sweep", "1:10:1e7.5"},
-       "kelvo: invalid value '1:10:1e7.5' for --sweep: FROM, TO and POINTS must be numbers"},
+       "kelvo: invalid value '1:10:1e7.5' for --sweep: POINTS must be a number"},
       {{"--sweep", "1:10:10000001"},
        "kelvo: invalid value '1:10:10000001' for --sweep: POINTS must be a whole number from 2 to 10000000"},
       {{"--sweep", "1:10:2.5"},
@@ -116,8 +129,8 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "-", "-b", "1e-50"},
        "kelvo: invalid value '1e-50' for -b: too small for a single-precision number (it would be stored as 0)"},
       {{"--sweep", "1e-46:1:3", "-b", "1"},
-       "kelvo: invalid value '1e-46:1:3' for --sweep: FROM and TO: too small for a single-precision number (it "
-       "would be stored as 0)"},
+       "kelvo: invalid value '1e-46:1:3' for --sweep: FROM: too small for a single-precision number (it would be "
+       "stored as 0)"},
       {{"--receiver-nf=6dB"}, "kelvo: invalid value '6dB' for --receiver-nf: not a number"},
       {{"--snr", "ten"}, "kelvo: invalid value 'ten' for --snr: not a number"},
       {{"--plot="}, "kelvo: invalid value '' for --plot: expected a file name"},
@@ -156,6 +169,63 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
     EXPECT_EQ(outcome.error, row.line + hint) << what;
   }
   EXPECT_FALSE(std::filesystem::exists("x.svg"));  // refused before anything ran
+}
+
+// A value is refused for what is wrong with it, naming that alone: a number
+// the entry syntax reads but cannot hold is too large or too small, as its
+// neighbours just inside are; one end of a sweep is named without the other;
+// a chart's name needs a name of its own before ".svg", in a folder too.
+TEST(CommandLine, RefusalsNameWhatIsWrong) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string why;  // after "invalid value 'VALUE' for OPTION: "
+  };
+  const std::string large = "too large (the largest single-precision number is about 3.4e38)";
+  const std::string small = "too small for a single-precision number (it would be stored as 0)";
+  const std::string no_name = "the file needs a name of its own before .svg, such as chart.svg";
+  const Row rows[] = {
+      // The neighbours inside the syntax's range, then the values past it.
+      {{"--format=csv", "-b", "1", "-f", "1e4931"}, large},
+      {{"--format=csv", "-b", "1", "-f", "1e-4931"}, small},
+      {{"-f", "1e4932"}, large},
+      {{"-f", "1.2e4932"}, large},
+      {{"-f", "-1e4932"}, large},
+      {{"-f", "1e-4932"}, small},
+      {{"--format=csv", "-f", "1", "--bandwidth", "99E4931"}, large},
+      {{"-n", "1e-4932"}, small},
+      {{"-n", "-1e9999"}, large},
+      {{"-f", "&H10000"}, "too large for a number with '&', which has 16 bits"},
+      {{"--receiver-nf", "1e4932"}, "the noise figure must be from 0 to 1e300 dB"},
+      {{"--receiver-nf", "-1e-4932"}, "the noise figure must be from 0 to 1e300 dB"},
+      {{"--receiver-nf", "1e-4932"}, "too small to tell from 0 dB"},
+      {{"--snr", "-1e4932"}, "the S/N must be from -1e300 to 1e300 dB"},
+      {{"--snr", "1e-4932"}, "too small to tell from 0 dB"},
+      // The end of a sweep that is wrong, or both when both are.
+      {{"--sweep", "1:1e4000:3"}, "TO: " + large},
+      {{"--sweep", "1e4000:1:3"}, "FROM: " + large},
+      {{"--sweep", "1e4000:1e4000:3"}, "FROM and TO: " + large},
+      {{"--sweep", "1:1e4932:3"}, "TO: " + large},
+      {{"--sweep", "1e-4932:1:3"}, "FROM: " + small},
+      {{"--sweep", "-1e4932:1:3"}, "FROM must be above 0 MHz"},
+      {{"--sweep", "0:-1:3"}, "FROM and TO must be above 0 MHz"},
+      {{"--sweep", "0:1e4000:3"}, "FROM must be above 0 MHz"},
+      {{"--sweep", "1:ten:3"}, "TO must be a number"},
+      {{"--sweep", "1:2:1e4932"}, "POINTS must be a whole number from 2 to 10000000"},
+      // A chart's name.
+      {{"--plot", ".svg"}, no_name},
+      {{"--plot", ".SVG"}, no_name},
+      {{"--plot", "sub/.svg"}, no_name},
+      {{"--plot", "sub/"}, "the chart is SVG: give a name ending in .svg, or - for standard output"},
+  };
+  for (const Row& row : rows) {
+    const std::string& option = row.args[row.args.size() - 2];
+    const std::string& value = row.args.back();
+    const Outcome outcome = run_kelvo(row.args, "100\n10\n-170\n");
+    EXPECT_EQ(outcome.status, 2) << value;
+    EXPECT_EQ(outcome.output, "") << value;
+    EXPECT_EQ(outcome.error,
+              "kelvo: invalid value '" + value + "' for " + option + ": " + row.why + " (try 'kelvo --help')\n");
+  }
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {

@@ -9,6 +9,7 @@ Usage: plot_check.py PATH_TO_KELVO"""
 import csv
 import io
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -101,6 +102,16 @@ check(root.find(f".//{SVG}g[@class='receiver-line']") is None, "no receiver line
 check(any((t.text or "").startswith("Receiver NF 0 dB: it adds no") for t in root.iter(f"{SVG}text")),
       "the legend on NF 0")
 
+# A noise figure among the subnormals is labelled with its own digits, as a
+# normal one is; dividing it by a power of ten that underflows gave "inf".
+for nf, shown in (("5e-324", "5×10⁻³²⁴"), ("1e-320", "10⁻³²⁰"), ("4.9e-300", "4.9×10⁻³⁰⁰")):
+    status, out, err = run("--plot", path, "--receiver-nf", nf)
+    check((status, out, err) == (0, "", ""), f"NF {nf} chart: {status} {out!r} {err!r}")
+    texts = [t.text or "" for t in chart(path, f"NF {nf} chart").iter(f"{SVG}text")]
+    label = [t for t in texts if t.startswith("Receiver's own noise, NF ") and " kT0" in t]
+    check(len(label) == 1 and label[0].startswith(f"Receiver's own noise, NF {shown} dB: "), f"NF {nf}: {label}")
+    check(not any("inf" in t for t in texts), f"NF {nf}: inf in {texts}")
+
 # A sweep of its own, descending and inside one band, without lines; an
 # existing chart is replaced.
 status, out, err = run("--plot", path, "--sweep", "250:&H64:33", "--bandwidth=2.5")
@@ -133,6 +144,25 @@ with open(path) as f:
 status, out, err = run("--plot", "-", "-b", "10", "--environment", "galactic,rural", cwd=work)
 check((status, err) == (0, "") and out == written, f"chart on standard output: {status} {err!r}")
 check(not os.path.exists(os.path.join(work, "-")), "no file named '-'")
+
+# A name whose last component is ".svg" alone has no name of its own, after
+# any of the system's separators: refused, and nothing written. On POSIX a
+# backslash is a character of the name.
+windows = KELVO.endswith(".exe")
+os.mkdir(os.path.join(work, "sub"))
+nameless = [".svg", "sub/.svg", "sub/.SVG"] + (["sub\\.svg", "C:.svg"] if windows else [])
+for name in nameless:
+    status, out, err = run("--plot", name, cwd=work)
+    check((status, out, err) == (2, "", f"kelvo: invalid value '{name.replace(chr(92), chr(92) * 2)}' for --plot: "
+                                        "the file needs a name of its own before .svg, such as chart.svg "
+                                        "(try 'kelvo --help')\n"), f"nameless {name!r}: {status} {err!r}")
+check(sorted(os.listdir(os.path.join(work, "sub"))) == [], "nothing written for a nameless chart")
+if not windows:
+    status, out, err = run("--plot", "sub\\.svg", cwd=work)
+    check((status, out, err) == (0, "", "") and os.path.isfile(os.path.join(work, "sub\\.svg")),
+          f"a backslash in a POSIX name: {status} {err!r}")
+    os.remove(os.path.join(work, "sub\\.svg"))
+shutil.rmtree(os.path.join(work, "sub"))
 
 # Failures leave what was there: a point that raises an error, a directory
 # that does not exist, a target that is a directory.

@@ -231,7 +231,10 @@ TEST(NoiseChart, FrequencyAxisTicks) {
 
 TEST(NoiseChart, PlainNumbersInLabelsAndTitle) {
   const std::pair<double, const char*> frequencies[] = {
-      {0.3, "0.3"}, {1000, "1000"}, {2000, "2 GHz"}, {1e-5, "0.00001"}, {1e-9, "10⁻⁹"}, {2.5e12, "2.5×10⁹ GHz"}};
+      {0.3, "0.3"}, {1000, "1000"}, {2000, "2 GHz"}, {1e-5, "0.00001"}, {1e-9, "10⁻⁹"}, {2.5e12, "2.5×10⁹ GHz"},
+      // Three digits and their exponent from the same rounding; a subnormal's own digits.
+      {9.996e13, "10¹¹ GHz"}, {1.23456e-10, "1.23×10⁻¹⁰"}, {5e-324, "5×10⁻³²⁴"}, {1e-320, "10⁻³²⁰"},
+      {4.9e-300, "4.9×10⁻³⁰⁰"}, {2.2250738585072014e-308, "2.23×10⁻³⁰⁸"}};
   for (const auto& [mhz, text] : frequencies) EXPECT_EQ(frequency_label(mhz), text);
   const std::pair<double, const char*> bandwidths[] = {
       {10, "10 kHz"}, {0.5, "0.5 kHz"}, {2500, "2.5 MHz"}, {3e6, "3 GHz"}, {1e30, "10²⁴ GHz"}};

@@ -79,12 +79,13 @@ TEST(PointRecord, ComputedRecordsStopAtTheFirstFailingPoint) {
 }
 
 // The names a user types: keys or their '-' spelling, in any order and with
-// repeats, come out as the rows ascending; a bad or empty name says which.
+// repeats, come out as the rows ascending; a bad or empty name says which,
+// quoted as any input in a message: escaped and cut, so the line stays one.
 TEST(EnvironmentNames, ParseIntoRowsOrSayWhy) {
   struct Row {
-    std::string_view list;
+    std::string list;
     std::vector<int> rows;
-    std::string_view error;  // its start, empty when good
+    std::string error;  // its start, empty when good
   };
   const Row rows[] = {
       {"business", {1}, ""},
@@ -95,6 +96,10 @@ TEST(EnvironmentNames, ParseIntoRowsOrSayWhy) {
       {"Rural", {}, "unknown environment 'Rural'"},
       {"quiet rural", {}, "unknown environment 'quiet rural'"},
       {"rural ,galactic", {}, "unknown environment 'rural '"},
+      {"rural,\033[31mX", {}, "unknown environment '\\033[31mX'; expected business"},
+      {"rural,a\nb,galactic", {}, "unknown environment 'a\\nb'; expected business"},
+      {"rural,\xFFx", {}, "unknown environment '\\xFFx'; expected business"},
+      {"rural," + std::string(200, 'q'), {}, "unknown environment '" + std::string(64, 'q') + "...'; expected business"},
       {"", {}, "an empty name"},
       {"rural,", {}, "an empty name"},
       {",rural", {}, "an empty name"},

@@ -31,10 +31,7 @@ constexpr int most_links = 40;
 constexpr std::size_t longest_name_part = 200;
 
 // "dir/" for "dir/name", "" for "name".
-std::string directory_part(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+std::string directory_part(const std::string& path) { return path.substr(0, file_name_start(path)); }
 
 std::string directory_to_open(const std::string& path) {
   const std::string part = directory_part(path);
@@ -239,6 +236,11 @@ FileOutputStatus write_in_place(const std::string& path, std::string_view text) 
 }
 
 }  // namespace
+
+std::size_t file_name_start(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
 
 namespace posix {
 

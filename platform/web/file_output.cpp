@@ -6,6 +6,11 @@
 
 namespace kelvo::platform {
 
+std::size_t file_name_start(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
 FileOutputStatus write_file_atomically(const std::string& path, std::string_view text) {
   web::hand_over_file(path.c_str(), text.data(), text.size());
   return {};

@@ -22,13 +22,6 @@ namespace {
 constexpr std::size_t longest_name_part = 200;
 constexpr int creation_attempts = 100;
 
-std::size_t name_start(const std::string& path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  if (separator != std::string::npos) return separator + 1;
-  // "C:name" is a name in the current directory of drive C.
-  return path.size() >= 2 && path[1] == ':' ? 2 : 0;
-}
-
 // Six characters that differ from one attempt, process and moment to the next.
 std::string unique_suffix(int attempt) {
   static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -78,8 +71,15 @@ std::optional<FileOutputStatus> write_in_place(const std::wstring& target, std::
 
 }  // namespace
 
+std::size_t file_name_start(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  if (separator != std::string_view::npos) return separator + 1;
+  // "C:name" is a name in the current directory of drive C.
+  return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
 FileOutputStatus write_file_atomically(const std::string& path, std::string_view text) {
-  const std::size_t start = name_start(path);
+  const std::size_t start = file_name_start(path);
   std::string name = path.substr(start);
   if (name.size() > longest_name_part) name.resize(longest_name_part);
   const std::wstring target = windows::wide_from_utf8(path);
