@@ -7,14 +7,12 @@
 # Then the bytes of a machine-format sweep with receiver figures (CSV and JSON)
 # are compared between the builds of this tree that exist: build/kelvo (the
 # x86-64 processor's unit, from the README's command), build-soft (x86-64,
-# the software unit), build-aarch64, build-s390x and build-armhf.
+# the software unit), build-aarch64, build-s390x, build-riscv64, build-ppc64el
+# and build-armhf.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-apt-get -o DPkg::Lock::Timeout=1200 update -qq
-DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq \
-  g++-arm-linux-gnueabihf gcc-arm-linux-gnueabihf libc6-dev-armhf-cross qemu-user googletest
-
+.ci/install armhf cross
 .ci/cross_tests.sh armhf
 
 # The same bytes from every build: each program under the emulator of its
