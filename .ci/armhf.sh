@@ -22,6 +22,8 @@ emulator_of() {
     build-aarch64) echo qemu-aarch64 -L /usr/aarch64-linux-gnu ;;
     build-s390x) echo qemu-s390x -L /usr/s390x-linux-gnu ;;
     build-armhf) echo qemu-arm -L /usr/arm-linux-gnueabihf ;;
+    build-riscv64) echo qemu-riscv64 -L /usr/riscv64-linux-gnu ;;
+    build-ppc64el) echo qemu-ppc64le -L /usr/powerpc64le-linux-gnu ;;
   esac
 }
 sweeps=(
@@ -35,7 +37,7 @@ status=0
 for i in "${!sweeps[@]}"; do
   read -r -a args <<<"${sweeps[$i]}"
   qemu-arm -L /usr/arm-linux-gnueabihf build-armhf/kelvo "${args[@]}" >"$out/armhf"
-  for tree in build build-soft build-aarch64 build-s390x; do
+  for tree in build build-soft build-aarch64 build-s390x build-riscv64 build-ppc64el; do
     [ -x "$tree/kelvo" ] || continue
     read -r -a emulator <<<"$(emulator_of "$tree")"
     "${emulator[@]}" "$tree/kelvo" "${args[@]}" >"$out/other"
