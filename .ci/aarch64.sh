@@ -6,11 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dpkg --add-architecture arm64
-apt-get -o DPkg::Lock::Timeout=1200 update -qq
-DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq \
-  g++-aarch64-linux-gnu qemu-user \
-  libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64
+.ci/install aarch64 cross
 
 # As .ci/run: every core unless the caller set the parallel levels.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

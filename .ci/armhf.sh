@@ -7,14 +7,12 @@
 # Then the bytes of a machine-format sweep with receiver figures (CSV and JSON)
 # are compared between the builds of this tree that exist: build/kelvo (the
 # x86-64 processor's unit, from the README's command), build-soft (x86-64,
-# the software unit), build-aarch64, build-s390x and build-armhf.
+# the software unit), build-aarch64, build-s390x, build-riscv64, build-ppc64el
+# and build-armhf.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-apt-get -o DPkg::Lock::Timeout=1200 update -qq
-DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq \
-  g++-arm-linux-gnueabihf gcc-arm-linux-gnueabihf libc6-dev-armhf-cross qemu-user googletest
-
+.ci/install armhf cross
 .ci/cross_tests.sh armhf
 
 # The same bytes from every build: each program under the emulator of its
@@ -24,6 +22,8 @@ emulator_of() {
     build-aarch64) echo qemu-aarch64 -L /usr/aarch64-linux-gnu ;;
     build-s390x) echo qemu-s390x -L /usr/s390x-linux-gnu ;;
     build-armhf) echo qemu-arm -L /usr/arm-linux-gnueabihf ;;
+    build-riscv64) echo qemu-riscv64 -L /usr/riscv64-linux-gnu ;;
+    build-ppc64el) echo qemu-ppc64le -L /usr/powerpc64le-linux-gnu ;;
   esac
 }
 sweeps=(
@@ -37,7 +37,7 @@ status=0
 for i in "${!sweeps[@]}"; do
   read -r -a args <<<"${sweeps[$i]}"
   qemu-arm -L /usr/arm-linux-gnueabihf build-armhf/kelvo "${args[@]}" >"$out/armhf"
-  for tree in build build-soft build-aarch64 build-s390x; do
+  for tree in build build-soft build-aarch64 build-s390x build-riscv64 build-ppc64el; do
     [ -x "$tree/kelvo" ] || continue
     read -r -a emulator <<<"$(emulator_of "$tree")"
     "${emulator[@]}" "$tree/kelvo" "${args[@]}" >"$out/other"

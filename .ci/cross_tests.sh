@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The cross build of one target and its tests under user-mode qemu, for the
-# jobs that install a Debian cross compiler (.ci/s390x.sh, .ci/armhf.sh):
+# jobs that install a Debian cross compiler (.ci/s390x.sh, .ci/armhf.sh,
+# .ci/riscv64.sh, .ci/ppc64el.sh):
 # GoogleTest is built for the target from Debian's googletest sources with
 # cmake/TARGET-toolchain.cmake, then kelvo in build-TARGET, and ctest runs
 # every test that user-mode emulation can run.

@@ -9,9 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq \
-  g++-i686-linux-gnu gcc-i686-linux-gnu libc6-dev-i386-cross googletest file
+.ci/install i386 cross
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-6}
 gtest=$PWD/build-i386-gtest

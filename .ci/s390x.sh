@@ -6,8 +6,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-apt-get -o DPkg::Lock::Timeout=1200 update -qq
-DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq \
-  g++-s390x-linux-gnu gcc-s390x-linux-gnu libc6-dev-s390x-cross qemu-user googletest
-
+.ci/install s390x cross
 .ci/cross_tests.sh s390x

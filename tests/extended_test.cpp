@@ -41,6 +41,22 @@ TEST(Extended, LiteralsAreExact) {
   for (const Row& row : rows) EXPECT_EQ(row.literal, row.expected);
 }
 
+// The gate of the tests whose references come from the C library's long
+// double: it must say wide exactly where every 80-bit value goes through the
+// host's long double and back unchanged, whatever that format is called.
+TEST(Extended, HostLongDoubleIsWideWhereItHoldsEvery80BitValue) {
+  const Extended edges[] = {
+      extended_max,
+      fields(0, 1),                        // the least denormal, 2^-16445
+      fields(0x0001, 0xffffffffffffffff),  // 64 significant bits at the bottom of the normal range,
+      fields(0x3fff, 0xffffffffffffffff),  // near 1
+      fields(0x7ffe, 0x8000000000000001),  // and at the top
+  };
+  bool held = true;
+  for (const Extended& e : edges) held = held && ext(host(e)) == e;
+  EXPECT_EQ(held, host_long_double_is_wide);
+}
+
 TEST(Extended, LoadsAreExact) {
   EXPECT_EQ(extended_from_integer(0), fields(0, 0));
   EXPECT_EQ(extended_from_integer(-3), fields(0xc000, 0xc000000000000000));

@@ -5,8 +5,11 @@
 // that differs from rounding the exact value only for a binary128 value
 // exactly halfway between two 80-bit ones, which no expected value here is.
 // Where long double is binary64 (armhf), a literal that binary64 holds comes
-// through exactly, but a computed reference loses bits: the tests that need
-// one ask host_long_double_is_wide first.
+// through exactly, but a computed reference loses bits; the IBM double-double
+// pair (ppc64el) has the bits but only a double's exponent range, so the
+// references over the whole 80-bit range overflow or underflow. The tests that
+// need a reference ask host_long_double_is_wide first, which asks for both the
+// precision and the range.
 //
 // Also, for the software unit's record, the == and << that GoogleTest's
 // EXPECT_EQ wants: the same fields, and the fields in hexadecimal.
