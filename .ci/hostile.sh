@@ -121,10 +121,21 @@ for route in unnamed named; do
       bash -c "[ \"\$(cat '$w/kill/chart.svg')\" = old ] && [ \"\$(ls -A '$w/kill')\" = chart.svg ]"
   done
 done
-echo old >"$w/kill/chart.svg"
-(ulimit -f 20 && exec "$kelvo" --plot "$w/kill/chart.svg" -b 10) 2>/dev/null || true
-check "a file size limit's SIGXFSZ leaves the old chart only" \
-  bash -c "[ \"\$(cat '$w/kill/chart.svg')\" = old ] && [ \"\$(ls -A '$w/kill')\" = chart.svg ]"
+# A file size limit fails the write (SIGXFSZ, at its default here, is ignored
+# by the program): status 1 and the chart's line, the old chart only.
+for route in unnamed named; do
+  inject=()
+  [ $route = named ] && inject=(-e inject=openat:error=EOPNOTSUPP:when=1)
+  echo old >"$w/kill/chart.svg"
+  limited=0
+  (trap - XFSZ && ulimit -f 20 && exec strace -f -o /dev/null -e trace=openat "${inject[@]}" \
+    "$kelvo" --plot "$w/kill/chart.svg" -b 10) 2>"$w/err" || limited=$?
+  check "a file size limit fails the chart's write with status 1 and its line ($route temporary)" \
+    bash -c "[ $limited = 1 ] && [ \"\$(cat '$w/err')\" = 'kelvo: $w/kill/chart.svg: cannot write it: File too large' ]"
+  check "and leaves the old chart only ($route temporary)" \
+    bash -c "[ \"\$(cat '$w/kill/chart.svg')\" = old ] && [ \"\$(ls -A '$w/kill')\" = chart.svg ]"
+done
+rm -f "$w/err"
 
 # ---- the text reaches the disk before its name does
 for route in unnamed named; do
