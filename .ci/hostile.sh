@@ -103,34 +103,52 @@ check "and leaves nothing there" only "$w/shared" roots.svg
 rm -rf "$w/theirs.svg" "$w/shared" "$w/err"
 
 # ---- a death during the write leaves the old chart and nothing beside it
+# The chart exists in every run here, so the first openat is the look at the
+# target and the second the unnamed temporary's: that one refused, the named
+# route follows. strace injects only into the calls it traces; the trace
+# shows which temporary the run took (O_TMPFILE, or O_EXCL for a named one).
+took() { grep -q "$([ "$1" = named ] && echo O_EXCL || echo O_TMPFILE)" "$w/trace"; }
 mkdir "$w/kill"
 for route in unnamed named; do
   inject=()
-  # The first openat is the unnamed temporary's: refused, the named route follows.
-  [ $route = named ] && inject=(-e inject=openat:error=EOPNOTSUPP:when=1)
+  [ $route = named ] && inject=(-e inject=openat:error=EOPNOTSUPP:when=2)
   signals="INT TERM HUP QUIT"
   [ $route = unnamed ] && signals="$signals KILL"
   for signal in $signals; do
     echo old >"$w/kill/chart.svg"
-    strace -f -o /dev/null -e trace=openat,write "${inject[@]}" -e "inject=write:signal=$signal:when=1" \
+    strace -f -o "$w/trace" -e trace=openat,write "${inject[@]}" -e "inject=write:signal=$signal:when=1" \
       "$kelvo" --plot "$w/kill/chart.svg" -b 10 >/dev/null 2>&1 || true
     check "SIG$signal in the write ($route temporary) leaves the old chart only" \
       bash -c "[ \"\$(cat '$w/kill/chart.svg')\" = old ] && [ \"\$(ls -A '$w/kill')\" = chart.svg ]"
+    check "and the run took the $route temporary" took $route
   done
 done
-echo old >"$w/kill/chart.svg"
-(ulimit -f 20 && exec "$kelvo" --plot "$w/kill/chart.svg" -b 10) 2>/dev/null || true
-check "a file size limit's SIGXFSZ leaves the old chart only" \
-  bash -c "[ \"\$(cat '$w/kill/chart.svg')\" = old ] && [ \"\$(ls -A '$w/kill')\" = chart.svg ]"
+# A file size limit fails the write (SIGXFSZ, at its default here, is ignored
+# by the program): status 1 and the chart's line, the old chart only.
+for route in unnamed named; do
+  inject=()
+  [ $route = named ] && inject=(-e inject=openat:error=EOPNOTSUPP:when=2)
+  echo old >"$w/kill/chart.svg"
+  limited=0
+  (trap - XFSZ && ulimit -f 20 && exec strace -f -o "$w/trace" -e trace=openat "${inject[@]}" \
+    "$kelvo" --plot "$w/kill/chart.svg" -b 10) 2>"$w/err" || limited=$?
+  check "a file size limit fails the chart's write with status 1 and its line ($route temporary)" \
+    bash -c "[ $limited = 1 ] && [ \"\$(cat '$w/err')\" = 'kelvo: $w/kill/chart.svg: cannot write it: File too large' ]"
+  check "and leaves the old chart only ($route temporary)" \
+    bash -c "[ \"\$(cat '$w/kill/chart.svg')\" = old ] && [ \"\$(ls -A '$w/kill')\" = chart.svg ]"
+  check "and the run took the $route temporary" took $route
+done
+rm -f "$w/err"
 
 # ---- the text reaches the disk before its name does
 for route in unnamed named; do
   inject=()
-  [ $route = named ] && inject=(-e inject=openat:error=EOPNOTSUPP:when=1)
-  strace -f -o "$w/trace" -e trace=fsync,fdatasync,linkat,rename,renameat,renameat2 "${inject[@]}" \
+  [ $route = named ] && inject=(-e inject=openat:error=EOPNOTSUPP:when=2)
+  strace -f -o "$w/trace" -e trace=openat,fsync,fdatasync,linkat,rename,renameat,renameat2 "${inject[@]}" \
     "$kelvo" --plot "$w/kill/chart.svg" -b 10
   check "fsync before the name ($route temporary)" \
     bash -c "grep -m1 -E 'fsync|fdatasync|linkat|rename' '$w/trace' | grep -q fsync && grep -q '</svg>' '$w/kill/chart.svg'"
+  check "and the run took the $route temporary" took $route
 done
 rm -rf "$w/kill" "$w/trace"
 

@@ -14,6 +14,7 @@ int main(int argc, char* argv[]) {
   // Before anything else is opened, so that no file or pipe of ours can take
   // the place of a closed standard stream.
   kelvo::platform::ensure_standard_descriptors();
+  kelvo::platform::ignore_file_size_signal();
   std::vector<std::string> arguments = kelvo::platform::program_arguments(argc, argv);
   std::vector<char*> pointers;
   pointers.reserve(arguments.size() + 1);

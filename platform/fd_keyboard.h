@@ -1,7 +1,8 @@
-// The keyboard over a file descriptor: reads what is there, hands the bytes
-// to a key decoder, and waits with poll on the input and on the terminal
-// layer's wake-up pipe, so that a Ctrl+C or a resume after a stop ends a wait
-// at once. Decoding belongs to the key decoder, the break request, the resume
+// The keyboard over a file descriptor: reads what is there (a terminal no
+// further than the keys taken, see read_input), hands the bytes to a key
+// decoder, and waits with poll on the input and on the terminal layer's
+// wake-up pipe, so that a Ctrl+C or a resume after a stop ends a wait at
+// once. Decoding belongs to the key decoder, the break request, the resume
 // notice and terminal modes to the terminal layer.
 #pragma once
 

@@ -22,6 +22,11 @@ bool same_terminal(int fd_a, int fd_b);
 // opens no terminal session (which ignores SIGPIPE itself).
 void ignore_broken_pipe();
 
+// A write past the file size limit (ulimit -f) then fails with EFBIG and is
+// reported as any lost write is, instead of SIGXFSZ ending the process
+// without a word. For the whole process, from its start: every run writes.
+void ignore_file_size_signal();
+
 // The columns of the terminal's window, or 0 when it does not tell.
 int terminal_columns(int fd);
 

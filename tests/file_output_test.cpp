@@ -114,26 +114,33 @@ TEST_F(FileOutput, FailureLeavesTheOldFileAndNoTemporary) {
             "plain/chart.svg: cannot create a temporary file beside it: Not a directory");
 }
 
-// A write that fails half-way (here: the file size limit) must not leave a
-// half chart. The limit is set in a child, which reports through its status.
+// A write that fails half-way (here: the file size limit, with SIGXFSZ
+// ignored as the program ignores it) must not leave a half chart, nor the
+// temporary, by either route. The limit is set in a child, which reports
+// through its status.
 TEST_F(FileOutput, FailedWriteLeavesTheOldFile) {
-  const std::string target = path("chart.svg");
-  put(target, "old\n");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-    const FileOutputStatus status = write_file_atomically(target, std::string(100000, 'x'));
-    _exit(status.failed_step == FileStep::write && status.error_number == EFBIG ? 0 : 11);
+  using Route = FileOutputStatus (*)(const std::string&, std::string_view);
+  const Route routes[] = {write_file_atomically, posix::replace_through_named_temporary};
+  for (const Route route : routes) {
+    SCOPED_TRACE(route == routes[0] ? "unnamed temporary" : "named temporary");
+    const std::string target = path("chart.svg");
+    put(target, "old\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{4096, 4096};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+      const FileOutputStatus status = route(target, std::string(100000, 'x'));
+      _exit(status.failed_step == FileStep::write && status.error_number == EFBIG ? 0 : 11);
+    }
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    EXPECT_EQ(read(target), "old\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"chart.svg"});
   }
-  int wstatus = 0;
-  ASSERT_EQ(waitpid(child, &wstatus, 0), child);
-  ASSERT_TRUE(WIFEXITED(wstatus));
-  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
-  EXPECT_EQ(read(target), "old\n");
-  EXPECT_EQ(entries(), std::set<std::string>{"chart.svg"});
 }
 
 // A target that is not a regular file is written in place and stays what it

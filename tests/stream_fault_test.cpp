@@ -15,7 +15,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,8 +48,11 @@ int input_file(const std::string& text) {
 
 // Runs the program with standard input from `input` and standard error
 // collected; `arrange` sets up the rest in the child, just before exec.
-Outcome run_program(int input, const std::function<void()>& arrange) {
+Outcome run_program(int input, const std::function<void()>& arrange, const std::vector<std::string>& arguments = {}) {
   Outcome outcome;
+  std::vector<const char*> argv{KELVO_BINARY};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
   int err[2];
   if (::pipe(err) != 0) return outcome;
   const pid_t pid = ::fork();
@@ -59,7 +65,7 @@ Outcome run_program(int input, const std::function<void()>& arrange) {
       ::close(input);
     }
     arrange();
-    ::execl(KELVO_BINARY, KELVO_BINARY, static_cast<char*>(nullptr));
+    ::execv(KELVO_BINARY, const_cast<char* const*>(argv.data()));
     ::_exit(127);
   }
   ::close(err[1]);
@@ -86,6 +92,20 @@ Outcome run_program(int input, const std::function<void()>& arrange) {
   ::kill(pid, SIGKILL);  // hung: the test fails on `ended`
   ::waitpid(pid, &raw, 0);
   return outcome;
+}
+
+// Standard output to a file of its own, removed at once; the limit on a
+// file's size, with SIGXFSZ at its default action as a shell's `ulimit -f`
+// leaves it.
+void to_file_of_at_most(rlim_t bytes) {
+  char name[] = "/tmp/kelvo_stream_fault_XXXXXX";
+  const int fd = ::mkstemp(name);
+  ::unlink(name);
+  ::dup2(fd, STDOUT_FILENO);
+  ::close(fd);
+  const rlimit limit{bytes, bytes};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, SIG_DFL);
 }
 
 void to_dev_null() {
@@ -123,18 +143,7 @@ TEST(FailingOutput, EveryLostWriteFailsTheRunWithItsCause) {
        "No space left on device"},
       // The limit falls within the output, short as it is for the run that
       // stops on an error.
-      {"file size limit",
-       [] {
-         char name[] = "/tmp/kelvo_stream_fault_XXXXXX";
-         const int fd = ::mkstemp(name);
-         ::unlink(name);
-         ::dup2(fd, STDOUT_FILENO);
-         ::close(fd);
-         const rlimit limit{120, 120};
-         ::setrlimit(RLIMIT_FSIZE, &limit);
-         ::signal(SIGXFSZ, SIG_IGN);
-       },
-       "File too large"},
+      {"file size limit", [] { to_file_of_at_most(120); }, "File too large"},
   };
   // The lost output is the one line, even after a run that stopped on an
   // error whose report did not get out.
@@ -150,6 +159,47 @@ TEST(FailingOutput, EveryLostWriteFailsTheRunWithItsCause) {
       EXPECT_EQ(outcome.error_text, std::string("kelvo: cannot write the output: ") + test.cause + "\n");
     }
   }
+}
+
+// Past a file size limit, with SIGXFSZ at its default: a sweep, the screen
+// run from options and the chart each end with status 1 and their line, and
+// the chart's old file stays as it was, with nothing beside it.
+TEST(FailingOutput, AFileSizeLimitFailsEveryRunWithItsLine) {
+  char pattern[] = "/tmp/kelvo_size_limit_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string chart = dir + "/chart.svg";
+  struct Run {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const std::string lost_output = "kelvo: cannot write the output: File too large\n";
+  const Run runs[] = {
+      {"sweep", {"--sweep", "1:1000:2000", "-b", "10", "--format", "csv"}, lost_output},
+      {"table", {"--sweep", "1:1000:200", "-b", "10", "--format", "table"}, lost_output},
+      {"screen run", {"-f", "100", "-b", "10", "-n", "-170"}, lost_output},
+      {"chart", {"--plot", chart, "-b", "10"}, "kelvo: " + chart + ": cannot write it: File too large\n"},
+      {"chart on standard output", {"--plot", "-", "-b", "10"}, lost_output},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    std::ofstream(chart) << "old\n";
+    const int input = input_file("");
+    ASSERT_GE(input, 0);
+    const Outcome outcome = run_program(input, [] { to_file_of_at_most(120); }, run.arguments);
+    ::close(input);
+    ASSERT_TRUE(outcome.ended) << "hung";
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.error_text, run.line);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"chart.svg"});
+    std::stringstream kept;
+    kept << std::ifstream(chart).rdbuf();
+    EXPECT_EQ(kept.str(), "old\n");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // A terminal whose type promises no cursor sequences and a locale that is not

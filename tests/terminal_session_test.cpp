@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -106,6 +107,23 @@ TEST(FdKeyboardWaits, WaitingBytesAreReadyAcrossReadBoundaries) {
     ASSERT_EQ(keyboard.wait_key().code, '1');
   }
   EXPECT_FALSE(keyboard.key_ready());
+}
+
+// From a terminal the keys taken use up their own bytes and no more, however
+// many wait: an arrow's sequence, a UTF-8 letter and an Enter, each read in
+// pieces, are the same keys, and what follows them stays for the next reader.
+TEST(FdKeyboardWaits, ATerminalIsReadNoFurtherThanTheKeysTaken) {
+  TestPipe input;
+  input.write("\x1b[D\xc3\xa9\r\x1b[Dafter");
+  input.close_writer();  // so that the read of what is left cannot wait
+  FdKeyboard keyboard(input.read_end, KeySource::terminal);
+  EXPECT_TRUE(keyboard.key_ready());
+  EXPECT_EQ(keyboard.wait_key().kind, KeyKind::left_arrow);
+  EXPECT_EQ(keyboard.wait_key().code, 130);  // é in code page 437
+  EXPECT_TRUE(keyboard.wait_key().is(KeyCode::enter));
+  char rest[32];
+  const ssize_t n = ::read(input.read_end, rest, sizeof rest);
+  EXPECT_EQ(std::string(rest, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "\x1b[Dafter");
 }
 
 // A lone ESC becomes Escape once the short wait is over, not at the next key.

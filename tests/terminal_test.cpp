@@ -218,6 +218,22 @@ class PtyRun {
     if (job_ > 0) ::kill(job_, number);
   }
 
+  // What the terminal holds that nobody has read, which the next reader
+  // (the shell) gets; the modes are left as found.
+  std::string unread_input() {
+    const termios modes = modes_now();
+    termios at_once = modes;
+    at_once.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    at_once.c_cc[VMIN] = 0;
+    at_once.c_cc[VTIME] = 0;
+    std::string unread;
+    if (::tcsetattr(slave_, TCSANOW, &at_once) != 0) return unread;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(slave_, buffer, sizeof buffer)) > 0;) unread.append(buffer, static_cast<std::size_t>(n));
+    ::tcsetattr(slave_, TCSANOW, &modes);
+    return unread;
+  }
+
   // The job's wait status once it has ended, or none at the deadline.
   std::optional<int> wait_exit() {
     wait_until([] { return false; });
@@ -325,6 +341,38 @@ TEST(ProgramOnTerminal, DialogueEndsNormallyAndRestoresModes) {
   expect_ended_normally(run);
   EXPECT_EQ(run.output().substr(0, 2), "\r\n");  // the title's leading empty line
   expect_no_raw_control_bytes(run.output());
+}
+
+// A paste holds the three answers and more: what follows the last answer is
+// not the program's and stays in the terminal for the next reader, however
+// long, whatever keys it holds, and the dialogue writes the same bytes as
+// when nothing follows. The paste stays within the terminal's input queue,
+// so that the write to it cannot wait on a reader that has gone.
+TEST(ProgramOnTerminal, KeysPastTheLastAnswerStayForTheNextReader) {
+  std::string lines;
+  for (int i = 1; i <= 250; ++i) lines += "echo L" + std::to_string(10000 + i) + "\r";
+  struct Case {
+    const char* name;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"nothing", ""},
+      {"a command", "echo AFTER\r"},
+      {"a sequence, a UTF-8 letter, a lone ESC", "\x1b[D\xc3\xa9\x1b"},
+      {"250 lines", lines},
+  };
+  std::string first_output;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyRun run;
+    expect_at_first_prompt(run);
+    run.send("100\r10\r-170\r" + c.rest);
+    expect_ended_normally(run);
+    EXPECT_EQ(run.unread_input(), c.rest);
+    if (c.rest.empty()) first_output = run.output();
+    EXPECT_EQ(run.output(), first_output);
+  }
+  ASSERT_NE(first_output.find("FIELD STRENGTH"), std::string::npos) << first_output;
 }
 
 // Keys from the terminal, output through a pipe to the same terminal: the

@@ -81,11 +81,19 @@ bool FdKeyboard::wait_for_input(int timeout_ms) {
   return true;
 }
 
-// One pipe buffer's worth at a time, so a long paste or piped file costs few
-// reads; the decoder holds no more than one read and a sequence before it.
+// A terminal one byte at a time: keys typed or pasted past the last answer
+// are not this program's, and a terminal cannot give back what was read, so
+// they stay in its queue for whoever reads next (the shell). Every byte read
+// is then part of a key the dialogue takes, since an entry ends only on an
+// Enter of one byte, and the decoder puts a sequence split over reads
+// together as it does one read whole. A pipe or file, whose rest is this
+// program's input anyway, one pipe buffer's worth at a time, so that a long
+// piped file costs few reads; the decoder holds no more than one read and a
+// sequence before it.
 void FdKeyboard::read_input() {
   char bytes[4096];
-  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  const std::size_t wanted = source_ == KeySource::terminal ? 1 : sizeof bytes;
+  const ssize_t n = ::read(fd_, bytes, wanted);
   if (n > 0) {
     decoder_.feed({bytes, static_cast<std::size_t>(n)});
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {

@@ -276,6 +276,8 @@ bool same_terminal(int fd_a, int fd_b) {
 
 void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
 
+void ignore_file_size_signal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 int terminal_columns(int fd) {
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;

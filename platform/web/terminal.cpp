@@ -32,6 +32,8 @@ bool same_terminal(int fd_a, int fd_b) { return is_terminal(fd_a) && is_terminal
 
 void ignore_broken_pipe() {}
 
+void ignore_file_size_signal() {}
+
 int terminal_columns(int fd) { return is_terminal(fd) ? 80 : 0; }
 
 std::string terminal_line_break(int) { return "\r\n"; }

@@ -129,6 +129,9 @@ bool same_terminal(int fd_a, int fd_b) { return is_terminal(fd_a) && is_terminal
 // no signal to ignore.
 void ignore_broken_pipe() {}
 
+// No such signal: a write past a quota fails with its error.
+void ignore_file_size_signal() {}
+
 int terminal_columns(int fd) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (::GetConsoleScreenBufferInfo(windows::handle_of(fd), &info) == 0) return 0;
