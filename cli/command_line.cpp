@@ -154,14 +154,20 @@ std::string why_not_a_number(std::string_view text) {
 }
 
 // What is wrong with a frequency or bandwidth that a run which never prompts
-// could not name in its failure line: a value above 0 that is stored as 0
-// (it would fail as "not above 0"), or one beyond a double (it would show as
-// "inf"). A value merely too large for a Single fails at its store, and the
-// line names it.
+// refuses before it starts: a value above 0 that is stored as 0 (it would
+// fail as "not above 0"), or one whose store as a Single overflows. The
+// dialogue stores a typed entry and reports error 6 at its place; an option's
+// value is known before anything runs, so it is refused there with status 2,
+// naming the value as typed, rather than after a header and the rows before
+// it. The test is the store's own rounding: a value that rounds down to the
+// largest Single (3.4028235e38) is kept.
 std::string unnameable_value(Extended value) {
-  if (classify(value) != ExtendedClass::zero && extended_to_single(value) == 0)
+  const Single stored = extended_to_single(value);
+  if (classify(value) != ExtendedClass::zero && stored == 0)
     return "too small for a single-precision number (it would be stored as 0)";
-  if (std::isinf(extended_to_double(value))) return "too large (the largest single-precision number is about 3.4e38)";
+  if (std::isinf(stored))
+    return stored > 0 ? "too large (the largest single-precision number is about 3.4e38)"
+                      : "too large a negative number (the single-precision numbers end at about -3.4e38)";
   return {};
 }
 

@@ -4,7 +4,8 @@
 // file in one piece, or with "-" to standard output in one write. Nothing
 // else goes to standard output; a point that raises an error or a file that
 // cannot be written is one line on standard error and status 1, and no file
-// is written or replaced.
+// is written or replaced. A reader of the chart that went away ends the run
+// quietly, as it ends every run.
 #include <cmath>
 #include <string>
 
@@ -83,18 +84,19 @@ std::optional<sweep::PointFailure> add_split_values(const sweep::Entries& entrie
 
 // The chart's text to its file, or to standard output for "-".
 ProgramResult write_chart(const std::string& target, const std::string& svg) {
-  // A reader that went away (of standard output, or of a FIFO or socket
-  // named as the file) is an output that could not be written, as on the
-  // machine formats' run, not a death by SIGPIPE.
+  // SIGPIPE ignored, a reader that went away (of standard output, or of a
+  // FIFO or socket named as the file) shows as EPIPE, and the run ends
+  // quietly after it as the machine formats' run does: a chart piped into a
+  // program that stopped reading is no failure to report.
   platform::ignore_broken_pipe();
   if (target == "-") {
-    if (const int error = platform::write_fully(platform::standard_output, svg); error != 0) {
-      write_diagnostic_line(output_failure_line(error));
-      return {failure_status, false};
-    }
+    if (const int error = platform::write_fully(platform::standard_output, svg); error != 0)
+      return output_failed(error);
     return {success_status, false};
   }
   const platform::FileOutputStatus status = platform::write_file_atomically(target, svg);
+  if (status.failed_step == platform::FileStep::write && reader_gone(status.error_number))
+    return {.exit_status = failure_status, .interrupted = false, .reader_gone = true};
   if (!status.ok()) {
     write_diagnostic_line(diagnostic_line(platform::file_output_message(quoted_input(target), status)));
     return {failure_status, false};

@@ -9,6 +9,7 @@ Usage: plot_check.py PATH_TO_KELVO"""
 import csv
 import io
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -138,9 +139,9 @@ check(not os.path.exists(os.path.join(work, "-")), "no file named '-'")
 # that does not exist, a target that is a directory.
 with open(path, "w") as f:
     f.write("kept")
-status, out, err = run("--plot", path, "--sweep", "1e37:1e39:3", "-b", "10")
+status, out, err = run("--plot", path, "--sweep", "1e10:1e30:3", "-b", "10", "-n", "-170")
 check((status, out) == (1, ""), f"failing point: {status} {out!r}")
-check(err == "kelvo: at 1e+39 MHz: error 6 at 1074: the frequency is too large\n", repr(err))
+check(err == "kelvo: at 1e+30 MHz: error 6 at 3546: the power density is out of range\n", repr(err))
 check(open(path).read() == "kept", "the existing file after a failing point")
 missing = os.path.join(work, "no-such-dir", "chart.svg")
 status, out, err = run("--plot", missing, "-b", "10")
@@ -153,8 +154,8 @@ if not KELVO.endswith(".exe"):
     status, out, err = run("--plot", "no-such\n\033[2J/chart.svg", "-b", "10", cwd=work)
     check((status, out, err) == (1, "", "kelvo: no-such\\n\\033[2J/chart.svg: cannot create a temporary file beside it: "
                                       "No such file or directory\n"), f"name with control bytes: {status} {err!r}")
-    # A FIFO whose reader goes away during the write: the write's failure, not a
-    # death by SIGPIPE.
+    # A FIFO whose reader goes away during the write: as a filter ends when its
+    # reader has gone, by SIGPIPE and without a line.
     fifo = os.path.join(work, "fifo.svg")
     os.mkfifo(fifo)
     def read_one_byte():
@@ -171,8 +172,7 @@ if not KELVO.endswith(".exe"):
             pass
     reader.join()
     os.remove(fifo)
-    check((status, out, err) == (1, "", f"kelvo: {fifo}: cannot write it: Broken pipe\n"),
-          f"FIFO without its reader: {status} {err!r}")
+    check((status, out, err) == (-signal.SIGPIPE, "", ""), f"FIFO without its reader: {status} {err!r}")
 folder = os.path.join(work, "folder.svg")
 os.mkdir(folder)
 status, out, err = run("--plot", folder, "-b", "10")
