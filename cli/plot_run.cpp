@@ -17,6 +17,7 @@
 #include "platform/terminal.h"
 #include "plot/noise_chart.h"
 #include "plot/svg_text.h"
+#include "sweep/crossover.h"
 #include "sweep/environments.h"
 
 namespace kelvo::cli {
@@ -48,7 +49,9 @@ std::vector<ChartCurve> empty_curves(std::size_t points, const sweep::Environmen
                      .inside_to_mhz = inside.to_mhz,
                      .decile_band = std::nullopt,
                      .colour = index,
-                     .at_split = std::nullopt};
+                     .at_split = std::nullopt,
+                     .crossover_mhz = std::nullopt,
+                     .crossover_at_step = false};
     for (const sweep::StatedRange& band : sweep::stated_ranges_by_band(row)) {
       range_ends.push_back(band.from_mhz);
       range_ends.push_back(band.to_mhz);
@@ -104,6 +107,20 @@ ProgramResult write_chart(const std::string& target, const std::string& svg) {
   return {success_status, false};
 }
 
+// The losses in front of the receiver as the system line's label names them;
+// empty without any.
+std::string losses_text(const Losses& losses) {
+  std::string text;
+  auto add = [&](const char* what, double db, double kelvin) {
+    if (db == 0) return;
+    text += (text.empty() ? "" : ", ") + std::string(what) + " " + label_number(db) + " dB at " + label_number(kelvin) +
+            " K";
+  };
+  add("antenna loss", losses.antenna_loss_db, losses.antenna_temperature_k);
+  add("line loss", losses.line_loss_db, losses.line_temperature_k);
+  return text;
+}
+
 }  // namespace
 
 ProgramResult run_plot(const RunRequest& request) {
@@ -137,16 +154,28 @@ ProgramResult run_plot(const RunRequest& request) {
   }
   // The density's noise factor does not depend on the frequency. A short
   // label finds room clear of the curves more often.
+  // The bandwidth changes none of the curves, only the density's noise power.
   if (report) {
     const std::string label = "Noise " + label_number(report->noise_dbw_hz) + " dBW/Hz: Fa " +
                               label_number(report->noise_factor_db) + " dB";
-    chart.density_line = ChartLine{report->noise_factor_db, label};
+    const std::string power = chart.bandwidth_khz ? label_number(report->noise_power_dbw) + " dBW in " +
+                                                        bandwidth_label(*chart.bandwidth_khz)
+                                                  : std::string();
+    chart.density_line = ChartLine{report->noise_factor_db, label, power};
   }
   if (entries.receiver) {
     const double nf_db = entries.receiver->noise_figure_db;
-    // Behind losses the line is the system's own noise, not the receiver's.
+    // Behind losses the line is the system's own noise, not the receiver's,
+    // and the crossovers are where each median meets it, as --crossover
+    // writes them.
     const std::optional<dd::DoubleDouble> own = system_own_noise_db(nf_db, entries.losses);
-    chart.receiver = ChartReceiver{nf_db, own ? std::optional<double>(own->hi) : std::nullopt};
+    chart.receiver = ChartReceiver{nf_db, own ? std::optional<double>(own->hi) : std::nullopt,
+                                   losses_text(entries.losses)};
+    for (std::size_t k = 0; k < chart.curves.size(); ++k) {
+      const sweep::Crossover crossing = sweep::crossover(static_cast<int>(shown[k]) + 1, own);
+      chart.curves[k].crossover_mhz = crossing.mhz;
+      chart.curves[k].crossover_at_step = crossing.at_step;
+    }
   }
 
   return write_chart(*request.plot_file, noise_chart_svg(chart));
