@@ -87,7 +87,7 @@ std::vector<OptionRow> make_option_rows() {
        "the frequencies of FILE (- for standard input), one a line, in its order; at most " + points,
        frequencies_code},
       {"plot", 0, "FILE.svg",
-       "write a chart of the noise factors instead of rows (-b only sets its title); excludes "
+       "write a chart of the noise factors instead of rows (-b only sets the noise power in its legend); excludes "
        "--format and -f; at most " + plot_points + " points",
        plot_code},
       {"help", 'h', "", "show this help and exit", 'h'},
