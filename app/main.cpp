@@ -1,7 +1,8 @@
 // The entry point: the whole program runs in run_program, which gives the
 // console back before it returns; an interrupted run then ends the process
 // as the system's programs end after a user break (by SIGINT on POSIX), so
-// that the shell sees the interrupt.
+// that the shell sees the interrupt, and a run whose output lost its reader
+// ends as a filter does then (by SIGPIPE on POSIX).
 #include <string>
 #include <vector>
 
@@ -23,5 +24,6 @@ int main(int argc, char* argv[]) {
   const kelvo::cli::ProgramResult result =
       kelvo::cli::run_program(static_cast<int>(arguments.size()), pointers.data());
   if (result.interrupted) kelvo::platform::end_by_interrupt();
+  if (result.reader_gone) kelvo::platform::end_by_broken_pipe();
   return result.exit_status;
 }

@@ -110,7 +110,8 @@ RunOutcome run_calculator(platform::Display& display, platform::Keyboard& keyboa
   if (const int error = display.output_error(); output_closed || error != 0) {
     outcome.exit_status = failure_status;
     outcome.error.reset();
-    outcome.diagnostic = output_failure_line(error);
+    outcome.reader_gone = reader_gone(error);
+    outcome.diagnostic = outcome.reader_gone ? std::string() : output_failure_line(error);
   }
   if (run.entered_noise_dbw_hz && *run.entered_noise_dbw_hz > 0)
     outcome.warning = positive_density_warning(message_number(*run.entered_noise_dbw_hz));

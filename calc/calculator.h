@@ -109,6 +109,9 @@ struct RunOutcome {
   std::string diagnostic;  // a line for standard error, or empty
   std::string warning;     // a line for standard error about an entry, or empty
   bool interrupted = false;          // a user break ended the run
+  // The output's reader went away: no diagnostic, and the caller ends the
+  // process as a filter ends then (reader_gone in console/diagnostic.h).
+  bool reader_gone = false;
   std::optional<RunError> error;     // the error report the run ended with
   // The line typed for the entry that alone made the error's place fail.
   std::optional<std::string> failed_entry;

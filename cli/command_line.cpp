@@ -88,7 +88,7 @@ std::vector<OptionRow> make_option_rows() {
        "the frequencies of FILE (- for standard input), one a line, in its order; at most " + points,
        frequencies_code},
       {"plot", 0, "FILE.svg",
-       "write a chart of the noise factors instead of rows (-b only sets its title); excludes "
+       "write a chart of the noise factors instead of rows (-b only sets the noise power in its legend); excludes "
        "--format and -f; at most " + plot_points + " points",
        plot_code},
       {"help", 'h', "", "show this help and exit", 'h'},
@@ -185,14 +185,19 @@ std::string_view unheld_single_reason(const UnheldNumber& unheld) {
 }
 
 // What is wrong with a frequency or bandwidth that a run which never prompts
-// could not name in its failure line: a value above 0 that is stored as 0
-// (it would fail as "not above 0"), or one beyond a double (it would show as
-// "inf"). A value merely too large for a Single fails at its store, and the
-// line names it.
+// refuses before it starts: a value above 0 that is stored as 0 (it would
+// fail as "not above 0"), or one whose store as a Single overflows. The
+// dialogue stores a typed entry and reports error 6 at its place; an option's
+// value is known before anything runs, so it is refused there with status 2,
+// naming the value as typed, rather than after a header and the rows before
+// it. The test is the store's own rounding: a value that rounds down to the
+// largest Single (3.4028235e38) is kept.
 std::string unnameable_value(Extended value) {
-  if (classify(value) != ExtendedClass::zero && extended_to_single(value) == 0)
-    return std::string(too_small_for_single);
-  if (std::isinf(extended_to_double(value))) return std::string(too_large_for_single);
+  const Single stored = extended_to_single(value);
+  if (classify(value) != ExtendedClass::zero && stored == 0) return std::string(too_small_for_single);
+  if (std::isinf(stored))
+    return stored > 0 ? std::string(too_large_for_single)
+                      : "too large a negative number (the single-precision numbers end at about -3.4e38)";
   return {};
 }
 

@@ -1,6 +1,5 @@
 // The crossover run: one record per chosen environment, written whole in one
-// go; like the rows, a reader that went away is an output that could not be
-// written.
+// go; like the rows, into an output whose reader went away it ends quietly.
 #include <string>
 
 #include "cli/program.h"
@@ -24,10 +23,7 @@ ProgramResult run_crossover(const RunRequest& request) {
     if (layout.environments[e])
       machine::append_crossover_record(out, layout.format, e, sweep::crossover(static_cast<int>(e) + 1, level));
   platform::ignore_broken_pipe();
-  if (const int error = platform::write_fully(platform::standard_output, out); error != 0) {
-    write_diagnostic_line(output_failure_line(error));
-    return {failure_status, false};
-  }
+  if (const int error = platform::write_fully(platform::standard_output, out); error != 0) return output_failed(error);
   return {success_status, false};
 }
 

@@ -174,11 +174,6 @@ int write_rows(std::string_view text, std::size_t atomic_limit) {
   return 0;
 }
 
-ProgramResult output_failed(int error) {
-  write_diagnostic_line(output_failure_line(error));
-  return {failure_status, false};
-}
-
 ProgramResult out_of_memory() {
   write_diagnostic_line(diagnostic_line("out of memory"));
   return {failure_status, false};
@@ -229,8 +224,9 @@ ProgramResult run_machine(const RunRequest& request) try {
   ChunkRing ring(4 * wanted_workers);
   for (Chunk& slot : ring.slots) make_room(slot, job, capacity);
 
-  // A reader that went away is an output that could not be written (status 1
-  // and its line), as on the screen run, not a death by SIGPIPE.
+  // SIGPIPE ignored, a reader that went away shows as EPIPE: the workers are
+  // stopped and joined before main ends the process as by SIGPIPE, as on the
+  // screen run.
   platform::ignore_broken_pipe();
   const std::size_t atomic_limit = platform::atomic_write_limit(platform::standard_output);
   std::string header;

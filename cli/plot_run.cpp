@@ -4,7 +4,8 @@
 // file in one piece, or with "-" to standard output in one write. Nothing
 // else goes to standard output; a point that raises an error or a file that
 // cannot be written is one line on standard error and status 1, and no file
-// is written or replaced.
+// is written or replaced. A reader of the chart that went away ends the run
+// quietly, as it ends every run.
 #include <cmath>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/terminal.h"
 #include "plot/noise_chart.h"
 #include "plot/svg_text.h"
+#include "sweep/crossover.h"
 #include "sweep/environments.h"
 
 namespace kelvo::cli {
@@ -47,7 +49,9 @@ std::vector<ChartCurve> empty_curves(std::size_t points, const sweep::Environmen
                      .inside_to_mhz = inside.to_mhz,
                      .decile_band = std::nullopt,
                      .colour = index,
-                     .at_split = std::nullopt};
+                     .at_split = std::nullopt,
+                     .crossover_mhz = std::nullopt,
+                     .crossover_at_step = false};
     for (const sweep::StatedRange& band : sweep::stated_ranges_by_band(row)) {
       range_ends.push_back(band.from_mhz);
       range_ends.push_back(band.to_mhz);
@@ -83,23 +87,38 @@ std::optional<sweep::PointFailure> add_split_values(const sweep::Entries& entrie
 
 // The chart's text to its file, or to standard output for "-".
 ProgramResult write_chart(const std::string& target, const std::string& svg) {
-  // A reader that went away (of standard output, or of a FIFO or socket
-  // named as the file) is an output that could not be written, as on the
-  // machine formats' run, not a death by SIGPIPE.
+  // SIGPIPE ignored, a reader that went away (of standard output, or of a
+  // FIFO or socket named as the file) shows as EPIPE, and the run ends
+  // quietly after it as the machine formats' run does: a chart piped into a
+  // program that stopped reading is no failure to report.
   platform::ignore_broken_pipe();
   if (target == "-") {
-    if (const int error = platform::write_fully(platform::standard_output, svg); error != 0) {
-      write_diagnostic_line(output_failure_line(error));
-      return {failure_status, false};
-    }
+    if (const int error = platform::write_fully(platform::standard_output, svg); error != 0)
+      return output_failed(error);
     return {success_status, false};
   }
   const platform::FileOutputStatus status = platform::write_file_atomically(target, svg);
+  if (status.failed_step == platform::FileStep::write && reader_gone(status.error_number))
+    return {.exit_status = failure_status, .interrupted = false, .reader_gone = true};
   if (!status.ok()) {
     write_diagnostic_line(diagnostic_line(platform::file_output_message(quoted_input(target), status)));
     return {failure_status, false};
   }
   return {success_status, false};
+}
+
+// The losses in front of the receiver as the system line's label names them;
+// empty without any.
+std::string losses_text(const Losses& losses) {
+  std::string text;
+  auto add = [&](const char* what, double db, double kelvin) {
+    if (db == 0) return;
+    text += (text.empty() ? "" : ", ") + std::string(what) + " " + label_number(db) + " dB at " + label_number(kelvin) +
+            " K";
+  };
+  add("antenna loss", losses.antenna_loss_db, losses.antenna_temperature_k);
+  add("line loss", losses.line_loss_db, losses.line_temperature_k);
+  return text;
 }
 
 }  // namespace
@@ -135,16 +154,28 @@ ProgramResult run_plot(const RunRequest& request) {
   }
   // The density's noise factor does not depend on the frequency. A short
   // label finds room clear of the curves more often.
+  // The bandwidth changes none of the curves, only the density's noise power.
   if (report) {
     const std::string label = "Noise " + label_number(report->noise_dbw_hz) + " dBW/Hz: Fa " +
                               label_number(report->noise_factor_db) + " dB";
-    chart.density_line = ChartLine{report->noise_factor_db, label};
+    const std::string power = chart.bandwidth_khz ? label_number(report->noise_power_dbw) + " dBW in " +
+                                                        bandwidth_label(*chart.bandwidth_khz)
+                                                  : std::string();
+    chart.density_line = ChartLine{report->noise_factor_db, label, power};
   }
   if (entries.receiver) {
     const double nf_db = entries.receiver->noise_figure_db;
-    // Behind losses the line is the system's own noise, not the receiver's.
+    // Behind losses the line is the system's own noise, not the receiver's,
+    // and the crossovers are where each median meets it, as --crossover
+    // writes them.
     const std::optional<dd::DoubleDouble> own = system_own_noise_db(nf_db, entries.losses);
-    chart.receiver = ChartReceiver{nf_db, own ? std::optional<double>(own->hi) : std::nullopt};
+    chart.receiver = ChartReceiver{nf_db, own ? std::optional<double>(own->hi) : std::nullopt,
+                                   losses_text(entries.losses)};
+    for (std::size_t k = 0; k < chart.curves.size(); ++k) {
+      const sweep::Crossover crossing = sweep::crossover(static_cast<int>(shown[k]) + 1, own);
+      chart.curves[k].crossover_mhz = crossing.mhz;
+      chart.curves[k].crossover_at_step = crossing.at_step;
+    }
   }
 
   return write_chart(*request.plot_file, noise_chart_svg(chart));

@@ -22,18 +22,22 @@ std::optional<std::string> typed(const std::optional<GivenValue>& given) {
   return given->text;
 }
 
-// --help and --version: a reader that went away is an output that could not
-// be written, as in every run, not a death by SIGPIPE.
+// --help and --version, as every run writes: SIGPIPE is ignored so that a
+// reader that went away shows as EPIPE, and the run ends quietly after it.
 ProgramResult write_text(const std::string& text) {
   platform::ignore_broken_pipe();
-  if (const int error = platform::write_fully(platform::standard_output, text); error != 0) {
-    write_diagnostic_line(output_failure_line(error));
-    return {failure_status, false};
-  }
+  if (const int error = platform::write_fully(platform::standard_output, text); error != 0)
+    return output_failed(error);
   return {success_status, false};
 }
 
 }  // namespace
+
+ProgramResult output_failed(int error_number) {
+  if (reader_gone(error_number)) return {.exit_status = failure_status, .interrupted = false, .reader_gone = true};
+  write_diagnostic_line(output_failure_line(error_number));
+  return {failure_status, false};
+}
 
 ProgramResult run_screen(const RunRequest& request) {
   const StartSettings settings = read_start_settings();
@@ -55,7 +59,7 @@ ProgramResult run_screen(const RunRequest& request) {
   }
   if (!outcome.diagnostic.empty()) console->write_diagnostic(outcome.diagnostic);
   console.reset();
-  return {outcome.exit_status, outcome.interrupted};
+  return {outcome.exit_status, outcome.interrupted, outcome.reader_gone};
 }
 
 ProgramResult run_program(int argc, char* const argv[]) {

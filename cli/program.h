@@ -15,7 +15,13 @@ namespace kelvo::cli {
 struct ProgramResult {
   int exit_status = success_status;
   bool interrupted = false;  // a user break: main ends the process by SIGINT
+  bool reader_gone = false;  // the output's reader went away: main ends as by SIGPIPE
 };
+
+// A write to standard output that failed with this errno: its line on
+// standard error and status 1, or, where the reader has gone, no line and
+// the quiet end.
+ProgramResult output_failed(int error_number);
 
 // Returns once the console is given back.
 ProgramResult run_program(int argc, char* const argv[]);

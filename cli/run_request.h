@@ -47,7 +47,7 @@ inline constexpr std::int64_t max_plot_points = 20'000;
 // Without --sweep a chart spans the model's frequencies at this many points.
 inline constexpr std::int64_t default_plot_points = 400;
 // The chart's curves do not depend on the bandwidth: without -b its points
-// are computed at this one, and its title gives none.
+// are computed at this one, and its legend gives no noise power.
 inline constexpr Extended default_plot_bandwidth_khz = extended_from_integer(10);
 
 // A noise figure or S/N beyond this in magnitude is refused: the receiver

@@ -2,6 +2,7 @@
 // terminals act on them as they act on ESC sequences.
 #include "console/diagnostic.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -68,6 +69,8 @@ std::string diagnostic_line(std::string_view what) {
 std::string output_failure_line(int error_number) {
   return diagnostic_line(std::string("cannot write the output: ") + std::strerror(error_number));
 }
+
+bool reader_gone(int error_number) { return error_number == EPIPE; }
 
 void write_diagnostic_line(std::string_view line) {
   std::string text(line);

@@ -23,6 +23,12 @@ std::string diagnostic_line(std::string_view what);
 // "kelvo: cannot write the output: REASON", for the errno of a failed write.
 std::string output_failure_line(int error_number);
 
+// Whether a failed write failed because its reader has gone (EPIPE). Such a
+// run writes no line: it ends as a filter does when the program reading it
+// has stopped (platform::end_by_broken_pipe), so that `kelvo ... | head`
+// says nothing. A full disk, a file size limit or an I/O error keeps its line.
+bool reader_gone(int error_number);
+
 // Writes a line formed by diagnostic_line and a line end to standard error,
 // straight to its descriptor; a failing standard error has nowhere to be
 // reported. The dialogue's lines go through its console instead, after the

@@ -114,4 +114,13 @@ void note_line_open(bool open);
 // the session is gone, so that the terminal is already restored.
 [[noreturn]] void end_by_interrupt();
 
+// Ends the process as a filter ends when the reader of its output has gone:
+// on POSIX by SIGPIPE, its default disposition, unblocked and raised (the
+// shell sees 141, and `set -o pipefail` the death of a writer that had
+// nothing left to say); _exit(128 + SIGPIPE) should it come back. Where the
+// system has no such signal (Windows, the page), quietly with status 1. The
+// program ignores SIGPIPE while it runs so that a write reports EPIPE and the
+// terminal's modes are given back first: call this after the session is gone.
+[[noreturn]] void end_by_broken_pipe();
+
 }  // namespace kelvo::platform

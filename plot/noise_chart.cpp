@@ -34,9 +34,24 @@ constexpr double legend_width = canvas_width - legend_left - 12;
 
 constexpr std::string_view font_family = "DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif";
 
-// Business, residential, rural, quiet rural, galactic.
-constexpr std::array<std::string_view, 5> curve_colours = {"#c62828", "#ef6c00", "#2e7d32",
-                                                           "#1565c0", "#6a1b9a"};
+// Business, residential, rural, quiet rural, galactic: vermilion, orange,
+// bluish green, blue and reddish purple of the Okabe-Ito set (its yellow and
+// sky blue are too light on white for thin lines).
+constexpr std::array<std::string_view, 5> curve_colours = {"#D55E00", "#E69F00", "#009E73",
+                                                           "#0072B2", "#CC79A7"};
+
+// The second cue: each environment's marker shape along its curve, the same
+// order as the colours.
+enum class MarkerShape { circle, square, triangle_up, diamond, triangle_down };
+constexpr std::array<MarkerShape, 5> curve_markers = {MarkerShape::circle, MarkerShape::square,
+                                                      MarkerShape::triangle_up, MarkerShape::diamond,
+                                                      MarkerShape::triangle_down};
+constexpr double marker_spacing = 52;  // pixels between a curve's markers
+constexpr double marker_size = 4;      // half the marker's width
+
+// The decile bands' hatching, one angle per environment, so that where the
+// bands lie over each other each one's lines keep their direction.
+constexpr std::array<int, 5> hatch_angles = {45, -45, 0, 90, 20};
 
 constexpr std::string_view outside_dashes = "7 5";
 constexpr double tick_label_size = 12;
@@ -46,6 +61,7 @@ constexpr double clearance = 2;  // pixels between a label and anything else
 constexpr double split_notch = 16;  // the band split's mark below the top edge
 
 std::string_view colour_of(const ChartCurve& curve) { return curve_colours[curve.colour % curve_colours.size()]; }
+MarkerShape marker_of(const ChartCurve& curve) { return curve_markers[curve.colour % curve_markers.size()]; }
 
 // ---- numbers as the chart writes them
 
@@ -332,10 +348,12 @@ void lay_out_frequency_axis(const NoiseChart& chart, const Axes& a, ChartLayout&
       ends.push_back(curve.inside_from_mhz);
       ends.push_back(curve.inside_to_mhz);
     }
-    // The split is labelled where it is drawn; on the axis it yields to
-    // the ends around it (250 beside 200).
+    // The split first, since the curves step there; a range end too close
+    // beside it (250) yields.
+    if (chart.band_split_mhz && usable_frequency(*chart.band_split_mhz))
+      take(std::log10(*chart.band_split_mhz), *chart.band_split_mhz);
     for (const double f : ends)
-      if (usable_frequency(f) && f != chart.band_split_mhz) take(std::log10(f), f);
+      if (usable_frequency(f)) take(std::log10(f), f);
     for (int k = first - 1; k <= last; ++k)
       for (const double m : {2.0, 5.0}) take(k + std::log10(m), m * std::pow(10.0, k));
   }
@@ -467,8 +485,29 @@ void add_segment(std::vector<ChartPiece>& pieces, const Axes& a, const RangeInLo
   }
 }
 
+// The curve's markers at every marker_spacing pixels of x, each curve
+// offset from the others so that markers of curves close together do not
+// sit on each other; y on the run's polyline there (not on the step's
+// vertical).
+void place_markers(const std::vector<ChartPoint>& run, std::size_t colour, std::vector<ChartPoint>& markers) {
+  const double offset = 14 + static_cast<double>(colour % 5) * (marker_spacing / 5);
+  for (double x = plot_left + offset; x < plot_right; x += marker_spacing)
+    for (std::size_t i = 0; i + 1 < run.size(); ++i) {
+      const ChartPoint p = run[i], q = run[i + 1];
+      if (p.x == q.x || x < std::min(p.x, q.x) || x > std::max(p.x, q.x)) continue;
+      markers.push_back({x, p.y + (x - p.x) / (q.x - p.x) * (q.y - p.y)});
+      break;
+    }
+}
+
 ChartCurveLayout lay_out_curve(const NoiseChart& chart, const ChartCurve& curve, const Axes& a, bool split) {
   ChartCurveLayout layout;
+  if (curve.crossover_mhz && usable_frequency(*curve.crossover_mhz) && chart.receiver &&
+      chart.receiver->own_noise_db) {
+    const double lf = std::log10(*curve.crossover_mhz);
+    if (lf >= a.log_from - 1e-9 && lf <= a.log_to + 1e-9)
+      layout.crossover = ChartPoint{x_of(a, lf), y_of(a, *chart.receiver->own_noise_db)};
+  }
   const RangeInLog range = stated_range(curve);
   for (const std::vector<Vertex>& run : curve_runs(chart, curve, split)) {
     std::vector<ChartPoint>& points = layout.runs.emplace_back();
@@ -478,6 +517,7 @@ ChartCurveLayout lay_out_curve(const NoiseChart& chart, const ChartCurve& curve,
       continue;
     }
     for (std::size_t i = 0; i + 1 < run.size(); ++i) add_segment(layout.pieces, a, range, run[i], run[i + 1]);
+    place_markers(points, curve.colour, layout.markers);
     if (curve.decile_band) {
       std::vector<ChartPoint>& outline = layout.band_outlines.emplace_back();
       for (const Vertex& v : run) outline.push_back({x_of(a, v.log_mhz), y_of(a, v.db + curve.decile_band->upper_db)});
@@ -491,13 +531,17 @@ ChartCurveLayout lay_out_curve(const NoiseChart& chart, const ChartCurve& curve,
 
 // ---- the lines and their labels
 
+// Without losses the receiver's own noise; behind losses the system's, with
+// what went into it.
 std::string own_noise_label(const ChartReceiver& receiver) {
   char buffer[400];
   const double own = *receiver.own_noise_db;
   const std::string magnitude(buffer, text::write_fixed(buffer, buffer + sizeof buffer, std::fabs(own), 1));
   const bool below = own < 0 && magnitude != "0.0";
-  return "Receiver's own noise, NF " + plain_number(receiver.noise_figure_db) + " dB: " + magnitude + " dB " +
-         (below ? "below" : "above") + " kT0";
+  const std::string level = magnitude + " dB " + (below ? "below" : "above") + " kT0";
+  const std::string nf = "NF " + plain_number(receiver.noise_figure_db) + " dB";
+  if (receiver.losses.empty()) return "Receiver's own noise, " + nf + ": " + level;
+  return "System's own noise, " + nf + ", " + receiver.losses + ": " + level;
 }
 
 std::string split_label(double mhz) { return "band split " + frequency_label(mhz) + (mhz > 1000 ? "" : " MHz"); }
@@ -536,19 +580,19 @@ void lay_out_marks(const NoiseChart& chart, const Axes& a, ChartLayout& layout) 
   if (chart.density_line) {
     const double y = y_of(a, chart.density_line->noise_factor_db);
     layout.marks.push_back({"density-line", chart.density_line->noise_factor_db, {plot_left, y}, {plot_right, y},
-                            chart.density_line->label, std::nullopt});
+                            chart.density_line->label, std::nullopt, std::nullopt});
   }
   if (chart.receiver && chart.receiver->own_noise_db) {
     const double y = y_of(a, *chart.receiver->own_noise_db);
     layout.marks.push_back({"receiver-line", *chart.receiver->own_noise_db, {plot_left, y}, {plot_right, y},
-                            own_noise_label(*chart.receiver), std::nullopt});
+                            own_noise_label(*chart.receiver), std::nullopt, std::nullopt});
   }
   // The split is a notch down from the top edge: the curves' steps show it
   // below, and a line across the plot would leave no room for the labels.
   if (split_inside(chart, a)) {
     const double x = x_of(a, std::log10(*chart.band_split_mhz));
     layout.marks.push_back({"band-split", *chart.band_split_mhz, {x, plot_top}, {x, plot_top + split_notch},
-                            split_label(*chart.band_split_mhz), std::nullopt});
+                            split_label(*chart.band_split_mhz), std::nullopt, std::nullopt});
   }
 
   Obstacles obstacles;
@@ -575,6 +619,7 @@ void lay_out_marks(const NoiseChart& chart, const Axes& a, ChartLayout& layout) 
     }
     mark.label_box = first_clear(candidates, obstacles);
     if (mark.label_box) obstacles.labels.push_back(*mark.label_box);
+    else if (!split) mark.key = ChartPoint{plot_right - 9, mark.from.y};
   }
 }
 
@@ -606,16 +651,83 @@ void append_grid_and_axes(std::string& out, const ChartLayout& layout) {
   }
 }
 
-void append_band(std::string& out, const ChartCurveLayout& curve, std::string_view colour) {
-  for (const auto& outline : curve.band_outlines) {
-    out += "<path class=\"decile-band\" fill=\"";
-    out += colour;
-    out += "\" fill-opacity=\"0.09\" stroke=\"";
-    out += colour;
-    out += "\" stroke-width=\"1.1\" stroke-opacity=\"0.85\" stroke-dasharray=\"2 2\" d=\"";
+std::string hatch_id(std::size_t colour) { return "hatch-" + std::to_string(colour % curve_colours.size()); }
+
+// One hatching pattern per environment colour: thin lines of the colour at
+// the environment's angle, nothing between them.
+void append_hatch_patterns(std::string& out, const NoiseChart& chart) {
+  std::array<bool, curve_colours.size()> wanted{};
+  for (const ChartCurve& curve : chart.curves)
+    if (curve.decile_band) wanted[curve.colour % curve_colours.size()] = true;
+  if (std::none_of(wanted.begin(), wanted.end(), [](bool w) { return w; })) return;
+  out += "<defs>\n";
+  for (std::size_t c = 0; c < wanted.size(); ++c) {
+    if (!wanted[c]) continue;
+    out += "<pattern id=\"" + hatch_id(c) +
+           "\" patternUnits=\"userSpaceOnUse\" width=\"7\" height=\"7\" patternTransform=\"rotate(" +
+           std::to_string(hatch_angles[c]) + ")\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"7\" stroke=\"";
+    out += curve_colours[c];
+    out += "\" stroke-width=\"1.1\" stroke-opacity=\"0.55\"/></pattern>\n";
+  }
+  out += "</defs>\n";
+}
+
+std::string band_style(const ChartCurve& curve) {
+  const std::string colour(colour_of(curve));
+  return "fill=\"url(#" + hatch_id(curve.colour) + ")\" stroke=\"" + colour +
+         "\" stroke-width=\"1.2\" stroke-dasharray=\"2 2\"";
+}
+
+void append_band(std::string& out, const ChartCurve& curve, const ChartCurveLayout& layout) {
+  for (const auto& outline : layout.band_outlines) {
+    out += "<path class=\"decile-band\" " + band_style(curve) + " d=\"";
     append_polyline(out, outline);
     out += " Z\"/>\n";
   }
+}
+
+void append_marker(std::string& out, MarkerShape shape, ChartPoint at, std::string_view colour,
+                   std::string_view extra = {}) {
+  const double r = marker_size, x = at.x, y = at.y;
+  std::string style = "fill=\"" + std::string(colour) + "\" stroke=\"#fff\" stroke-width=\"0.9\"";
+  if (!extra.empty()) style += " " + std::string(extra);
+  if (shape == MarkerShape::circle) {
+    append_shape(out, "circle", {{"cx", x}, {"cy", y}, {"r", r}}, style);
+    return;
+  }
+  std::vector<ChartPoint> corners;
+  switch (shape) {
+    case MarkerShape::square: corners = {{x - r * 0.9, y - r * 0.9}, {x + r * 0.9, y - r * 0.9}, {x + r * 0.9, y + r * 0.9}, {x - r * 0.9, y + r * 0.9}}; break;
+    case MarkerShape::triangle_up: corners = {{x, y - r * 1.2}, {x + r * 1.1, y + r * 0.8}, {x - r * 1.1, y + r * 0.8}}; break;
+    case MarkerShape::diamond: corners = {{x, y - r * 1.25}, {x + r, y}, {x, y + r * 1.25}, {x - r, y}}; break;
+    case MarkerShape::triangle_down: corners = {{x, y + r * 1.2}, {x + r * 1.1, y - r * 0.8}, {x - r * 1.1, y - r * 0.8}}; break;
+    case MarkerShape::circle: break;
+  }
+  out += "<path " + style + " d=\"";
+  append_polyline(out, corners);
+  out += " Z\"/>\n";
+}
+
+// The crossover: a black ring around the point where the curve meets the
+// system's own noise, its colour's dot inside.
+void append_crossover(std::string& out, const ChartCurve& curve, ChartPoint at) {
+  out += "<g class=\"crossover\" data-name=\"";
+  append_escaped(out, curve.name);
+  out += "\" data-mhz=\"";
+  append_shortest(out, *curve.crossover_mhz);
+  out += "\">\n";
+  append_shape(out, "circle", {{"cx", at.x}, {"cy", at.y}, {"r", 6.5}}, "fill=\"#fff\" stroke=\"#111\" stroke-width=\"2\"");
+  append_shape(out, "circle", {{"cx", at.x}, {"cy", at.y}, {"r", 2.6}}, "fill=\"" + std::string(colour_of(curve)) + "\"");
+  out += "</g>\n";
+}
+
+// A line's key where its label found no room: a black pointer at its right
+// end, the same as beside the label in the legend.
+void append_key(std::string& out, ChartPoint at) {
+  const std::vector<ChartPoint> corners = {{at.x - 6, at.y}, {at.x + 5, at.y - 6}, {at.x + 5, at.y + 6}};
+  out += "<path class=\"line-key\" fill=\"#111\" stroke=\"#fff\" stroke-width=\"1\" d=\"";
+  append_polyline(out, corners);
+  out += " Z\"/>\n";
 }
 
 void append_curve(std::string& out, const ChartCurve& curve, const ChartCurveLayout& layout) {
@@ -645,6 +757,11 @@ void append_curve(std::string& out, const ChartCurve& curve, const ChartCurveLay
     append_shape(out, "circle", {{"cx", dot.at.x}, {"cy", dot.at.y}, {"r", 3.5}},
                  dot.inside ? "class=\"inside\" fill=\"" + std::string(colour) + "\""
                             : std::string("class=\"outside\" fill=\"#fff\""));
+  if (!layout.markers.empty()) {
+    out += "<g class=\"markers\">\n";
+    for (const ChartPoint& at : layout.markers) append_marker(out, marker_of(curve), at, colour);
+    out += "</g>\n";
+  }
   out += "</g>\n";
 }
 
@@ -707,6 +824,17 @@ double append_legend_text(std::string& out, double x, double y, std::string_view
   return y;
 }
 
+// What the legend says of a curve's crossover, or empty without a line.
+std::string crossover_text(const NoiseChart& chart, const ChartCurve& curve) {
+  if (!chart.receiver || !chart.receiver->own_noise_db) return {};
+  const std::string whose = chart.receiver->losses.empty() ? "receiver" : "system";
+  if (!curve.crossover_mhz) return "never meets " + whose + " noise in 0.3\u20131000 MHz";
+  char buffer[64];
+  const std::string at(buffer, text::write_general(buffer, buffer + sizeof buffer, *curve.crossover_mhz, 4));
+  if (curve.crossover_at_step) return "steps across " + whose + " noise at " + at + " MHz";
+  return "meets " + whose + " noise at " + at + " MHz";
+}
+
 void append_legend(std::string& out, const NoiseChart& chart, const ChartLayout& layout) {
   const double x = legend_left;
   double y = plot_top + 6;
@@ -718,28 +846,42 @@ void append_legend(std::string& out, const NoiseChart& chart, const ChartLayout&
     const std::string colour(colour_of(curve));
     if (curve.decile_band) {
       any_band = true;
-      append_rect(out, x, y - 11, 30, 14,
-                  "fill=\"" + colour + "\" fill-opacity=\"0.09\" stroke=\"" + colour +
-                      "\" stroke-width=\"1.1\" stroke-opacity=\"0.85\" stroke-dasharray=\"2 2\"");
+      append_rect(out, x, y - 11, 30, 14, band_style(curve));
     }
     append_line(out, x, y - 4, x + 30, y - 4, "stroke=\"" + colour + "\" stroke-width=\"2.4\"");
+    append_marker(out, marker_of(curve), {x + 15, y - 4}, colour);
     append_text(out, x + 40, y, curve.name, {13, "start", "#222"});
-    append_text(out, x + 40, y + 15, range_text(curve), {10.5, "start", "#666"});
-    y += 38;
+    append_text(out, x + 40, y + 14, range_text(curve), {10.5, "start", "#666"});
+    y += 30;
+    if (const std::string crossing = crossover_text(chart, curve); !crossing.empty()) {
+      if (curve.crossover_mhz) {
+        append_shape(out, "circle", {{"cx", x + 46}, {"cy", y - 3.5}, {"r", 4.5}},
+                     "fill=\"#fff\" stroke=\"#111\" stroke-width=\"1.6\"");
+        y = append_legend_text(out, x + 56, y, crossing, 10.5, "#444") - 13.125;
+      } else {
+        y = append_legend_text(out, x + 40, y, crossing, 10.5, "#666") - 13.125;
+      }
+      y += 14;
+    }
+    y += 6;
   }
   y += 2;
   append_line(out, x, y - 4, x + 30, y - 4, "stroke=\"#666\" stroke-width=\"2.4\" stroke-dasharray=\"7 5\"");
   append_text(out, x + 40, y, "outside the stated range", {11.5, "start", "#444"});
   y += 22;
   if (any_band) {
-    append_rect(out, x, y - 11, 30, 14, "fill=\"#666\" fill-opacity=\"0.12\" stroke=\"#666\" stroke-dasharray=\"2 2\"");
-    y = append_legend_text(out, x + 40, y, "outlined: the upper to the lower decile, exceeded 10 % to 90 % of the time",
+    append_rect(out, x, y - 11, 30, 14, "fill=\"none\" stroke=\"#666\" stroke-dasharray=\"2 2\"");
+    y = append_legend_text(out, x + 40, y,
+                           "hatched, outlined: the upper to the lower decile, exceeded 10 % to 90 % of the time",
                            11, "#444") + 6;
   }
   for (const ChartMark& mark : layout.marks) {
     append_line(out, x, y - 4, x + 30, y - 4, mark_style(mark));
+    if (mark.key) append_key(out, {x + 24, y - 4});
     std::string text = mark.label;
     if (mark.css_class == "band-split") text += ": the model's coefficients change, the curves step";
+    if (mark.css_class == "density-line" && chart.density_line && !chart.density_line->legend_note.empty())
+      text += "; " + chart.density_line->legend_note;
     y = append_legend_text(out, x + 40, y, text, 11, "#444") + 6;
   }
   if (chart.receiver && !chart.receiver->own_noise_db)
@@ -772,8 +914,9 @@ ChartLayout noise_chart_layout(const NoiseChart& chart) {
   const bool split = split_inside(chart, a);
   for (const ChartCurve& curve : chart.curves) layout.curves.push_back(lay_out_curve(chart, curve, a, split));
   lay_out_marks(chart, a, layout);
+  // The curves are the same at any bandwidth: it belongs with the density's
+  // noise power, in the legend.
   layout.title = "Man-made and galactic radio noise";
-  if (chart.bandwidth_khz) layout.title += ", bandwidth " + bandwidth_label(*chart.bandwidth_khz);
   return layout;
 }
 
@@ -792,12 +935,13 @@ std::string noise_chart_svg(const NoiseChart& chart) {
   out += "</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
 
+  append_hatch_patterns(out, chart);
   append_grid_and_axes(out, layout);
   bool any_band = false;
   for (std::size_t i = 0; i < chart.curves.size(); ++i) {
     if (!chart.curves[i].decile_band) continue;
     any_band = true;
-    append_band(out, layout.curves[i], colour_of(chart.curves[i]));
+    append_band(out, chart.curves[i], layout.curves[i]);
   }
   append_marks(out, layout);
 
@@ -806,13 +950,17 @@ std::string noise_chart_svg(const NoiseChart& chart) {
   out += "\">\n";
   for (std::size_t i = 0; i < chart.curves.size(); ++i) append_curve(out, chart.curves[i], layout.curves[i]);
   out += "</g>\n";
+  for (std::size_t i = 0; i < chart.curves.size(); ++i)
+    if (layout.curves[i].crossover) append_crossover(out, chart.curves[i], *layout.curves[i].crossover);
+  for (const ChartMark& mark : layout.marks)
+    if (mark.key) append_key(out, *mark.key);
   append_mark_labels(out, layout);
 
   append_rect(out, plot_left, plot_top, plot_right - plot_left, plot_bottom - plot_top,
               "fill=\"none\" stroke=\"#333\" stroke-width=\"1.2\"");
   append_text(out, plot_left, 34, layout.title, {19, "start", "#111", true});
   append_text(out, plot_left, 56,
-              any_band ? "Median noise factor of each environment; outlined: its decile range"
+              any_band ? "Median noise factor of each environment; hatched: its decile range"
                        : "Median noise factor of each environment",
               {12.5, "start", "#555"});
   append_text(out, (plot_left + plot_right) / 2, plot_bottom + 50, "Frequency (MHz)", {14, "middle", "#222"});

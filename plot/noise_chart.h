@@ -8,10 +8,19 @@
 // left, the same heights as a noise density in dBW/Hz (Fa - 204) on the right;
 // each curve solid inside its environment's stated range and dashed outside,
 // with a vertical step at the band split where the caller gives the model's
-// two values there; each environment's decile band shaded and outlined in its
-// colour; the entered density's line and the receiver's own-noise line,
-// labelled where a label finds room clear of every line and other label (the
-// legend always names them); a legend and a title with the bandwidth.
+// two values there. Each environment has a colour of the Okabe-Ito set, which
+// readers with any common colour-vision deficiency tell apart, and a marker
+// shape of its own along its curve, so that the curves part without colour
+// too. Each decile band is hatched at its own angle and outlined, never
+// filled, so that three bands over each other stay readable. The entered
+// density's line and the system's own-noise line (the receiver behind its
+// losses, labelled with what went into it) are labelled where a label finds
+// room clear of every line and other label; where none is found, a key
+// marker at the line's right end points to the legend, which names every
+// line. Where the system's own noise is drawn, each curve's crossover (the
+// frequency where its median meets that level) is marked on it. The title
+// names no bandwidth, since no curve depends on it; the legend gives the
+// density's noise power in the bandwidth.
 //
 // The drawing is laid out first (noise_chart_layout), as pixels and texts a
 // test can measure, then written. Besides the drawing, the data are carried
@@ -63,18 +72,28 @@ struct ChartCurve {
   // from the one value to the other; otherwise it runs straight from the
   // sample below the split to the one above.
   std::optional<ChartSplitValues> at_split;
+  // Where the median meets the system's own noise (marked where the chart
+  // draws that line and the frequency lies inside the sweep); at_step where
+  // the lines jump across the level at the band split.
+  std::optional<double> crossover_mhz;
+  bool crossover_at_step = false;
 };
 
 struct ChartLine {
   double noise_factor_db = 0;
   std::string label;
+  std::string legend_note;  // added in the legend (the noise power in the bandwidth, say)
 };
 
-// The receiver: its noise figure, and its own noise 10*log10(fr - 1) above
-// kT0, empty at NF 0 dB (no line is drawn then; the legend says why).
+// The receiver: its noise figure, and the system's own noise f - fa above
+// kT0 (10*log10(fr - 1) without losses), empty where it is none (no line is
+// drawn then; the legend says why). losses names the losses and their
+// temperatures in front of the receiver ("antenna loss 3 dB at 290 K"),
+// empty without any: the line is then the receiver's own noise.
 struct ChartReceiver {
   double noise_figure_db = 0;
   std::optional<double> own_noise_db;
+  std::string losses;
 };
 
 struct NoiseChart {
@@ -82,7 +101,7 @@ struct NoiseChart {
   // frequency not above 0 or not finite leaves a gap.
   std::vector<double> frequencies_mhz;
   std::vector<ChartCurve> curves;       // the environments drawn, in the legend's order
-  std::optional<double> bandwidth_khz;  // for the title
+  std::optional<double> bandwidth_khz;  // for the legend's noise power, never the title
   std::optional<double> band_split_mhz = 200.0;  // marked when inside the sweep
   // Further frequencies that the axis labels where they fit (the table's
   // range ends, say); the curves' stated ranges are labelled anyway.
@@ -127,6 +146,8 @@ struct ChartCurveLayout {
   std::vector<ChartPiece> pieces;
   std::vector<ChartDot> dots;
   std::vector<std::vector<ChartPoint>> band_outlines;  // one closed polygon per run
+  std::vector<ChartPoint> markers;                     // the curve's shape, spaced along it
+  std::optional<ChartPoint> crossover;                 // on the curve, at the system's noise
 };
 
 // A horizontal line across the plot, or the band split's vertical one, and
@@ -137,6 +158,9 @@ struct ChartMark {
   ChartPoint from, to;
   std::string label;
   std::optional<ChartBox> label_box;
+  // No room in the plot: a key marker at the line's right end, repeated in
+  // the legend beside the label.
+  std::optional<ChartPoint> key;
 };
 
 struct ChartLayout {

@@ -228,6 +228,59 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
   }
 }
 
+// A frequency or bandwidth given to a run that never prompts is refused when
+// its store as a Single would overflow, and kept when the store rounds it
+// down to the largest Single (3.4028235e38): the boundary is the store's
+// midpoint 2^128 - 2^103, about 3.40282356779733e38. The same words hold on
+// both sides of a double's own end (1.8e308). Each value is refused exactly
+// where the dialogue, typed the same text, reports error 6 at the store.
+TEST(CommandLine, ValuesBeyondASingleAreRefusedAtItsEnd) {
+  const std::string too_large = "too large (the largest single-precision number is about 3.4e38)";
+  struct Row {
+    std::string frequency;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"3.4e38", false},          {"3.4028235e38", false}, {"3.40282356e38", false},
+      {"3.4028235677e38", false}, {"3.4028235678e38", true}, {"3.4028236e38", true},
+      {"3.5e38", true},           {"1e39", true},           {"1.7e308", true},
+      {"1.8e308", true},          {"1e4000", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.frequency);
+    const Outcome outcome = run_kelvo({"--format", "csv", "-b", "10", "-f", row.frequency});
+    const Outcome typed = run_kelvo({}, row.frequency + "\n10\n-170\n");
+    EXPECT_EQ(typed.error.starts_with("kelvo: error 6 at 1074:"), row.refused) << typed.error;
+    if (!row.refused) {
+      EXPECT_EQ(outcome.status, 0) << outcome.error;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.error,
+              "kelvo: invalid value '" + row.frequency + "' for -f: " + too_large + " (try 'kelvo --help')\n");
+  }
+  // Units scale the value before the test.
+  EXPECT_EQ(run_kelvo({"--format", "csv", "-b", "10", "-f", "3.4e35GHz"}).status, 0);
+  EXPECT_EQ(run_kelvo({"--format", "csv", "-b", "10", "-f", "3.4e44Hz"}).status, 0);
+  EXPECT_EQ(run_kelvo({"--format", "csv", "-b", "10", "-f", "3.5e35GHz"}).error,
+            "kelvo: invalid value '3.5e35GHz' for -f: " + too_large + " (try 'kelvo --help')\n");
+  // The other places such a value can be given.
+  EXPECT_EQ(run_kelvo({"--sweep", "1:3.5e38:3", "-b", "10"}).error,
+            "kelvo: invalid value '1:3.5e38:3' for --sweep: TO: " + too_large + " (try 'kelvo --help')\n");
+  EXPECT_EQ(run_kelvo({"--plot", "-", "-b", "1e39"}).error,
+            "kelvo: invalid value '1e39' for -b: " + too_large + " (try 'kelvo --help')\n");
+  EXPECT_EQ(run_kelvo({"--format", "csv", "-f", "100", "-b", "-1e39"}).error,
+            "kelvo: invalid value '-1e39' for -b: too large a negative number (the single-precision numbers end at "
+            "about -3.4e38) (try 'kelvo --help')\n");
+  EXPECT_EQ(run_kelvo({"--frequencies", "-", "-b", "10"}, "100\n3.5e38\n").error,
+            "kelvo: invalid frequency '3.5e38' in standard input, line 2: " + too_large + " (try 'kelvo --help')\n");
+  // The dialogue, with the same value as an answer, stores it and reports.
+  const Outcome screen = run_kelvo({"-f", "3.5e38", "-b", "10"});
+  EXPECT_EQ(screen.status, 1);
+  EXPECT_EQ(screen.error, "kelvo: error 6 at 1074: the frequency is too large; the entry was '3.5e38'\n");
+}
+
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"-h", "--help"}) {
     const Outcome outcome = run_kelvo({option, "-f", "abc"});

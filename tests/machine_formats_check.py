@@ -269,10 +269,10 @@ for index in [0, 2047, 2048, 4999]:
     check(single_point.split("\r\n")[1] == lines[index + 1], f"sweep record {index} as its own run")
 
 # A sweep as CSV by default; a point that fails ends it after the rows before.
-status, text, error = run("--sweep", "1e37:1e39:3", "-b", "10")
+status, text, error = run("--sweep", "1e10:1e30:3", "-b", "10", "-n", "-170")
 rows = parsed_csv(text, ",")
 check(status == 1 and len(rows) == 2, f"failing sweep: status {status}, {len(rows)} rows")
-check(error == "kelvo: at 1e+39 MHz: error 6 at 1074: the frequency is too large\n", repr(error))
+check(error == "kelvo: at 1e+30 MHz: error 6 at 3546: the power density is out of range\n", repr(error))
 
 # The man page names an environment's columns, business's for example, and the
 # other environments' keys: the header and the page agree both ways.

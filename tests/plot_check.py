@@ -10,6 +10,7 @@ import csv
 import io
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -90,9 +91,27 @@ check(lines.get("density-line") == "34" and lines.get("receiver-line") == "4.743
 texts = [t.text for t in root.iter(f"{SVG}text")]
 check("Noise -170 dBW/Hz: Fa 34 dB" in texts, "density label")
 check(any(t.startswith("Receiver's own noise, NF 6 dB:") for t in texts), "receiver label")
-check("Man-made and galactic radio noise, bandwidth 10 kHz" in texts, "title with the bandwidth")
+# The bandwidth changes no curve: the title leaves it out, and the legend
+# gives the density's noise power in it.
+check("Man-made and galactic radio noise" in texts, "title")
+check(root.find(f"{SVG}title").text == "Man-made and galactic radio noise", "no bandwidth in the title")
+check(any("dBW in 10 kHz" in (t or "") for t in texts), "noise power in the bandwidth in the legend")
 # The curves step at the band split: the model's two values at 200 MHz.
 check(root.find(f".//{SVG}g[@class='band-split']") is not None, "band split")
+
+# Behind losses the line is the system's own noise, named with the losses,
+# and each curve's crossover is the one --crossover writes.
+system = ("--receiver-nf", "6", "--antenna-loss", "3", "--line-loss", "2", "--line-temperature", "320")
+status, out, err = run("--plot", path, "-b", "10", *system)
+check((status, out, err) == (0, "", ""), f"chart with losses: {status} {out!r} {err!r}")
+root = chart(path, "chart with losses")
+_, crossings, _ = run("--crossover", *system)
+expected = {row["environment"]: row["crossover_mhz"] for row in csv.DictReader(io.StringIO(crossings, newline=""))}
+marked = {g.get("data-name"): g.get("data-mhz") for g in root.iter(f"{SVG}g") if g.get("class") == "crossover"}
+names = {name: key for key, name, _ in ENVIRONMENTS}
+check({names[n]: v for n, v in marked.items()} == expected, f"crossovers {marked} against {expected}")
+text = " ".join(t.text or "" for t in root.iter(f"{SVG}text"))
+check("System's own noise, NF 6 dB, antenna loss 3 dB at 290 K, line loss 2 dB at 320 K" in text, "system line label")
 
 # At NF 0 the receiver adds no noise: no line, and the legend says so.
 status, out, err = run("--plot", path, "-b", "10", "--receiver-nf", "0")
@@ -168,9 +187,9 @@ shutil.rmtree(os.path.join(work, "sub"))
 # that does not exist, a target that is a directory.
 with open(path, "w") as f:
     f.write("kept")
-status, out, err = run("--plot", path, "--sweep", "1e37:1e39:3", "-b", "10")
+status, out, err = run("--plot", path, "--sweep", "1e10:1e30:3", "-b", "10", "-n", "-170")
 check((status, out) == (1, ""), f"failing point: {status} {out!r}")
-check(err == "kelvo: at 1e+39 MHz: error 6 at 1074: the frequency is too large\n", repr(err))
+check(err == "kelvo: at 1e+30 MHz: error 6 at 3546: the power density is out of range\n", repr(err))
 check(open(path).read() == "kept", "the existing file after a failing point")
 missing = os.path.join(work, "no-such-dir", "chart.svg")
 status, out, err = run("--plot", missing, "-b", "10")
@@ -183,8 +202,8 @@ if not KELVO.endswith(".exe"):
     status, out, err = run("--plot", "no-such\n\033[2J/chart.svg", "-b", "10", cwd=work)
     check((status, out, err) == (1, "", "kelvo: no-such\\n\\033[2J/chart.svg: cannot create a temporary file beside it: "
                                       "No such file or directory\n"), f"name with control bytes: {status} {err!r}")
-    # A FIFO whose reader goes away during the write: the write's failure, not a
-    # death by SIGPIPE.
+    # A FIFO whose reader goes away during the write: as a filter ends when its
+    # reader has gone, by SIGPIPE and without a line.
     fifo = os.path.join(work, "fifo.svg")
     os.mkfifo(fifo)
     def read_one_byte():
@@ -201,8 +220,7 @@ if not KELVO.endswith(".exe"):
             pass
     reader.join()
     os.remove(fifo)
-    check((status, out, err) == (1, "", f"kelvo: {fifo}: cannot write it: Broken pipe\n"),
-          f"FIFO without its reader: {status} {err!r}")
+    check((status, out, err) == (-signal.SIGPIPE, "", ""), f"FIFO without its reader: {status} {err!r}")
 folder = os.path.join(work, "folder.svg")
 os.mkdir(folder)
 status, out, err = run("--plot", folder, "-b", "10")

@@ -2,7 +2,8 @@
 // over 0.3-1000 MHz from the model's straight lines c - d*log10(f), worked in
 // double, with the decile bands of the man-made environments, the density
 // -170 dBW/Hz (34 dB above kT0) and a receiver noise figure (10 dB unless
-// given), a step at the band split from both lines' values at 200 MHz.
+// given) with each curve's crossover, a step at the band split from both
+// lines' values at 200 MHz.
 //
 // Usage: plot_sample FILE.svg [POINTS [FROM_MHZ TO_MHZ [NF_DB [DENSITY_DBW_HZ]]]]
 #include <cmath>
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     kelvo::ChartCurve curve{e.name, {}, e.inside_from_mhz, e.inside_to_mhz, std::nullopt,
                             static_cast<std::size_t>(row - 1),
                             kelvo::ChartSplitValues{e.low.c - e.low.d * std::log10(200.0),
-                                                    e.high.c - e.high.d * std::log10(200.0)}};
+                                                    e.high.c - e.high.d * std::log10(200.0)},
+                            std::nullopt, false};
     for (const double f : chart.frequencies_mhz) {
       const Line& line = f > 200 ? e.high : e.low;
       curve.noise_factor_db.push_back(line.c - line.d * std::log10(f));
@@ -74,8 +76,25 @@ int main(int argc, char** argv) {
   chart.marked_frequencies_mhz = {0.3, 10, 30, 200, 250, 1000};
   chart.density_line =
       kelvo::ChartLine{density_dbw_hz + 204, "Noise " + std::to_string(static_cast<int>(density_dbw_hz)) +
-                                                 " dBW/Hz: Fa " + std::to_string(static_cast<int>(density_dbw_hz + 204)) + " dB"};
-  chart.receiver = kelvo::ChartReceiver{nf_db, kelvo::receiver_own_noise_db(nf_db)};
+                                                 " dBW/Hz: Fa " + std::to_string(static_cast<int>(density_dbw_hz + 204)) + " dB",
+                       std::to_string(static_cast<int>(density_dbw_hz + 40)) + " dBW in 10 kHz"};
+  chart.receiver = kelvo::ChartReceiver{nf_db, kelvo::receiver_own_noise_db(nf_db), ""};
+  // Each curve's crossover from its straight lines: the low band's up to
+  // 200 MHz, the high band's above, or the step where it jumps across.
+  if (const auto level = chart.receiver->own_noise_db) {
+    for (std::size_t k = 0; k < chart.curves.size(); ++k) {
+      const Environment& e = environments[k];
+      const double low = std::pow(10.0, (e.low.c - *level) / e.low.d);
+      const double high = std::pow(10.0, (e.high.c - *level) / e.high.d);
+      kelvo::ChartCurve& curve = chart.curves[k];
+      if (low >= 0.3 && low <= 200) curve.crossover_mhz = low;
+      else if (high > 200 && high <= 1000) curve.crossover_mhz = high;
+      else if ((curve.at_split->below_db - *level) * (curve.at_split->above_db - *level) < 0) {
+        curve.crossover_mhz = 200;
+        curve.crossover_at_step = true;
+      }
+    }
+  }
 
   const std::string path = argv[1];
   const kelvo::platform::FileOutputStatus status =

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,18 +95,43 @@ std::vector<Point> path_points(const std::string& d) {
   return points;
 }
 
+struct Row {
+  const char* name;
+  double c_low, d_low, c_high, d_high, from, to;
+};
+
+// Where each environment's straight lines meet the receiver's own noise in
+// 0.3-1000 MHz (solved here, not found on the chart): the low band's line up
+// to 200 MHz, else the high band's above it, else the step if it jumps
+// across the level.
+void add_crossovers(NoiseChart& chart, const Row (&rows)[5]) {
+  if (!chart.receiver || !chart.receiver->own_noise_db) return;
+  const double level = *chart.receiver->own_noise_db;
+  for (int r = 0; r < 5; ++r) {
+    ChartCurve& c = chart.curves[static_cast<std::size_t>(r)];
+    c.crossover_mhz.reset();
+    c.crossover_at_step = false;
+    const double low = std::pow(10.0, (rows[r].c_low - level) / rows[r].d_low);
+    const double high = std::pow(10.0, (rows[r].c_high - level) / rows[r].d_high);
+    if (low >= 0.3 && low <= 200) c.crossover_mhz = low;
+    else if (high > 200 && high <= 1000) c.crossover_mhz = high;
+    else if ((c.at_split->below_db - level) * (c.at_split->above_db - level) < 0) {
+      c.crossover_mhz = 200;
+      c.crossover_at_step = true;
+    }
+  }
+}
+
 // The five environments over a log sweep from the straight lines, two bands,
 // with the model's two values at the split.
-NoiseChart sample_chart(int points, double from = 0.3, double to = 1000) {
-  struct Row {
-    const char* name;
-    double c_low, d_low, c_high, d_high, from, to;
-  };
-  const Row rows[] = {
+const Row sample_rows[5] = {
       {"BUSINESS", 76.8, 27.7, 49.2, 15.8, 0.3, 1000},  {"RESIDENTAL", 72.5, 27.7, 45.2, 15.8, 0.3, 1000},
       {"RURAL", 67.2, 27.7, 39.3, 15.8, 0.3, 1000},     {"QUIET RURAL", 53.6, 28.6, 26.0, 16.3, 0.3, 30},
       {"GALACTIC", 52.0, 23.0, 52.0, 23.0, 10, 1000},
-  };
+};
+
+NoiseChart sample_chart(int points, double from = 0.3, double to = 1000) {
+  const Row (&rows)[5] = sample_rows;
   NoiseChart chart;
   chart.bandwidth_khz = 2.5;
   for (int i = 0; i < points; ++i)
@@ -113,7 +139,8 @@ NoiseChart sample_chart(int points, double from = 0.3, double to = 1000) {
   for (int r = 0; r < 5; ++r) {
     ChartCurve c{rows[r].name, {}, rows[r].from, rows[r].to, std::nullopt, static_cast<std::size_t>(r),
                  ChartSplitValues{rows[r].c_low - rows[r].d_low * std::log10(200.0),
-                                  rows[r].c_high - rows[r].d_high * std::log10(200.0)}};
+                                  rows[r].c_high - rows[r].d_high * std::log10(200.0)},
+                 std::nullopt, false};
     for (const double f : chart.frequencies_mhz)
       c.noise_factor_db.push_back(f > 200 ? rows[r].c_high - rows[r].d_high * std::log10(f)
                                           : rows[r].c_low - rows[r].d_low * std::log10(f));
@@ -121,8 +148,9 @@ NoiseChart sample_chart(int points, double from = 0.3, double to = 1000) {
     chart.curves.push_back(c);
   }
   chart.marked_frequencies_mhz = {0.3, 10, 30, 200, 250, 1000};
-  chart.density_line = ChartLine{34, "Fa 34 dB"};
-  chart.receiver = ChartReceiver{10, receiver_own_noise_db(10)};
+  chart.density_line = ChartLine{34, "Fa 34 dB", ""};
+  chart.receiver = ChartReceiver{10, receiver_own_noise_db(10), ""};
+  add_crossovers(chart, rows);
   return chart;
 }
 
@@ -131,7 +159,7 @@ NoiseChart one_line(std::vector<double> mhz, double from, double to) {
   NoiseChart chart;
   chart.frequencies_mhz = std::move(mhz);
   chart.band_split_mhz.reset();
-  ChartCurve line{"line", {}, from, to, std::nullopt, 0, std::nullopt};
+  ChartCurve line{"line", {}, from, to, std::nullopt, 0, std::nullopt, std::nullopt, false};
   for (const double f : chart.frequencies_mhz) line.noise_factor_db.push_back(50 - 20 * std::log10(f));
   chart.curves.push_back(line);
   return chart;
@@ -199,8 +227,8 @@ TEST(NoiseChart, FrequencyAxisTicks) {
     std::string labels;
   };
   const Case cases[] = {
-      // 250 beside 200: the range end is labelled, the split is drawn.
-      {0.3, 1000, "0.3 0.5 1 2 5 10 20 30 50 100 250 500 1000"},
+      // The split is labelled, where the curves step; 250 beside it yields.
+      {0.3, 1000, "0.3 0.5 1 2 5 10 20 30 50 100 200 500 1000"},
       {144, 146, "144 144.5 145 145.5 146"},
       {0.3, 0.5, "0.3 0.35 0.4 0.45 0.5"},
       {150, 300, "150 200 250 300"},
@@ -239,9 +267,10 @@ TEST(NoiseChart, PlainNumbersInLabelsAndTitle) {
   const std::pair<double, const char*> bandwidths[] = {
       {10, "10 kHz"}, {0.5, "0.5 kHz"}, {2500, "2.5 MHz"}, {3e6, "3 GHz"}, {1e30, "10²⁴ GHz"}};
   for (const auto& [khz, text] : bandwidths) EXPECT_EQ(bandwidth_label(khz), text);
+  // No curve depends on the bandwidth: the title never names one.
   NoiseChart chart = sample_chart(3);
   chart.bandwidth_khz = 1e30;
-  EXPECT_EQ(noise_chart_layout(chart).title, "Man-made and galactic radio noise, bandwidth 10²⁴ GHz");
+  EXPECT_EQ(noise_chart_layout(chart).title, "Man-made and galactic radio noise");
   chart.bandwidth_khz.reset();
   EXPECT_EQ(noise_chart_layout(chart).title, "Man-made and galactic radio noise");
 }
@@ -326,7 +355,7 @@ TEST(NoiseChart, DensityScaleAndReceiverLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nf_db);
-    chart.receiver = ChartReceiver{c.nf_db, receiver_own_noise_db(c.nf_db)};
+    chart.receiver = ChartReceiver{c.nf_db, receiver_own_noise_db(c.nf_db), ""};
     const ChartLayout layout = noise_chart_layout(chart);
     const ChartTick& a = layout.noise_factor_ticks.front();
     const ChartTick& b = layout.noise_factor_ticks.back();
@@ -363,8 +392,9 @@ TEST(NoiseChart, LabelsKeepClearOfLinesAndOtherLabels) {
   auto with_lines = [](NoiseChart chart, double density_fa_db, double nf_db) {
     chart.density_line = ChartLine{density_fa_db, "Noise " + std::to_string(static_cast<int>(density_fa_db - 204)) +
                                                       " dBW/Hz: Fa " + std::to_string(static_cast<int>(density_fa_db)) +
-                                                      " dB"};
-    chart.receiver = ChartReceiver{nf_db, receiver_own_noise_db(nf_db)};
+                                                      " dB", ""};
+    chart.receiver = ChartReceiver{nf_db, receiver_own_noise_db(nf_db), ""};
+    add_crossovers(chart, sample_rows);
     return chart;
   };
   std::vector<Case> cases;
@@ -381,13 +411,27 @@ TEST(NoiseChart, LabelsKeepClearOfLinesAndOtherLabels) {
   for (ChartCurve& c : descending.curves) std::reverse(c.noise_factor_db.begin(), c.noise_factor_db.end());
   cases.push_back({"descending", descending, 1});
 
+  // KELVO_PLOT_DUMP=DIR writes each of these charts there, to look at.
+  const char* dump = std::getenv("KELVO_PLOT_DUMP");
+  int serial = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (dump) std::ofstream(fs::path(dump) / ("crowded_" + std::to_string(++serial) + ".svg")) << noise_chart_svg(c.chart);
     const ChartLayout layout = noise_chart_layout(c.chart);
     std::vector<ChartBox> placed;
     for (const ChartMark& mark : layout.marks)
       if (mark.label_box) placed.push_back(*mark.label_box);
     EXPECT_GE(static_cast<int>(placed.size()), c.labels_at_least);
+    // A line's label is placed every time: over the plot, or where it has
+    // no room there, in the legend with a key at the line's right end.
+    for (const ChartMark& mark : layout.marks) {
+      if (mark.css_class == "band-split") continue;
+      EXPECT_NE(mark.label_box.has_value(), mark.key.has_value()) << mark.css_class;
+      if (mark.key) {
+        EXPECT_NEAR(mark.key->y, mark.from.y, 1e-9);
+        EXPECT_GT(mark.key->x, layout.plot.right - 20);
+      }
+    }
     for (std::size_t i = 0; i < placed.size(); ++i) {
       const ChartBox box = grown(placed[i], 1);
       EXPECT_TRUE(box.left >= layout.plot.left && box.right <= layout.plot.right && box.top >= layout.plot.top &&
@@ -431,7 +475,97 @@ TEST(NoiseChart, HoldsTheCurvesWithTheirExactValues) {
     EXPECT_GE(svg.count("//*[local-name()='text'][.='" + std::string(text) + "']"), 1) << text;
   EXPECT_NE(noise_chart_svg(chart).find(">Receiver&apos;s own noise, NF 10 dB: 9.5 dB above kT0</text>"),
             std::string::npos);
-  EXPECT_NE(svg.string("//*[local-name()='title']").find("bandwidth 2.5 kHz"), std::string::npos);
+  EXPECT_EQ(svg.string("//*[local-name()='title']"), "Man-made and galactic radio noise");
+}
+
+// Behind losses the line is the system's own noise, labelled with what
+// went into it; a label too long for the plot goes to the legend with the
+// line's key, both in the picture. Each curve's crossover sits on its curve
+// at the line's height; none is drawn outside the sweep or without a line.
+TEST(NoiseChart, SystemLineAndCrossovers) {
+  NoiseChart chart = sample_chart(141);
+  chart.receiver->losses = "antenna loss 3 dB at 290 K, line loss 2 dB at 320 K";
+  ChartLayout layout = noise_chart_layout(chart);
+  const auto line = std::find_if(layout.marks.begin(), layout.marks.end(),
+                                 [](const ChartMark& m) { return m.css_class == "receiver-line"; });
+  ASSERT_NE(line, layout.marks.end());
+  EXPECT_EQ(line->label, "System's own noise, NF 10 dB, antenna loss 3 dB at 290 K, line loss 2 dB at 320 K: "
+                         "9.5 dB above kT0");
+  ASSERT_TRUE(line->key.has_value());
+  const std::string text = noise_chart_svg(chart);
+  EXPECT_EQ(ParsedChart(text).count("//*[@class='line-key']"), 2);  // at the line and in the legend
+  EXPECT_NE(text.find("meets system noise at "), std::string::npos);
+
+  for (std::size_t k = 0; k < chart.curves.size(); ++k) {
+    SCOPED_TRACE(chart.curves[k].name);
+    ASSERT_TRUE(chart.curves[k].crossover_mhz.has_value());
+    ASSERT_TRUE(layout.curves[k].crossover.has_value());
+    const ChartPoint at = *layout.curves[k].crossover;
+    EXPECT_NEAR(at.y, line->from.y, 1e-9);
+    // On the curve: the run's height at that x, between its samples, within
+    // the straight lines' sampling error.
+    const std::vector<ChartPoint>& run = layout.curves[k].runs.at(0);
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < run.size() && !found; ++i)
+      if (run[i].x <= at.x && at.x <= run[i + 1].x && run[i].x != run[i + 1].x) {
+        const double y = run[i].y + (at.x - run[i].x) / (run[i + 1].x - run[i].x) * (run[i + 1].y - run[i].y);
+        EXPECT_NEAR(y, at.y, 0.5);
+        found = true;
+      }
+    EXPECT_TRUE(found);
+  }
+  const ParsedChart svg(text);
+  EXPECT_EQ(svg.count("//*[@class='crossover']"), 5);
+  EXPECT_EQ(numbers(svg.string("(//*[@class='crossover'])[1]/@data-mhz")),
+            std::vector<double>{*chart.curves[0].crossover_mhz});
+
+  // A sweep above every crossover but business's, and no line at all.
+  NoiseChart high = sample_chart(41, 250, 1000);
+  layout = noise_chart_layout(high);
+  for (std::size_t k = 0; k < high.curves.size(); ++k)
+    EXPECT_EQ(layout.curves[k].crossover.has_value(), *high.curves[k].crossover_mhz >= 250) << high.curves[k].name;
+  high.receiver.reset();
+  layout = noise_chart_layout(high);
+  for (const ChartCurveLayout& curve : layout.curves) EXPECT_FALSE(curve.crossover.has_value());
+}
+
+// The second cue besides colour: each curve's own marker shape, spaced along
+// it and on it; and the decile bands hatched at angles of their own, with
+// no translucent fill to stack.
+TEST(NoiseChart, MarkersAndHatchedBands) {
+  const NoiseChart chart = sample_chart(141);
+  const ChartLayout layout = noise_chart_layout(chart);
+  for (std::size_t k = 0; k < chart.curves.size(); ++k) {
+    const ChartCurveLayout& c = layout.curves[k];
+    EXPECT_GE(c.markers.size(), 8u) << k;
+    for (std::size_t m = 1; m < c.markers.size(); ++m) EXPECT_GT(std::fabs(c.markers[m].x - c.markers[m - 1].x), 40);
+    for (const ChartPoint& p : c.markers) {
+      ChartBox around{p.x - 0.01, p.y - 0.01, p.x + 0.01, p.y + 0.01};
+      EXPECT_TRUE(polyline_meets_box(c.runs.at(0), grown(around, 0.05))) << k << " at " << p.x;
+    }
+  }
+  const ParsedChart svg(noise_chart_svg(chart));
+  std::set<std::string> shapes;
+  for (int k = 1; k <= 5; ++k) {
+    const std::string first = "(" + curve(k) + "/*[@class='markers']/*)[1]";
+    // A shape's outline relative to its place: the element, and a path's
+    // corner count.
+    const std::string tag = svg.string("local-name(" + first + ")");
+    const std::string d = svg.string(first + "/@d");
+    shapes.insert(tag + std::to_string(std::count(d.begin(), d.end(), 'L')) +
+                  (d.empty() ? "" : std::to_string(path_points(d)[0].y < path_points(d)[1].y)));
+  }
+  EXPECT_EQ(shapes.size(), 5u);
+  EXPECT_EQ(svg.count("//*[@class='decile-band'][@fill-opacity]"), 0);
+  std::set<std::string> fills, angles;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string fill = svg.string("(//*[@class='decile-band'])[" + std::to_string(k) + "]/@fill");
+    fills.insert(fill);
+    const std::string id = fill.substr(5, fill.size() - 6);  // url(#id)
+    angles.insert(svg.string("//*[local-name()='pattern'][@id='" + id + "']/@patternTransform"));
+  }
+  EXPECT_EQ(fills.size(), 3u);
+  EXPECT_EQ(angles.size(), 3u);
 }
 
 // Solid inside the stated range, dashed outside, with the pieces meeting
@@ -506,16 +640,16 @@ TEST(NoiseChart, ChosenEnvironmentsKeepTheirColours) {
   chart.curves = {chart.curves[4], chart.curves[1]};  // galactic, residential
   const ParsedChart svg(noise_chart_svg(chart));
   ASSERT_TRUE(svg.well_formed());
-  EXPECT_EQ(svg.string(curve(1) + "/@stroke"), "#6a1b9a");
-  EXPECT_EQ(svg.string(curve(2) + "/@stroke"), "#ef6c00");
+  EXPECT_EQ(svg.string(curve(1) + "/@stroke"), "#CC79A7");
+  EXPECT_EQ(svg.string(curve(2) + "/@stroke"), "#E69F00");
   EXPECT_EQ(svg.count("//*[@class='decile-band']"), 1);
-  EXPECT_EQ(svg.string("//*[@class='decile-band']/@stroke"), "#ef6c00");
+  EXPECT_EQ(svg.string("//*[@class='decile-band']/@stroke"), "#E69F00");
 }
 
 TEST(NoiseChart, EscapesNamesAndLabels) {
   NoiseChart chart = sample_chart(5);
   chart.curves[0].name = "<B&R \"city\" 'x'>";
-  chart.density_line = ChartLine{10, "NF < 10 & \"low\""};
+  chart.density_line = ChartLine{10, "NF < 10 & \"low\"", ""};
   const std::string text = noise_chart_svg(chart);
   EXPECT_EQ(text.find("<B&R"), std::string::npos);
   const ParsedChart svg(text);
@@ -549,8 +683,8 @@ TEST(NoiseChart, OddInputStaysWellFormed) {
     SCOPED_TRACE(c.what);
     NoiseChart chart;
     chart.frequencies_mhz = c.mhz;
-    chart.curves.push_back({"x", c.db, 1, 1000, ChartBand{2, 2}, 0, ChartSplitValues{5, nan}});
-    chart.receiver = ChartReceiver{0, std::nullopt};
+    chart.curves.push_back({"x", c.db, 1, 1000, ChartBand{2, 2}, 0, ChartSplitValues{5, nan}, std::nullopt, false});
+    chart.receiver = ChartReceiver{0, std::nullopt, ""};
     const ParsedChart svg(noise_chart_svg(chart));
     ASSERT_TRUE(svg.well_formed());
     EXPECT_EQ(svg.count(curve(1) + "/*[local-name()='path']"), c.paths);

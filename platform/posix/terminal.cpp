@@ -396,17 +396,25 @@ void drain_wake_up() {
 
 void note_line_open(bool open) { line_open = open ? 1 : 0; }
 
-void end_by_interrupt() {
+namespace {
+
+[[noreturn]] void end_by_signal(int signal) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
-  ::sigaction(SIGINT, &default_action, nullptr);
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-  ::raise(SIGINT);
-  ::_exit(128 + SIGINT);
+  ::sigaction(signal, &default_action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
 }
+
+}  // namespace
+
+void end_by_interrupt() { end_by_signal(SIGINT); }
+
+void end_by_broken_pipe() { end_by_signal(SIGPIPE); }
 
 }  // namespace kelvo::platform

@@ -77,4 +77,11 @@ void end_by_interrupt() {
   std::_Exit(128 + 2);
 }
 
+// The page's output has no reader that could go away; should one, the run
+// fails as a write that could not be done, without a line.
+void end_by_broken_pipe() {
+  emscripten_force_exit(1);
+  std::_Exit(1);
+}
+
 }  // namespace kelvo::platform

@@ -206,4 +206,8 @@ void note_line_open(bool open) { line_open.store(open); }
 // PowerShell's $LASTEXITCODE show STATUS_CONTROL_C_EXIT.
 void end_by_interrupt() { ::ExitProcess(status_control_c_exit); }
 
+// No SIGPIPE here: a writer whose pipe lost its reader ends with status 1,
+// without a line, as the POSIX program ends without one.
+void end_by_broken_pipe() { ::ExitProcess(1); }
+
 }  // namespace kelvo::platform
