@@ -9,9 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends \
-  g++-mingw-w64-x86-64-posix wine wine64 googletest libxml2-utils python3
+.ci/install windows
 
 if [ ! -e build-windows-gtest/lib/cmake/GTest/GTestConfig.cmake ]; then
   cmake -S /usr/src/googletest -B build-windows-gtest/build -DCMAKE_BUILD_TYPE=Release \
