@@ -24,7 +24,8 @@ fi
 # test starts would otherwise start a server of its own.
 export WINEPREFIX="$PWD/build-windows-gtest/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"  # the server starts only in a prefix that exists
-wineserver -p </dev/null >/dev/null 2>&1
+# One already running in the prefix (a run of the tests by hand) is kept.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k || true' EXIT
 wineboot -i </dev/null >/dev/null 2>&1
 
