@@ -6,6 +6,8 @@
 # with the cross compiler. The tests that need a POSIX tool from inside the
 # Windows program (xmllint) carry the posix_tool label and are left out; those
 # built on pseudo-terminals, fork and POSIX pipes are not built for Windows.
+# The tests start every program without wine's cmd, and start once more a run
+# that wine failed to start (status 1, nothing written; HACKING.md, Windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
