@@ -6,12 +6,12 @@
 # with the cross compiler. The tests that need a POSIX tool from inside the
 # Windows program (xmllint) carry the posix_tool label and are left out; those
 # built on pseudo-terminals, fork and POSIX pipes are not built for Windows.
+# The tests start every program without wine's cmd, and start once more a run
+# that wine failed to start (status 1, nothing written; HACKING.md, Windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends \
-  g++-mingw-w64-x86-64-posix wine wine64 googletest libxml2-utils python3
+.ci/install windows
 
 if [ ! -e build-windows-gtest/lib/cmake/GTest/GTestConfig.cmake ]; then
   cmake -S /usr/src/googletest -B build-windows-gtest/build -DCMAKE_BUILD_TYPE=Release \
@@ -26,7 +26,8 @@ fi
 # test starts would otherwise start a server of its own.
 export WINEPREFIX="$PWD/build-windows-gtest/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"  # the server starts only in a prefix that exists
-wineserver -p </dev/null >/dev/null 2>&1
+# One already running in the prefix (a run of the tests by hand) is kept.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k || true' EXIT
 wineboot -i </dev/null >/dev/null 2>&1
 

@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/option_table.h"
@@ -22,8 +23,9 @@ namespace {
 using kelvo::testing_support::read_file;
 using Outcome = kelvo::testing_support::ProgramOutcome;
 
-Outcome run_kelvo(const std::vector<std::string>& args, const std::string& input = "") {
-  return kelvo::testing_support::run_program_with_input(args, input);
+Outcome run_kelvo(const std::vector<std::string>& args, const std::string& input = "",
+                  const kelvo::testing_support::Variables& variables = {}) {
+  return kelvo::testing_support::run_program_with_input(args, input, variables);
 }
 
 std::string fixture(const std::string& name) {
@@ -338,6 +340,23 @@ TEST(CommandLine, ErrorRowsKeepTheScreenAndAddOneLine) {
             "the entry was '\\x01\\xFA'\n");
   EXPECT_EQ(run_kelvo({"-f", "1E30", "-b", "10", "-n", "-100"}).error,
             "kelvo: error 6 at 3546: the power density is out of range\n");
+}
+
+// The variable 87 read at start: N or F chooses the emulated unit, whose log
+// of 0 is a division by zero (error 11); anything else (a small letter too)
+// leaves the processor's.
+TEST(CommandLine, Variable87ChoosesTheUnitThatReportsTheLogOfZero) {
+  const std::string line =
+      " at 2186: the frequency must be above 0 MHz (a value below about 7e-46 is stored as 0); the entry was '0'\n";
+  const std::vector<std::pair<std::string, int>> cases = {{"N", 11}, {"FALSE", 11}, {"n", 5}, {"Y", 5}};
+  for (const auto& [value, error] : cases) {
+    const Outcome outcome = run_kelvo({}, "0\n10\n", {{"87", value}});
+    EXPECT_EQ(outcome.status, 1) << value;
+    const std::string number = std::to_string(error);
+    EXPECT_NE(outcome.output.find("\nError " + number + " at pgm-ctr: 2186"), std::string::npos)
+        << value << ":\n" << outcome.output;
+    EXPECT_EQ(outcome.error, "kelvo: error " + number + line) << value;
+  }
 }
 
 TEST(CommandLine, InputEndingBeforeAnEntryIsStatusOne) {

@@ -19,13 +19,16 @@ import sys
 KELVO = sys.argv[1]
 # Empty unless the program was cross-compiled: then it runs under the emulator.
 EMULATOR = os.environ.get("KELVO_EMULATOR", "").split()
+# How the system's program is started (tests/support/SYSTEM), as the C++ tests do.
+sys.path.insert(0, os.environ.get("KELVO_TEST_SUPPORT", os.path.join(os.path.dirname(__file__), "support", "posix")))
+from program_start import run_program  # noqa: E402
 ENVIRONMENTS = [("business", "BUSINESS"), ("residential", "RESIDENTAL"), ("rural", "RURAL"),
                 ("quiet_rural", "QUIET RURAL"), ("galactic", "GALACTIC")]
 failures = []
 
 
 def run(*args):
-    done = subprocess.run([*EMULATOR, KELVO, *args], stdin=subprocess.DEVNULL, capture_output=True)
+    done = run_program([*EMULATOR, KELVO, *args], stdin=subprocess.DEVNULL)
     return done.returncode, done.stdout.decode("latin-1"), done.stderr.decode()
 
 

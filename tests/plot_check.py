@@ -21,6 +21,9 @@ import xml.etree.ElementTree as ET
 KELVO = os.path.abspath(sys.argv[1])
 # Empty unless the program was cross-compiled: then it runs under the emulator.
 EMULATOR = os.environ.get("KELVO_EMULATOR", "").split()
+# How the system's program is started (tests/support/SYSTEM), as the C++ tests do.
+sys.path.insert(0, os.environ.get("KELVO_TEST_SUPPORT", os.path.join(os.path.dirname(__file__), "support", "posix")))
+from program_start import run_program  # noqa: E402
 SVG = "{http://www.w3.org/2000/svg}"
 ENVIRONMENTS = [("business", "Business", (0.3, 1000)), ("residential", "Residential", (0.3, 1000)),
                 ("rural", "Rural", (0.3, 1000)), ("quiet_rural", "Quiet rural", (0.3, 30)),
@@ -34,7 +37,7 @@ def check(condition, what):
 
 
 def run(*args, cwd=None):
-    done = subprocess.run([*EMULATOR, KELVO, *args], stdin=subprocess.DEVNULL, capture_output=True, cwd=cwd)
+    done = run_program([*EMULATOR, KELVO, *args], stdin=subprocess.DEVNULL, cwd=cwd)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
 
 

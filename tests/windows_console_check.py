@@ -28,9 +28,12 @@ class Console:
     def __init__(self):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            # The size is set before the console can read it: from the parent
+            # it would race with the start.
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
             os.execvp(EMULATOR[0] if EMULATOR else KELVO, [*EMULATOR, KELVO])
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
         self.seen = b""
+        self.ended = False  # the terminal's other side is closed
 
     def read_until(self, pattern, seconds=60):
         """Reads until the text without escape sequences shows the pattern."""
@@ -45,6 +48,7 @@ class Console:
                 except OSError:
                     chunk = b""
                 if not chunk:
+                    self.ended = True
                     break
                 self.seen += chunk
         return re.search(pattern, self.text()) is not None
@@ -61,7 +65,12 @@ class Console:
     def status(self, seconds=30):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            self.read_until(r"(?!)", 0.2)  # keep the terminal drained
+            # Keep the terminal drained; once it is closed, nothing paces the
+            # polls but a short sleep.
+            if self.ended:
+                time.sleep(0.05)
+            else:
+                self.read_until(r"(?!)", 0.2)
             pid, raw = os.waitpid(self.pid, os.WNOHANG)
             if pid == self.pid:
                 return os.waitstatus_to_exitcode(raw)

@@ -35,7 +35,10 @@ if command -v x86_64-w64-mingw32-objdump >/dev/null; then
          tr 'a-z' 'A-Z' | LC_ALL=C sort | tr '\n' ' ')
   [ "$dlls" = "KERNEL32.DLL MSVCRT.DLL SHELL32.DLL " ] || fail "kelvo.exe needs other DLLs: $dlls"
 fi
-output=$(${KELVO_EMULATOR:-} "$work/$folder/kelvo.exe" < "$fixtures/worked_example.in"; echo "status $?")
+# Started as the other checks start the Windows program (a start that wine
+# fails is made once more).
+output=$(python3 "${KELVO_TEST_SUPPORT:-$source_dir/tests/support/windows}/program_start.py" ${KELVO_EMULATOR:-} \
+         "$work/$folder/kelvo.exe" < "$fixtures/worked_example.in"; echo "status $?")
 [ "$output" = "$(cat "$fixtures/worked_example.out"; echo "status 0")" ] ||
   fail "the packaged program does not print the worked example"
 exit $((failures > 0))
