@@ -279,15 +279,15 @@
      group: 'receiver', placeholder: 'none'},
     {name: 'snr', option: '--snr', label: 'S/N', unit: 'dB', initial: '', group: 'receiver', placeholder: '10',
      chart: false},
-    {name: 'max-degradation', option: '--max-degradation', label: 'Largest degradation', unit: 'dB', initial: '',
+    {name: 'max-degradation', option: '--max-degradation', label: 'Degradation limit', unit: 'dB', initial: '',
      group: 'receiver', placeholder: 'none', chart: false},
     {name: 'antenna-loss', option: '--antenna-loss', chart: 'with-nf', label: 'Antenna circuit loss', unit: 'dB', initial: '',
      group: 'losses', placeholder: '0'},
-    {name: 'antenna-temperature', option: '--antenna-temperature', chart: 'with-nf', label: 'Its temperature', unit: 'K', initial: '',
+    {name: 'antenna-temperature', option: '--antenna-temperature', chart: 'with-nf', label: 'Antenna circuit temperature', unit: 'K', initial: '',
      group: 'losses', placeholder: '290'},
     {name: 'line-loss', option: '--line-loss', chart: 'with-nf', label: 'Line loss', unit: 'dB', initial: '', group: 'losses',
      placeholder: '0'},
-    {name: 'line-temperature', option: '--line-temperature', chart: 'with-nf', label: 'Its temperature', unit: 'K', initial: '',
+    {name: 'line-temperature', option: '--line-temperature', chart: 'with-nf', label: 'Line temperature', unit: 'K', initial: '',
      group: 'losses', placeholder: '290'},
     {name: 'env', option: '--environment', label: 'Environments', group: 'environments', choices: [
       {value: 'business', label: 'business'}, {value: 'residential', label: 'residential'},
@@ -677,7 +677,8 @@
 
   // A frequency is marked on the chart by its place on the log axis that the
   // chart's own tick labels give; the labels of several marks (the
-  // crossovers) stand one above the other.
+  // crossovers) stand one above the other, and a label in the right half
+  // of the frame stands left of its line, inside the frame.
   const svgNamespace = 'http://www.w3.org/2000/svg';
   function markFrequency(svg, mhz, text = `${mhz} MHz`, place = 0) {
     const ticks = [...svg.querySelectorAll('text.x-tick')].map((tick) => ({mhz: Number(tick.textContent), x: Number(tick.getAttribute('x'))}));
@@ -689,6 +690,7 @@
     const x = first.x + (Math.log(mhz / first.mhz) / Math.log(last.mhz / first.mhz)) * (last.x - first.x);
     const top = Number(frame.getAttribute('y'));
     const bottom = top + Number(frame.getAttribute('height'));
+    const middle = Number(frame.getAttribute('x')) + Number(frame.getAttribute('width')) / 2;
     const mark = document.createElementNS(svgNamespace, 'g');
     mark.setAttribute('class', 'marked-frequency');
     const line = document.createElementNS(svgNamespace, 'line');
@@ -696,7 +698,8 @@
       line.setAttribute(key, String(value));
     }
     const label = document.createElementNS(svgNamespace, 'text');
-    for (const [key, value] of Object.entries({x: x + 5, y: bottom - 8 - 17 * place, 'font-size': 13, fill: '#1a1a1a', stroke: '#fff', 'stroke-width': 4,
+    for (const [key, value] of Object.entries({x: x > middle ? x - 5 : x + 5, 'text-anchor': x > middle ? 'end' : 'start',
+                                              y: bottom - 8 - 17 * place, 'font-size': 13, fill: '#1a1a1a', stroke: '#fff', 'stroke-width': 4,
                                               'paint-order': 'stroke', 'font-weight': 'bold'})) {
       label.setAttribute(key, String(value));
     }
@@ -782,8 +785,10 @@
       const count = shownBlocks.length;
       const what = mode === 'crossover' ? 'Where each environment\'s noise meets the system\'s own'
           : count === 1 ? 'One frequency' : `${count} frequencies`;
-      document.getElementById('results-summary').textContent =
-          `${what}, from kelvo ${args.join(' ')}${input && args.includes('--frequencies=-') ? ' with the list as its standard input' : ''}`;
+      // The command line, each word kept whole where the line has room.
+      const words = ['kelvo', ...args].flatMap((word) => [' ', element('code', {class: 'word', text: word})]);
+      document.getElementById('results-summary').replaceChildren(`${what}, from`, ...words,
+          args.includes('--frequencies=-') ? ' with the list as its standard input' : '');
       // The frequency as the program read it, unit and all, from the
       // table's first caption; the crossovers from their table's rows.
       const first = /^([0-9][0-9.eE+-]*) MHz\b/.exec(shownBlocks[0] ? shownBlocks[0][0][0] : '');
