@@ -175,7 +175,11 @@ async function fillForm(page, formCase) {
   for (const environment of formCase.unchecked) await page.click(`input[name=env][value=${environment}]`);
 }
 
+// Once the hints have come (from a run of --help): they move the button
+// as they arrive, and a click aimed at it before would miss.
 async function computeForm(page) {
+  await page.waitForFunction(() => [...document.querySelectorAll('.field-hint')].every((hint) => hint.textContent !== ''),
+                             {timeout: 20000});
   await page.evaluate(() => { window.kelvoFormDone = false; });
   await page.click('#compute');
   await page.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
@@ -459,6 +463,30 @@ async function main() {
       check(`form refuses ${refusal.name}: the native message beside the field`,
             nativeError !== '' && shown.message === nativeError && shown.invalid === (refusal.noValue ? null : 'true') &&
             !shown.results, JSON.stringify({shown, nativeError, args}));
+    }
+
+    // A file chosen with the picker is read into the list, and checked there
+    // as the command line reads it (a text area keeps its lines with LF; the
+    // program reads CR LF lines alike).
+    {
+      const listFile = path.join(os.tmpdir(), `kelvo-web-list-${process.pid}.txt`);
+      const text = '144\r\n432 M\r\n1296\r\n';
+      fs.writeFileSync(listFile, text);
+      await page.goto(url);
+      await page.click('input[name=mode][value=list]');
+      await (await page.$('#frequencies-file')).uploadFile(listFile);
+      await page.waitForFunction(() => document.getElementById('frequencies-message').textContent !== '', {timeout: 20000});
+      fs.unlinkSync(listFile);
+      const shown = await page.evaluate(() => ({list: document.querySelector('#run-form textarea[name=frequencies]').value,
+                                                message: document.getElementById('frequencies-message').textContent}));
+      let nativeError = '';
+      try {
+        nativeOutput(['--frequencies', '-', '--format', 'csv', '-b', '1'], text);
+      } catch (failure) {
+        nativeError = String(failure.stderr).trim();
+      }
+      check('a file picked is read into the list and checked: the native message beside it',
+            shown.list === text.replace(/\r\n/g, '\n') && nativeError !== '' && shown.message === nativeError, JSON.stringify({shown, nativeError}));
     }
 
     // The address holds the form: opened in a new page it gives the same
