@@ -234,11 +234,12 @@
     pending.get(event.data.id)(event.data);
     pending.delete(event.data.id);
   };
-  function runKelvo(args) {
+  // The input, when given, is the run's standard input.
+  function runKelvo(args, input = '') {
     const id = ++lastRun;
     return new Promise((resolve) => {
       pending.set(id, resolve);
-      worker.postMessage({id, args});
+      worker.postMessage({id, args, input});
     });
   }
 
@@ -246,36 +247,62 @@
 
   // Each field is one option of the command line. `parts` join into one
   // value (FROM:TO:POINTS); `choices` are boxes whose checked values join
-  // with commas; `mode` shows the field for one way of giving frequencies
-  // only; `about` matches the program's messages on the value that name no
-  // option (a warning); `chart: false` leaves the option out of the chart's run (the chart
-  // refuses it). An empty value leaves the option out. The hint under each
-  // field is the option's own line of `kelvo --help`, ranges and all.
+  // with commas; `lines` is a text area handed to the run as its standard
+  // input (the option's value is `-`), checked alone by a run with `check`
+  // (a list is read after the scan, so --help would not look at it); `flag`
+  // is an option without a value, given whenever its mode is chosen; `mode`
+  // shows the field for one way of giving frequencies only; `about` matches
+  // the program's messages on the value that name no option (a warning, the
+  // list's lines); `chart: false` leaves the option out of the chart's run
+  // (the chart refuses it), `chart: 'with-nf'` gives it to the chart only
+  // with a receiver noise figure (the chart's receiver line is the only one
+  // behind the losses). An empty value leaves the option out. The hint
+  // under each field is the option's own line of `kelvo --help`, ranges and
+  // all. Frequencies and bandwidths take a unit, so their keyboard is text.
   const formFields = [
     {name: 'frequency', option: '--frequency', short: '-f', label: 'Frequency', unit: 'MHz', initial: '100',
-     group: 'frequencies', mode: 'single', chart: false},
+     group: 'frequencies', mode: 'single', chart: false, inputmode: 'text'},
     {name: 'sweep', option: '--sweep', label: 'Sweep', group: 'frequencies', mode: 'sweep', join: ':', parts: [
-      {name: 'from', label: 'From', unit: 'MHz', initial: '0.3'},
-      {name: 'to', label: 'To', unit: 'MHz', initial: '1000'},
+      {name: 'from', label: 'From', unit: 'MHz', initial: '0.3', inputmode: 'text'},
+      {name: 'to', label: 'To', unit: 'MHz', initial: '1000', inputmode: 'text'},
       {name: 'points', label: 'Points', unit: '', initial: '50', inputmode: 'numeric'}]},
+    {name: 'frequencies', option: '--frequencies', label: 'Frequencies, one a line', unit: 'MHz',
+     initial: '3.5\n7.1\n14.2\n144\n432', group: 'frequencies', mode: 'list', lines: true,
+     about: /\bstandard input\b/, check: ['--format=csv', '--bandwidth=1', '--environment=galactic']},
+    {name: 'crossover', option: '--crossover', label: 'Crossovers', group: 'frequencies', mode: 'crossover',
+     flag: true, chart: false},
     {name: 'bandwidth', option: '--bandwidth', short: '-b', label: 'Bandwidth', unit: 'kHz', initial: '10',
-     group: 'receiver'},
+     group: 'receiver', inputmode: 'text'},
     {name: 'noise', option: '--noise', short: '-n', label: 'Noise density', unit: 'dBW/Hz', initial: '-170',
      group: 'receiver', placeholder: 'none', about: /noise density/},
     {name: 'nf', option: '--receiver-nf', label: 'Receiver noise figure', unit: 'dB', initial: '6',
      group: 'receiver', placeholder: 'none'},
     {name: 'snr', option: '--snr', label: 'S/N', unit: 'dB', initial: '', group: 'receiver', placeholder: '10',
      chart: false},
+    {name: 'max-degradation', option: '--max-degradation', label: 'Degradation limit', unit: 'dB', initial: '',
+     group: 'receiver', placeholder: 'none', chart: false},
+    {name: 'antenna-loss', option: '--antenna-loss', chart: 'with-nf', label: 'Antenna circuit loss', unit: 'dB', initial: '',
+     group: 'losses', placeholder: '0'},
+    {name: 'antenna-temperature', option: '--antenna-temperature', chart: 'with-nf', label: 'Antenna circuit temperature', unit: 'K', initial: '',
+     group: 'losses', placeholder: '290'},
+    {name: 'line-loss', option: '--line-loss', chart: 'with-nf', label: 'Line loss', unit: 'dB', initial: '', group: 'losses',
+     placeholder: '0'},
+    {name: 'line-temperature', option: '--line-temperature', chart: 'with-nf', label: 'Line temperature', unit: 'K', initial: '',
+     group: 'losses', placeholder: '290'},
     {name: 'env', option: '--environment', label: 'Environments', group: 'environments', choices: [
       {value: 'business', label: 'business'}, {value: 'residential', label: 'residential'},
       {value: 'rural', label: 'rural'}, {value: 'quiet-rural', label: 'quiet rural'},
       {value: 'galactic', label: 'galactic'}]},
   ];
   const groups = [
-    {name: 'frequencies', legend: 'Frequencies', modes: true},
+    {name: 'frequencies', legend: 'Frequencies', modes: [
+      {value: 'single', label: 'one frequency'}, {value: 'sweep', label: 'a sweep'}, {value: 'list', label: 'a list'},
+      {value: 'crossover', label: 'crossovers'}]},
     {name: 'receiver', legend: 'Receiver'},
+    {name: 'losses', legend: 'Losses before the receiver'},
     {name: 'environments', legend: 'Environments'},
   ];
+  const modeNames = groups.find((group) => group.modes).modes.map((mode) => mode.value);
   window.kelvoFormOptions = formFields.map((field) => field.option);
 
   const form = document.getElementById('run-form');
@@ -302,15 +329,32 @@
     ]);
   }
 
+  // A list, one value a line; a file chosen on the visitor's machine is read
+  // into it, so that the address and the runs have the list as text.
+  function linesInput(field, describedby) {
+    const area = element('textarea', {name: field.name, id: `${field.name}-input`, rows: '6', spellcheck: 'false',
+                                      autocomplete: 'off', 'aria-describedby': describedby, text: field.initial});
+    const picker = element('input', {type: 'file', id: `${field.name}-file`, accept: '.txt,.csv,.lst,text/plain'});
+    picker.addEventListener('change', async () => {
+      if (!picker.files.length) return;
+      area.value = await picker.files[0].text();
+      picker.value = '';
+      area.dispatchEvent(new Event('change'));
+    });
+    return element('div', {class: 'lines'}, [
+      element('label', {class: 'label', for: area.id, text: `${field.label} (${field.unit}, or with a unit)`}),
+      area,
+      element('label', {class: 'file-pick'}, [element('span', {text: 'Or read a file into the list: '}), picker]),
+    ]);
+  }
+
   function buildForm() {
     const holder = document.getElementById('form-fields');
     for (const group of groups) {
       const fieldset = element('fieldset', {}, [element('legend', {text: group.legend})]);
       if (group.modes) {
-        fieldset.append(element('div', {class: 'modes'}, [
-          element('label', {}, [element('input', {type: 'radio', name: 'mode', value: 'single', checked: true}),
-                                ' one frequency']),
-          element('label', {}, [element('input', {type: 'radio', name: 'mode', value: 'sweep'}), ' a sweep'])]));
+        fieldset.append(element('div', {class: 'modes'}, group.modes.map((mode, i) => element('label', {}, [
+          element('input', {type: 'radio', name: 'mode', value: mode.value, checked: i === 0}), ` ${mode.label}`]))));
       }
       for (const field of formFields.filter((f) => f.group === group.name)) {
         const hintId = `${field.name}-hint`;
@@ -324,6 +368,10 @@
               element('input', {type: 'checkbox', name: field.name, value: choice.value, checked: true}),
               ` ${choice.label}`]))]);
           box.append(boxes);
+        } else if (field.lines) {
+          box.append(linesInput(field, describedby));
+        } else if (field.flag) {
+          box.append(element('p', {class: 'flag label', text: field.label}));
         } else if (field.parts) {
           box.append(element('div', {class: 'parts', role: 'group', 'aria-label': field.label},
               field.parts.map((part) => textInput(part.name, part.label, part.unit, part.initial,
@@ -341,12 +389,16 @@
   buildForm();
 
   const fieldBox = (field) => document.getElementById(`${field.name}-field`);
-  const fieldInputs = (field) => [...fieldBox(field).querySelectorAll('input')];
+  const fieldInputs = (field) => [...fieldBox(field).querySelectorAll('input:not([type=file]), textarea')];
+  const modeOn = (field) => !field.mode || form.elements.mode.value === field.mode;
 
   // The option's words as the command line takes them, or null when the
   // field is left empty (or not in use for the chosen mode).
   function fieldArgs(field) {
-    if (field.mode && form.elements.mode.value !== field.mode) return null;
+    if (!modeOn(field)) return null;
+    if (field.flag) return [field.option];
+    // An empty list is the program's to refuse.
+    if (field.lines) return [`${field.option}=-`];
     let value;
     if (field.choices) {
       const chosen = fieldInputs(field).filter((box) => box.checked).map((box) => box.value);
@@ -365,7 +417,15 @@
   }
 
   function formArgs(forChart) {
-    return formFields.filter((field) => !forChart || field.chart !== false).flatMap((field) => fieldArgs(field) || []);
+    const receiver = fieldArgs(formFields.find((field) => field.option === '--receiver-nf')) !== null;
+    const inChart = (field) => field.chart !== false && (field.chart !== 'with-nf' || receiver);
+    return formFields.filter((field) => !forChart || inChart(field)).flatMap((field) => fieldArgs(field) || []);
+  }
+
+  // The standard input of the form's runs: the list, when one is in use.
+  function formInput() {
+    const field = formFields.find((f) => f.lines && modeOn(f));
+    return field ? fieldInputs(field)[0].value : '';
   }
 
   function showMode() {
@@ -421,7 +481,8 @@
     const message = document.getElementById(`${field.name}-message`);
     let text = '';
     if (args !== null) {
-      const result = await runKelvo([...args, '--help']);
+      const result = field.lines ? await runKelvo([...args, ...field.check], fieldInputs(field)[0].value)
+          : await runKelvo([...args, '--help']);
       if (result.status !== 0) text = result.stderr.trim();
     }
     message.textContent = text;
@@ -460,9 +521,11 @@
     const state = new URLSearchParams();
     state.set('mode', form.elements.mode.value);
     for (const field of formFields) {
-      if (field.mode && form.elements.mode.value !== field.mode) continue;
+      if (!modeOn(field)) continue;
       if (field.choices) {
         state.set(field.name, fieldInputs(field).filter((box) => box.checked).map((box) => box.value).join(','));
+      } else if (field.lines) {
+        state.set(field.name, fieldInputs(field)[0].value);
       } else {
         for (const input of fieldInputs(field)) state.set(input.name, input.value.trim());
       }
@@ -475,7 +538,8 @@
   function fillForm(state) {
     form.reset();
     const mode = state.get('mode');
-    for (const radio of form.elements.mode) radio.checked = radio.value === (mode === 'sweep' ? 'sweep' : 'single');
+    const chosen = modeNames.includes(mode) ? mode : modeNames[0];
+    for (const radio of form.elements.mode) radio.checked = radio.value === chosen;
     for (const field of formFields) {
       if (field.choices) {
         if (!state.has(field.name)) continue;
@@ -518,7 +582,10 @@
 
   // The table format's text as figures: a paragraph (lines between blank
   // lines) whose column heads end in a line starting "Environment" is a
-  // table, its columns ending where that line's words end; a paragraph of
+  // table, its columns ending where that line's words end; the heads are
+  // the lines above that one whose first column is blank, and the lines
+  // between them and the first (the losses a receiver is behind) go with
+  // the first into the caption; a paragraph of
   // indented lines is a list of figures, one per line, its label and values
   // apart by two spaces or more. A paragraph headed "N MHz" starts a
   // frequency. Anything else is shown as it was written.
@@ -532,10 +599,16 @@
     if (headEnd < 1) return null;
     const ends = [...lines[headEnd].matchAll(/\S+/g)].map((word) => word.index + word[0].length);
     const cut = (line) => ends.map((end, i) => line.slice(i === 0 ? 0 : ends[i - 1], i + 1 === ends.length ? undefined : end).trim());
-    const table = element('table', {class: 'figures'}, [element('caption', {text: lines[0]})]);
+    let headStart = headEnd;
+    while (headStart > 1 && lines[headStart - 1].slice(0, ends[0]).trim() === '') --headStart;
+    const caption = element('caption', {text: lines[0]});
+    for (const note of lines.slice(1, headStart)) {
+      caption.append(' ', element('span', {class: /^\s/.test(note) ? 'note indented' : 'note', text: note.trim()}));
+    }
+    const table = element('table', {class: 'figures'}, [caption]);
     const head = table.createTHead();
     const heads = ends.map(() => []);
-    for (const line of lines.slice(1, headEnd + 1)) cut(line).forEach((word, i) => { if (word) heads[i].push(word); });
+    for (const line of lines.slice(headStart, headEnd + 1)) cut(line).forEach((word, i) => { if (word) heads[i].push(word); });
     const headRow = head.insertRow();
     heads.forEach((words, i) => {
       const cell = element('th', {scope: 'col'});
@@ -602,10 +675,12 @@
   document.getElementById('page-previous').addEventListener('click', () => showPage(Math.max(0, pageStart - blocksPerPage)));
   document.getElementById('page-next').addEventListener('click', () => showPage(pageStart + blocksPerPage));
 
-  // A single frequency is marked on the chart by its place on the log axis
-  // that the chart's own tick labels give.
+  // A frequency is marked on the chart by its place on the log axis that the
+  // chart's own tick labels give; the labels of several marks (the
+  // crossovers) stand one above the other, and a label in the right half
+  // of the frame stands left of its line, inside the frame.
   const svgNamespace = 'http://www.w3.org/2000/svg';
-  function markFrequency(svg, mhz) {
+  function markFrequency(svg, mhz, text = `${mhz} MHz`, place = 0) {
     const ticks = [...svg.querySelectorAll('text.x-tick')].map((tick) => ({mhz: Number(tick.textContent), x: Number(tick.getAttribute('x'))}));
     const frame = [...svg.querySelectorAll('rect')].find((rect) => rect.getAttribute('fill') === 'none');
     if (ticks.length < 2 || !frame || !(mhz > 0)) return false;
@@ -615,6 +690,7 @@
     const x = first.x + (Math.log(mhz / first.mhz) / Math.log(last.mhz / first.mhz)) * (last.x - first.x);
     const top = Number(frame.getAttribute('y'));
     const bottom = top + Number(frame.getAttribute('height'));
+    const middle = Number(frame.getAttribute('x')) + Number(frame.getAttribute('width')) / 2;
     const mark = document.createElementNS(svgNamespace, 'g');
     mark.setAttribute('class', 'marked-frequency');
     const line = document.createElementNS(svgNamespace, 'line');
@@ -622,17 +698,19 @@
       line.setAttribute(key, String(value));
     }
     const label = document.createElementNS(svgNamespace, 'text');
-    for (const [key, value] of Object.entries({x: x + 5, y: bottom - 8, 'font-size': 13, fill: '#1a1a1a', stroke: '#fff', 'stroke-width': 4,
+    for (const [key, value] of Object.entries({x: x > middle ? x - 5 : x + 5, 'text-anchor': x > middle ? 'end' : 'start',
+                                              y: bottom - 8 - 17 * place, 'font-size': 13, fill: '#1a1a1a', stroke: '#fff', 'stroke-width': 4,
                                               'paint-order': 'stroke', 'font-weight': 'bold'})) {
       label.setAttribute(key, String(value));
     }
-    label.textContent = `${mhz} MHz`;
+    label.textContent = text;
     mark.append(line, label);
     frame.before(mark);
     return true;
   }
 
-  function showChart(svgText, single) {
+  // The marks: the single frequency's, or each environment's crossover.
+  function showChart(svgText, single, crossings) {
     chartBox.innerHTML = svgText;
     const svg = chartBox.querySelector('svg');
     if (!svg) return '';
@@ -644,6 +722,10 @@
     let caption = `${title}: the median noise factor Fa in dB above kT0 of ${names.join(', ')}, from ${ticks[0]} to ${ticks[ticks.length - 1]} MHz, with each environment's decile range.`;
     if (single !== null) {
       caption += markFrequency(svg, Number(single)) ? ` The line marks ${single} MHz.` : ` ${single} MHz is outside the chart.`;
+    }
+    const marked = crossings.filter((crossing, i) => markFrequency(svg, Number(crossing.mhz), `${crossing.name} ${crossing.mhz} MHz`, i));
+    if (marked.length > 0) {
+      caption += ` The lines mark where the noise of ${marked.map((crossing) => `${crossing.name} (${crossing.mhz} MHz)`).join(', ')} meets the system's own.`;
     }
     chartCaption.textContent = `${caption} The figures are in the tables below.`;
     return new XMLSerializer().serializeToString(svg);
@@ -679,15 +761,15 @@
   async function computeForm() {
     clearMessages();
     const args = formArgs(false);
-    const single = form.elements.mode.value === 'single' && fieldArgs(formFields[0]) !== null
-        ? document.querySelector('input[name=frequency]').value.trim() : null;
+    const input = formInput();
+    const mode = form.elements.mode.value;
     const chartArgs = ['--plot', 'kelvo.svg', ...formArgs(true)];
     formStatus.textContent = 'Computing…';
     window.kelvoFormDone = false;
     compute.disabled = true;
     const [table, csv, json, chart] = await Promise.all([
-      runKelvo([...args, '--format', 'table']), runKelvo([...args, '--format', 'csv']),
-      runKelvo([...args, '--format', 'json']), runKelvo(chartArgs)]);
+      runKelvo([...args, '--format', 'table'], input), runKelvo([...args, '--format', 'csv'], input),
+      runKelvo([...args, '--format', 'json'], input), runKelvo(chartArgs, input)]);
     compute.disabled = false;
     formStatus.textContent = '';
     const svg = chart.files['kelvo.svg'] ? decoder.decode(chart.files['kelvo.svg']) : '';
@@ -701,12 +783,23 @@
       shownBlocks = frequencyBlocks(table.stdout);
       showPage(0);
       const count = shownBlocks.length;
-      document.getElementById('results-summary').textContent =
-          `${count === 1 ? 'One frequency' : `${count} frequencies`}, from kelvo ${args.join(' ')}`;
+      const what = mode === 'crossover' ? 'Where each environment\'s noise meets the system\'s own'
+          : count === 1 ? 'One frequency' : `${count} frequencies`;
+      // The command line, each word kept whole where the line has room.
+      const words = ['kelvo', ...args].flatMap((word) => [' ', element('code', {class: 'word', text: word})]);
+      document.getElementById('results-summary').replaceChildren(`${what}, from`, ...words,
+          args.includes('--frequencies=-') ? ' with the list as its standard input' : '');
+      // The frequency as the program read it, unit and all, from the
+      // table's first caption; the crossovers from their table's rows.
+      const first = /^([0-9][0-9.eE+-]*) MHz\b/.exec(shownBlocks[0] ? shownBlocks[0][0][0] : '');
+      const single = mode === 'single' && first ? first[1] : null;
+      const crossings = mode !== 'crossover' ? [] : shownBlocks.flat().flatMap((lines) => lines)
+          .map((line) => /^(\S.*?)\s{2,}([0-9][0-9.eE+-]*) MHz\b/.exec(line)).filter(Boolean)
+          .map((found) => ({name: found[1].toLowerCase(), mhz: found[2]}));
       setDownload(downloads.csv, csv.status === 0 ? csv.stdout : null, 'text/csv');
       setDownload(downloads.json, json.status === 0 ? json.stdout : null, 'application/jsonl');
       chartError.textContent = chart.status === 0 ? '' : chart.stderr.trim();
-      shownSvg = chart.status === 0 && svg ? showChart(svg, single) : '';
+      shownSvg = chart.status === 0 && svg ? showChart(svg, single, crossings) : '';
       if (!shownSvg) {
         chartBox.replaceChildren();
         chartCaption.textContent = '';
@@ -715,7 +808,7 @@
       setDownload(downloads.svg, shownSvg || null, 'image/svg+xml');
       pngButton.hidden = !shownSvg;
     }
-    window.kelvoFormResult = {args, chartArgs, table: table.stdout, csv: csv.stdout, json: json.stdout, svg,
+    window.kelvoFormResult = {args, chartArgs, input, table: table.stdout, csv: csv.stdout, json: json.stdout, svg,
                               status: [table.status, csv.status, json.status, chart.status]};
     window.kelvoFormDone = true;
   }

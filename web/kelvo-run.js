@@ -18,9 +18,12 @@ function kelvoCallMain(module, args) {
 }
 
 // One run in a fresh instance without the terminal, as a program whose
-// standard output is a pipe and whose input is empty: its status, its
-// output and diagnostics as text, the files it wrote by name.
-function kelvoRunWithoutTerminal(args) {
+// standard output is a pipe and whose input is the text given (empty by
+// default), read to its end: its status, its output and diagnostics as
+// text, the files it wrote by name.
+function kelvoRunWithoutTerminal(args, input = '') {
+  const queue = new TextEncoder().encode(input);
+  let taken = 0;
   const out = [];
   const err = [];
   const files = {};
@@ -28,10 +31,14 @@ function kelvoRunWithoutTerminal(args) {
     terminal: false,
     breakPending: false,
     write(fd, bytes) { (fd === 1 ? out : err).push(bytes); },
-    waitInput: () => Promise.resolve(-1),  // no input at all
-    takeInput: () => new Uint8Array(0),
-    inputWaiting: () => false,
-    discardInput() {},
+    waitInput: () => Promise.resolve(taken < queue.length ? 1 : -1),
+    takeInput(size) {
+      const part = queue.subarray(taken, taken + size);
+      taken += part.length;
+      return part;
+    },
+    inputWaiting: () => taken < queue.length,
+    discardInput() { taken = queue.length; },
     file(path, bytes) { files[path] = bytes; },
   };
   const text = (parts) => {

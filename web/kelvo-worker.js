@@ -1,12 +1,12 @@
 // The form's runs, off the page's thread so that the page and its dialogue
-// stay live while a long sweep is computed: each message {id, args} is
-// answered with the run's {id, status, stdout, stderr, files}.
+// stay live while a long sweep is computed: each message {id, args, input}
+// is answered with the run's {id, status, stdout, stderr, files}.
 'use strict';
 importScripts('kelvo.js', 'kelvo-run.js');
 
 onmessage = (event) => {
-  const {id, args} = event.data;
-  kelvoRunWithoutTerminal(args).then(
+  const {id, args, input} = event.data;
+  kelvoRunWithoutTerminal(args, input).then(
       (result) => postMessage({id, ...result}),
       (error) => postMessage({id, status: 1, stdout: '', stderr: `kelvo could not run: ${error}\n`, files: {}}));
 };

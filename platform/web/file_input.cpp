@@ -1,4 +1,8 @@
-// The page's files are those of emscripten's file system, read as on POSIX.
+// Standard input is the page's, as the dialogue's keys are: the bytes the
+// page gives the run (the form's list of frequencies), up to their end.
+// Emscripten's own standard input would ask for a line in a browser dialog
+// on the page's thread and read nothing in the worker. A named file is read
+// from the module's file system, which holds none of the visitor's files.
 #include "platform/file_input.h"
 
 #include <fcntl.h>
@@ -7,17 +11,35 @@
 
 #include <cerrno>
 
+#include "platform/web/page_bridge.h"
+
 namespace kelvo::platform {
+namespace {
+
+int read_page_input(std::string& text) {
+  char buffer[65536];
+  for (;;) {
+    const std::size_t n = web::take_input(buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, n);
+      continue;
+    }
+    // The terminal's input never ends: the break key is the way out of a
+    // read there, as a read from a terminal is interrupted.
+    if (web::break_pending()) return EINTR;
+    if (web::wait_input(-1) == web::InputWait::ended) return 0;
+  }
+}
+
+}  // namespace
 
 int read_whole_file(const std::string& path, std::string& text) {
-  const bool standard_input = path == "-";
-  const int fd = standard_input ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (path == "-") return read_page_input(text);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat status {};
-  // A directory opens for reading on some systems and reads as an error on
-  // others: refused alike.
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    if (!standard_input) ::close(fd);
+    ::close(fd);
     return EISDIR;
   }
   int error = 0;
@@ -33,7 +55,7 @@ int read_whole_file(const std::string& path, std::string& text) {
       break;
     }
   }
-  if (!standard_input) ::close(fd);
+  ::close(fd);
   return error;
 }
 

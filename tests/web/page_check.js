@@ -158,8 +158,10 @@ function nativeScreenInPage(page, bytes) {
   }, String(readScreen), bytes);
 }
 
-function nativeOutput(args) {
-  return execFileSync(nativeKelvo, args, {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 28});
+// The native program's output; the input, when given, is its standard input.
+function nativeOutput(args, input) {
+  return execFileSync(nativeKelvo, args, {encoding: 'utf8', input: input === undefined ? '' : input,
+                                          stdio: ['pipe', 'pipe', 'pipe'], maxBuffer: 1 << 28});
 }
 
 // The form filled as a case gives it: the mode, the fields' values, the
@@ -168,12 +170,16 @@ async function fillForm(page, formCase) {
   await page.waitForSelector('#run-form input[name=bandwidth]');
   await page.click(`input[name=mode][value=${formCase.mode}]`);
   for (const [field, value] of Object.entries(formCase.fields)) {
-    await page.$eval(`input[name=${field}]`, (input, text) => { input.value = text; }, value);
+    await page.$eval(`#run-form [name=${field}]`, (input, text) => { input.value = text; }, value);
   }
   for (const environment of formCase.unchecked) await page.click(`input[name=env][value=${environment}]`);
 }
 
+// Once the hints have come (from a run of --help): they move the button
+// as they arrive, and a click aimed at it before would miss.
 async function computeForm(page) {
+  await page.waitForFunction(() => [...document.querySelectorAll('.field-hint')].every((hint) => hint.textContent !== ''),
+                             {timeout: 20000});
   await page.evaluate(() => { window.kelvoFormDone = false; });
   await page.click('#compute');
   await page.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
@@ -191,8 +197,10 @@ function readFigures() {
 }
 
 // The same from the native table format's text, for its first frequencies:
-// a paragraph's first line is its caption; its rows follow the column heads
-// (up to the line starting "Environment"), or the caption alone.
+// a paragraph's first line is its caption, with the lines under it that are
+// not column heads (those start under the environments' names with
+// spaces); its rows follow the column heads (up to the line starting
+// "Environment"), or the caption alone.
 function expectedFigures(text, frequencies) {
   const normal = (line) => line.replace(/\s+/g, ' ').trim();
   const captions = [];
@@ -202,11 +210,20 @@ function expectedFigures(text, frequencies) {
     const lines = block.split('\n').filter((line) => line !== '');
     if (lines.length === 0) continue;
     if (/^[0-9][0-9.eE+-]* MHz\b/.test(lines[0]) && ++seen > frequencies) break;
-    captions.push(normal(lines[0]));
     const head = lines.findIndex((line) => line.startsWith('Environment'));
+    let headStart = head;
+    while (headStart > 1 && lines[headStart - 1].startsWith(' '.repeat('Environment'.length))) --headStart;
+    captions.push(normal(lines.slice(0, head < 0 ? 1 : headStart).join(' ')));
     rows.push(...lines.slice(head < 0 ? 1 : head + 1).map(normal));
   }
   return {captions, rows};
+}
+
+// The marks the chart should carry: the case's own, or where the native
+// table puts each environment's crossover.
+function expectedMarks(formCase, table) {
+  if (formCase.mode !== 'crossover') return formCase.marked || [];
+  return [...table.matchAll(/^(\S.*?) {2,}([0-9][0-9.eE+-]*) MHz\b/gm)].map((found) => `${found[1].toLowerCase()} ${found[2]} MHz`);
 }
 
 const statusText = (status) => (status === 0 ? 'The run has ended.'
@@ -273,20 +290,52 @@ async function main() {
                '--receiver-nf', '2'], frequencies: 3000},
       {name: 'one frequency, no density, no noise figure, every environment', mode: 'single',
        fields: {frequency: '145', bandwidth: '3', noise: '', nf: ''}, unchecked: [],
-       args: ['-f', '145', '-b', '3'], chart: ['-b', '3'], frequencies: 1, marked: '145'},
+       args: ['-f', '145', '-b', '3'], chart: ['-b', '3'], frequencies: 1, marked: ['145 MHz']},
+      // The frequency with a unit, marked where the program read it.
+      {name: 'one frequency behind both losses, with their temperatures and a degradation limit', mode: 'single', tag: 'losses',
+       fields: {frequency: '0.1G', bandwidth: '10k', noise: '-170', nf: '6', 'max-degradation': '1',
+                'antenna-loss': '1.5', 'antenna-temperature': '250', 'line-loss': '2', 'line-temperature': '310'},
+       unchecked: ['quiet-rural'],
+       args: ['-f', '0.1G', '-b', '10k', '--environment', 'business,residential,rural,galactic', '-n', '-170',
+              '--receiver-nf', '6', '--max-degradation', '1', '--antenna-loss', '1.5', '--antenna-temperature', '250',
+              '--line-loss', '2', '--line-temperature', '310'],
+       chart: ['-b', '10k', '--environment', 'business,residential,rural,galactic', '-n', '-170', '--receiver-nf', '6',
+               '--antenna-loss', '1.5', '--antenna-temperature', '250', '--line-loss', '2', '--line-temperature', '310'],
+       frequencies: 1, marked: ['100 MHz']},
+      // The degradation limit alone gives the largest receivers, no receiver figures.
+      {name: 'a sweep with a line loss and a degradation limit, no noise figure', mode: 'sweep',
+       fields: {from: '10', to: '500', points: '7', bandwidth: '2.7', noise: '', nf: '', 'max-degradation': '0.5',
+                'line-loss': '3'}, unchecked: [],
+       args: ['--sweep', '10:500:7', '-b', '2.7', '--max-degradation', '0.5', '--line-loss', '3'],
+       chart: ['--sweep', '10:500:7', '-b', '2.7'], frequencies: 7},
+      // Every crossover is marked on the chart of the default sweep.
+      {name: 'crossovers behind an antenna circuit loss', mode: 'crossover', tag: 'crossover',
+       fields: {bandwidth: '10', noise: '', nf: '4', 'antenna-loss': '2'}, unchecked: ['residential'],
+       args: ['--crossover', '--environment', 'business,rural,quiet-rural,galactic', '--receiver-nf', '4',
+              '--antenna-loss', '2', '-b', '10'],
+       chart: ['-b', '10', '--environment', 'business,rural,quiet-rural,galactic', '--receiver-nf', '4',
+               '--antenna-loss', '2'], frequencies: 1, crossings: 4},
+      // A list with a comment, a blank line, spaces and units, read as the
+      // program's standard input; more than one page of it.
+      {name: 'a list of frequencies with units, a comment and a blank line', mode: 'list', tag: 'list',
+       fields: {frequencies: '# the bands\n1.9\n3.6\n5.3\n7100k\n\n  10.1  \n14.2\n18.1\n21.2\n24.9\n28.5\n0.05G\n144\n',
+                bandwidth: '2.4', noise: '-160', nf: '10'}, unchecked: [],
+       args: ['--frequencies', '-', '-b', '2.4', '-n', '-160', '--receiver-nf', '10'],
+       chart: ['--frequencies', '-', '-b', '2.4', '-n', '-160', '--receiver-nf', '10'], frequencies: 12},
     ];
     for (const formCase of formCases) {
       await page.goto(url);
       await fillForm(page, formCase);
       await computeForm(page);
       const result = await page.evaluate(() => window.kelvoFormResult);
+      const input = formCase.fields.frequencies;
       const native = {
-        table: nativeOutput([...formCase.args, '--format', 'table']),
-        csv: nativeOutput([...formCase.args, '--format', 'csv']),
-        json: nativeOutput([...formCase.args, '--format', 'json']),
+        table: nativeOutput([...formCase.args, '--format', 'table'], input),
+        csv: nativeOutput([...formCase.args, '--format', 'csv'], input),
+        json: nativeOutput([...formCase.args, '--format', 'json'], input),
       };
       const chartFile = path.join(os.tmpdir(), `kelvo-web-chart-${process.pid}.svg`);
-      nativeOutput(['--plot', chartFile, ...formCase.chart]);
+      nativeOutput(['--plot', chartFile, ...formCase.chart], input);
       const nativeSvg = fs.readFileSync(chartFile, 'utf8');
       fs.unlinkSync(chartFile);
       const fetched = (id) => page.evaluate(async (link) => (await fetch(document.getElementById(link).href)).text(), id);
@@ -305,8 +354,8 @@ async function main() {
             JSON.stringify(shown.rows) === JSON.stringify(expected.rows),
         'frequencies counted': formCase.frequencies <= 10 ? shown.pager === null
             : shown.pager.startsWith(`Frequencies 1 to 10 of ${formCase.frequencies};`),
-        'single frequency marked': JSON.stringify(marks) === JSON.stringify(formCase.marked ? [`${formCase.marked} MHz`] : []) &&
-            svgShown.includes('marked-frequency') === Boolean(formCase.marked),
+        'frequencies marked': JSON.stringify(marks) === JSON.stringify(expectedMarks(formCase, native.table)) &&
+            svgShown.includes('marked-frequency') === (expectedMarks(formCase, native.table).length > 0),
       };
       const wrong = Object.keys(checks).filter((name) => !checks[name]);
       check(`form ${formCase.name}: table figures, CSV, JSON and chart as native`, wrong.length === 0,
@@ -353,49 +402,91 @@ async function main() {
     // no results; a field is checked as it changes. An empty choice of
     // environments is the program's to refuse too.
     const refusals = [
-      {name: 'bandwidth 10k', field: 'bandwidth', change: {bandwidth: '10k'}, submit: true},
+      {name: 'bandwidth 10 kHz (a space before the unit)', field: 'bandwidth', change: {bandwidth: '10 kHz'}, submit: true},
       {name: 'no environment', field: 'env', unchecked: ['business', 'residential', 'rural', 'quiet-rural', 'galactic'],
        submit: true},
       {name: 'S/N 12,5 typed', field: 'snr', typed: {snr: '12,5'}},
       {name: 'sweep points 1 typed', field: 'sweep', mode: 'sweep', typed: {points: '1'}},
       {name: 'S/N without noise figure', field: 'snr', change: {nf: '', snr: '3'}, submit: true},
+      {name: 'antenna circuit loss -1 typed', field: 'antenna-loss', typed: {'antenna-loss': '-1'}},
+      {name: 'line temperature 300K typed', field: 'line-temperature', typed: {'line-temperature': '300K'}},
+      {name: 'degradation limit 0 typed', field: 'max-degradation', typed: {'max-degradation': '0'}},
+      {name: 'a line loss without noise figure or degradation limit', field: 'line-loss',
+       change: {nf: '', 'line-loss': '2'}, submit: true},
+      // Crossovers are a choice of the modes, with no value of their own to mark.
+      {name: 'crossovers without noise figure', field: 'crossover', mode: 'crossover', change: {nf: ''}, submit: true,
+       noValue: true},
+      {name: 'a list line with a space before its unit', field: 'frequencies', mode: 'list',
+       change: {frequencies: '100\n50 MHz\n'}, submit: true},
+      // A list is checked as it changes by a run that reads it.
+      {name: 'a list of blank lines and comments typed', field: 'frequencies', mode: 'list',
+       typed: {frequencies: '\n# none yet\n\n'}, native: ['--frequencies', '-', '--format', 'csv', '-b', '1']},
     ];
     for (const refusal of refusals) {
       await page.goto(url);
       if (refusal.mode) await page.click(`input[name=mode][value=${refusal.mode}]`);
       for (const [field, value] of Object.entries(refusal.change || {})) {
-        await page.$eval(`input[name=${field}]`, (input, text) => { input.value = text; }, value);
+        await page.$eval(`#run-form [name=${field}]`, (input, text) => { input.value = text; }, value);
       }
       for (const environment of refusal.unchecked || []) await page.click(`input[name=env][value=${environment}]`);
       let args;
+      let input = (refusal.change || {}).frequencies;
       if (refusal.submit) {
         await computeForm(page);
         args = (await page.evaluate(() => window.kelvoFormResult.args)).concat(['--format', 'table']);
       } else {
         const [field, value] = Object.entries(refusal.typed)[0];
-        await page.click(`input[name=${field}]`, {clickCount: 3});
-        await page.type(`input[name=${field}]`, value);
+        await page.$eval(`#run-form [name=${field}]`, (entry) => { entry.focus(); entry.select(); });
+        await page.type(`#run-form [name=${field}]`, value);
         await page.keyboard.press('Tab');
         await page.waitForFunction((id) => document.getElementById(id).textContent !== '', {timeout: 20000},
                                    `${refusal.field}-message`);
         const option = await page.$eval(`#${refusal.field}-field`, (box) => box.dataset.option);
         const given = refusal.field === 'sweep' ? '0.3:1000:1' : value;
-        args = [`${option}=${given}`, '--help'];
+        args = refusal.native || [`${option}=${given}`, '--help'];
+        if (refusal.native) input = value;
       }
-      const shown = await page.evaluate((id) => ({
-        message: document.getElementById(`${id}-message`).textContent,
-        invalid: document.querySelector(`#${id}-field input`).getAttribute('aria-invalid'),
-        results: !document.getElementById('results').hidden,
-      }), refusal.field);
+      const shown = await page.evaluate((id) => {
+        const entry = document.querySelector(`#${id}-field input:not([type=file]), #${id}-field textarea`);
+        return {
+          message: document.getElementById(`${id}-message`).textContent,
+          invalid: entry ? entry.getAttribute('aria-invalid') : null,
+          results: !document.getElementById('results').hidden,
+        };
+      }, refusal.field);
       let nativeError = '';
       try {
-        nativeOutput(args);
+        nativeOutput(args, input);
       } catch (failure) {
         nativeError = String(failure.stderr).trim();
       }
       check(`form refuses ${refusal.name}: the native message beside the field`,
-            nativeError !== '' && shown.message === nativeError && shown.invalid === 'true' && !shown.results,
-            JSON.stringify({shown, nativeError, args}));
+            nativeError !== '' && shown.message === nativeError && shown.invalid === (refusal.noValue ? null : 'true') &&
+            !shown.results, JSON.stringify({shown, nativeError, args}));
+    }
+
+    // A file chosen with the picker is read into the list, and checked there
+    // as the command line reads it (a text area keeps its lines with LF; the
+    // program reads CR LF lines alike).
+    {
+      const listFile = path.join(os.tmpdir(), `kelvo-web-list-${process.pid}.txt`);
+      const text = '144\r\n432 M\r\n1296\r\n';
+      fs.writeFileSync(listFile, text);
+      await page.goto(url);
+      await page.click('input[name=mode][value=list]');
+      await (await page.$('#frequencies-file')).uploadFile(listFile);
+      await page.waitForFunction(() => document.getElementById('frequencies-message').textContent !== '', {timeout: 20000});
+      fs.unlinkSync(listFile);
+      const shown = await page.evaluate(() => ({list: document.querySelector('#run-form textarea[name=frequencies]').value,
+                                                message: document.getElementById('frequencies-message').textContent}));
+      let nativeError = '';
+      try {
+        nativeOutput(['--frequencies', '-', '--format', 'csv', '-b', '1'], text);
+      } catch (failure) {
+        nativeError = String(failure.stderr).trim();
+      }
+      check('a file picked is read into the list and checked: the native message beside it',
+            shown.list === text.replace(/\r\n/g, '\n') && nativeError !== '' && shown.message === nativeError, JSON.stringify({shown, nativeError}));
     }
 
     // The address holds the form: opened in a new page it gives the same
@@ -432,6 +523,30 @@ async function main() {
             back.bandwidth === '2.5' && forward === '30',
             JSON.stringify({first: first.address, second, back: back.address, bandwidth: back.bandwidth, forward,
                             sameFigures: reopened === first.figures, sameForm: JSON.stringify(reopenedForm) === JSON.stringify(firstForm)}));
+    }
+
+    // The address carries the losses, the degradation limit, the crossovers
+    // and the list as well: opened in a new page it gives the same run.
+    for (const formCase of formCases.filter((c) => c.tag)) {
+      await page.goto(url);
+      await fillForm(page, formCase);
+      await computeForm(page);
+      const formValues = () => [...document.querySelectorAll('#run-form input:not([type=file]), #run-form textarea')]
+          .map((entry) => `${entry.name}=${entry.type === 'checkbox' || entry.type === 'radio' ? entry.checked : entry.value}`);
+      const first = {address: page.url(), figures: await page.$eval('#figures', (f) => f.textContent),
+                     form: await page.evaluate(formValues), run: await page.evaluate(() => window.kelvoFormResult)};
+      const other = await browser.newPage();
+      await other.goto(first.address);
+      await other.waitForFunction(() => window.kelvoFormDone === true, {timeout: 60000});
+      const reopened = {figures: await other.$eval('#figures', (f) => f.textContent), form: await other.evaluate(formValues),
+                        run: await other.evaluate(() => window.kelvoFormResult)};
+      await other.close();
+      check(`the address of ${formCase.tag}: a new page opens with the same form, run and figures`,
+            first.address.includes(`mode=${formCase.mode}`) && reopened.figures === first.figures &&
+            JSON.stringify(reopened.form) === JSON.stringify(first.form) &&
+            JSON.stringify(reopened.run.args) === JSON.stringify(first.run.args) && reopened.run.input === first.run.input &&
+            reopened.run.csv === first.run.csv,
+            JSON.stringify({address: first.address, first: first.form, reopened: reopened.form}));
     }
 
     // Every option of the command line is in the form but those the page
@@ -546,6 +661,23 @@ async function main() {
       check(`at ${width} px: ${width >= 1200 ? 'side by side' : 'stacked'}, no horizontal scroll, axe-core finds nothing`,
             layout.scrollWidth <= layout.width && layout.sideBySide === (width >= 1200) && audit.length === 0,
             JSON.stringify({layout, audit}));
+      // The form with the losses, the crossovers and the list, and their results.
+      for (const formCase of formCases.filter((c) => c.tag)) {
+        await view.goto(url);
+        await view.waitForFunction(() => window.kelvoReady === true, {timeout: 20000});
+        await fillForm(view, formCase);
+        await (await view.$('#scripted')).screenshot({path: path.join(screenshotDir, `${width}-form-${formCase.tag}.png`)});
+        await computeForm(view);
+        await (await view.$('#results')).screenshot({path: path.join(screenshotDir, `${width}-results-${formCase.tag}.png`)});
+        const scroll = await view.evaluate(() => ({scrollWidth: document.documentElement.scrollWidth, width: window.innerWidth}));
+        await view.addScriptTag({path: require.resolve('axe-core/axe.min.js')});
+        const found = await view.evaluate(async () => {
+          const result = await window.axe.run(document, {resultTypes: ['violations']});
+          return result.violations.map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+        });
+        check(`at ${width} px with ${formCase.tag}: no horizontal scroll, axe-core finds nothing`,
+              scroll.scrollWidth <= scroll.width && found.length === 0, JSON.stringify({scroll, found}));
+      }
       await view.close();
     }
     check('no script errors on the page', pageErrors.length === 0, pageErrors.join('\n'));
