@@ -105,6 +105,12 @@ test_command=$(grep -m1 '^cmake --workflow ' <<<"$install_section" | sed 's/[[:s
   fail "README.md's Install section has no 'cmake --workflow' line"
 [[ $test_command =~ ^cmake\ --workflow\ --preset\ [a-z]+$ ]] ||
   fail "README.md's test command is not 'cmake --workflow --preset NAME': $test_command"
+# CI's own default install must be the line a user is given, or CI passes on
+# what the user never gets.
+default_section=$(awk '{ sub(/#.*/, ""); gsub(/[[:space:]]/, "") } /^\[/ { inside = ($0 == "[default]"); next }
+                       inside && NF' .ci/packages | paste -sd' ')
+[ "$default_section" = "$packages" ] ||
+  fail "[default] in .ci/packages ($default_section) is not the README's install line ($packages)"
 
 # The host's enabled deb sources, as "URI SUITE COMPONENT...", from both the
 # one-line and the deb822 files.
@@ -145,6 +151,7 @@ include=
 [[ $sources == *https:* ]] && include=--include=ca-certificates
 
 root=$(mktemp -d /var/tmp/kelvo-clean-root.XXXXXX)
+chmod 0755 "$root"  # the root's / for its users
 log=$(mktemp /var/tmp/kelvo-clean-root.XXXXXX.log)
 remove_root() {
   # The mounts lived in the namespace, which has ended; refuse to delete
