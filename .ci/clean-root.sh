@@ -81,6 +81,8 @@ if [ "${1-}" = --inside ]; then
   jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} tests=${CTEST_PARALLEL_LEVEL:-$(nproc)}
   step "the README's test command ($KELVO_TEST_COMMAND) as $user in a clone of $KELVO_COMMIT" \
     as_user "$KELVO_TEST_COMMAND"
+  # A skip is as worth seeing as a failure: the tests that did not run, and why.
+  sed -n -e '/tests passed/p' -e '/did not run:/,/^$/p' "$log"
   printf '100\n10\n-170\n' >"$root/tmp/worked_example.in"
   as_user "build/kelvo </tmp/worked_example.in" >"$log" 2>&1 ||
     fail "build/kelvo with the worked example exited $? in the root"
