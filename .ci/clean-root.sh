@@ -20,6 +20,7 @@ fail() {
 # ---- inside the namespace: every step, so debootstrap's own mounts stay here too
 if [ "${1-}" = --inside ]; then
   root=$2 log=$3 tree=$PWD
+  kept=${log%.log}.failed.log
   user=kelvo
   home=/home/$user
 
@@ -30,7 +31,8 @@ if [ "${1-}" = --inside ]; then
     shift
     if ! "$@" >"$log" 2>&1; then
       tail -n 40 "$log" >&2
-      fail "$what (after $((SECONDS - start)) s)"
+      cp "$log" "$kept"
+      fail "$what (after $((SECONDS - start)) s; the whole output is in $kept)"
     fi
     echo "clean-root: $what: $((SECONDS - start)) s"
   }
@@ -38,7 +40,7 @@ if [ "${1-}" = --inside ]; then
   as_user() {
     chroot --userspec="$uid:$gid" --groups="$gid" "$root" /usr/bin/env -i \
       HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/sh PATH=/usr/local/bin:/usr/bin:/bin \
-      CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$tests" \
+      CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$tests" CTEST_OUTPUT_ON_FAILURE=1 \
       /bin/sh -c "cd $home/kelvo && $1"
   }
 
