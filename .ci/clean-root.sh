@@ -25,13 +25,21 @@ if [ "${1-}" = --inside ]; then
   home=/home/$user
 
   # Prints the last lines of the step's output, then the one line that says
-  # what failed.
+  # what failed. A step that fetches from the mirror and failed to fetch
+  # exits 75, for the host side to start again in a new root.
   step() {
+    local fetches=no
+    [ "$1" = --fetches ] && { fetches=yes; shift; }
     local what=$1 start=$SECONDS
     shift
     if ! "$@" >"$log" 2>&1; then
       tail -n 40 "$log" >&2
       cp "$log" "$kept"
+      if [ $fetches = yes ] &&
+         grep -qE "Failed getting release|Couldn't download|Failed to fetch|Temporary failure resolving|Could not connect|Connection timed out" "$log"; then
+        echo "clean-root: $what: a download from the mirror failed (the whole output is in $kept)" >&2
+        exit 75
+      fi
       fail "$what (after $((SECONDS - start)) s; the whole output is in $kept)"
     fi
     echo "clean-root: $what: $((SECONDS - start)) s"
@@ -44,7 +52,7 @@ if [ "${1-}" = --inside ]; then
       /bin/sh -c "cd $home/kelvo && $1"
   }
 
-  step "debootstrap --variant=minbase bookworm from $KELVO_MIRROR" \
+  step --fetches "debootstrap --variant=minbase bookworm from $KELVO_MIRROR" \
     debootstrap --variant=minbase $KELVO_DEBOOTSTRAP_INCLUDE bookworm "$root" "$KELVO_MIRROR"
   printf '%s\n' "$KELVO_SOURCES" >"$root/etc/apt/sources.list"
   cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
@@ -67,8 +75,8 @@ if [ "${1-}" = --inside ]; then
   ln -s /proc/self/fd/1 "$root/dev/stdout"
   ln -s /proc/self/fd/2 "$root/dev/stderr"
 
-  step "apt-get update in the root" in_root apt-get update
-  step "the README's install line (apt-get install -y ${KELVO_PACKAGES})" \
+  step --fetches "apt-get update in the root" in_root apt-get update
+  step --fetches "the README's install line (apt-get install -y ${KELVO_PACKAGES})" \
     in_root DEBIAN_FRONTEND=noninteractive apt-get install -y $KELVO_PACKAGES
 
   # adduser's own default on Debian 12 is a home only its owner may enter.
@@ -155,24 +163,34 @@ include=
 [[ $sources == *https:* ]] && include=--include=ca-certificates
 
 root=$(mktemp -d /var/tmp/kelvo-clean-root.XXXXXX)
-chmod 0755 "$root"  # the root's / for its users
 log=$(mktemp /var/tmp/kelvo-clean-root.XXXXXX.log)
 remove_root() {
   # The mounts lived in the namespace, which has ended; refuse to delete
   # through one that did not.
   if grep -qF " $root" /proc/self/mountinfo; then
     echo "clean-root: $root still has mounts; left in place" >&2
-  else
-    rm -rf --one-file-system "$root"
+    return 1
   fi
-  rm -f "$log"
+  rm -rf --one-file-system "$root"
 }
-trap remove_root EXIT
+trap 'remove_root; rm -f "$log"' EXIT
 
 echo "clean-root: install line: $install_line"
 echo "clean-root: test command: $test_command"
 start=$SECONDS
-KELVO_MIRROR=$mirror KELVO_SOURCES="$(sed 's/^/deb /' <<<"$sources")" KELVO_DEBOOTSTRAP_INCLUDE=$include \
-  KELVO_PACKAGES=$packages KELVO_TEST_COMMAND=$test_command KELVO_COMMIT=$(git rev-parse HEAD) \
-  unshare --mount --propagation private "$script" --inside "$root" "$log"
+for attempt in 1 2; do
+  if [ $attempt = 2 ]; then
+    echo "clean-root: once more, in a new root"
+    remove_root || exit 1
+    sleep 10
+  fi
+  # The user's commands need a / that everyone may enter.
+  mkdir -p -m 0755 "$root" && chmod 0755 "$root"
+  status=0
+  KELVO_MIRROR=$mirror KELVO_SOURCES="$(sed 's/^/deb /' <<<"$sources")" KELVO_DEBOOTSTRAP_INCLUDE=$include \
+    KELVO_PACKAGES=$packages KELVO_TEST_COMMAND=$test_command KELVO_COMMIT=$(git rev-parse HEAD) \
+    unshare --mount --propagation private "$script" --inside "$root" "$log" || status=$?
+  [ $status = 75 ] || break
+done
+[ $status = 0 ] || { [ $status = 75 ] && fail "downloads from $mirror failed twice"; exit $status; }
 echo "clean-root: passed in $((SECONDS - start)) s"
