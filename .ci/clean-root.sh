@@ -83,7 +83,7 @@ if [ "${1-}" = --inside ]; then
   in_root useradd --create-home --shell /bin/sh "$user"
   chmod 0700 "$root$home"
   uid=$(in_root id -u "$user") gid=$(in_root id -g "$user")
-  # git is cloned with on this side, so the root holds only what the README installs.
+  # The host's git makes the clone, so the root holds only what the README installs.
   git clone -q --no-hardlinks --no-checkout "$tree" "$root$home/kelvo"
   git -C "$root$home/kelvo" checkout -q --detach "$KELVO_COMMIT"
   chown -R "$uid:$gid" "$root$home/kelvo"
