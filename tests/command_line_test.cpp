@@ -110,6 +110,13 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "x.png"},
        "kelvo: invalid value 'x.png' for --plot: the chart is SVG: give a name ending in .svg, or - for standard "
        "output"},
+      // ".svg" alone names no chart but a hidden file.
+      {{"--plot", ".svg"},
+       "kelvo: invalid value '.svg' for --plot: the chart is SVG: give a name ending in .svg, or - for standard "
+       "output"},
+      {{"--plot", "svg"},
+       "kelvo: invalid value 'svg' for --plot: the chart is SVG: give a name ending in .svg, or - for standard "
+       "output"},
       {{"-f", "100", "-b", "10", "--receiver-nf", "6"}, "kelvo: --receiver-nf needs a machine format or --plot"},
       {{"--format", "csv", "-f", "100", "-b", "10", "--snr", "3"}, "kelvo: --snr needs --receiver-nf"},
       {{"--plot", "x.svg", "-b", "10", "-f", "100"}, "kelvo: --plot and --frequency exclude each other"},
@@ -120,7 +127,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "x.svg", "-b", "10", "--sweep", "100:100.000001:3"},
        "kelvo: invalid value '100:100.000001:3' for --sweep: a chart needs FROM and TO apart"},
   };
-  std::filesystem::remove("x.svg");  // one left by an earlier failing run
+  for (const char* left : {"x.svg", ".svg"}) std::filesystem::remove(left);  // left by an earlier failing run
   // A value with a line break or a byte that is not UTF-8 can only be given
   // where arguments are bytes.
   const auto passes = [](const std::vector<std::string>& args) {
@@ -140,7 +147,9 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
     EXPECT_EQ(outcome.output, "") << what;
     EXPECT_EQ(outcome.error, row.line + hint) << what;
   }
-  EXPECT_FALSE(std::filesystem::exists("x.svg"));  // refused before anything ran
+  // Refused before anything ran.
+  EXPECT_FALSE(std::filesystem::exists("x.svg"));
+  EXPECT_FALSE(std::filesystem::exists(".svg"));
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
