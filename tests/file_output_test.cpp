@@ -1,10 +1,10 @@
 // The one file writer: a regular file is replaced whole, its text synced
-// before it takes the name, and keeps its permissions, links are followed, special files are written in place; every
-// failure leaves the old file and no temporary behind, and so does a death
-// during the write. Failures come from the file system's shape (a missing
-// directory, a file used as a directory, a directory as the target), from a
-// file size limit and, where the tests run as root, from a user without the
-// rights.
+// before it takes the name, and keeps its permissions, links are followed,
+// special files are written in place; every failure leaves the old file and
+// no temporary behind, and so does a death during the write. Failures come
+// from the file system's shape (a missing directory, a file used as a
+// directory, a directory as the target), from a file size limit and, where
+// the tests run as root, from a user without the rights.
 #include "platform/file_output.h"
 
 #include <sys/resource.h>
