@@ -204,7 +204,7 @@ TEST(FixedField, NearAHalfTheGeneratorsDigitsDecide) {
   EXPECT_EQ(picture.text, "0.3");
   ASSERT_TRUE(format_fixed(picture, from_extended_bits({false, 16380, 0xfffffffffffffff0u})));
   EXPECT_EQ(picture.text, "0.3");
-  ASSERT_TRUE(format_fixed(picture, 0.2499f));
+  ASSERT_TRUE(format_fixed(picture, extended_from_single(0.2499f)));
   EXPECT_EQ(picture.text, "0.2");
 
   struct Half {
