@@ -140,6 +140,13 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "x.png"},
        "kelvo: invalid value 'x.png' for --plot: the chart is SVG: give a name ending in .svg, or - for standard "
        "output"},
+      // ".svg" alone names no chart but a hidden file.
+      {{"--plot", ".svg"},
+       "kelvo: invalid value '.svg' for --plot: the chart is SVG: give a name ending in .svg, or - for standard "
+       "output"},
+      {{"--plot", "svg"},
+       "kelvo: invalid value 'svg' for --plot: the chart is SVG: give a name ending in .svg, or - for standard "
+       "output"},
       {{"-f", "100", "-b", "10", "--receiver-nf", "6"}, "kelvo: --receiver-nf needs a machine format or --plot"},
       {{"--format", "csv", "-f", "100", "-b", "10", "--snr", "3"}, "kelvo: --snr needs --receiver-nf"},
       {{"--plot", "x.svg", "-b", "10", "-f", "100"}, "kelvo: --plot and --frequency exclude each other"},
@@ -150,7 +157,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"--plot", "x.svg", "-b", "10", "--sweep", "100:100.000001:3"},
        "kelvo: invalid value '100:100.000001:3' for --sweep: a chart needs FROM and TO apart"},
   };
-  std::filesystem::remove("x.svg");  // one left by an earlier failing run
+  for (const char* left : {"x.svg", ".svg"}) std::filesystem::remove(left);  // left by an earlier failing run
   // A value with a line break or a byte that is not UTF-8 can only be given
   // where arguments are bytes.
   const auto passes = [](const std::vector<std::string>& args) {
@@ -170,7 +177,9 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
     EXPECT_EQ(outcome.output, "") << what;
     EXPECT_EQ(outcome.error, row.line + hint) << what;
   }
-  EXPECT_FALSE(std::filesystem::exists("x.svg"));  // refused before anything ran
+  // Refused before anything ran.
+  EXPECT_FALSE(std::filesystem::exists("x.svg"));
+  EXPECT_FALSE(std::filesystem::exists(".svg"));
 }
 
 // A value is refused for what is wrong with it, naming that alone: a number
@@ -569,5 +578,37 @@ TEST(CommandLine, EachLimitItselfIsAccepted) {
   };
   for (const auto& words : lines) EXPECT_EQ(parse(words).usage_error, "") << words[1];
 }
+
+#ifdef _WIN32
+// On Windows the arguments are read from the wide command line: a character
+// beyond ASCII reaches the program whole, never through the ANSI code page,
+// whose best fit would turn U+2212 into '-' and 'é' into a byte that is not
+// UTF-8. The program is started here through _wsystem, with the command line
+// in UTF-16 as a console passes it.
+TEST(CommandLine, WideArgumentsReachTheProgramWhole) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kelvo_wide_arguments_" + std::to_string(kelvo::testing_support::process_id()));
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  const fs::path error_file = dir / L"error.txt";
+  const std::wstring program = fs::path(KELVO_BINARY).make_preferred().wstring();
+  // cmd /c drops the first and the last quote of a line that starts with one.
+  const auto run = [&](const std::wstring& arguments) {
+    const std::wstring line = L"\"\"" + program + L"\" " + arguments + L" < NUL > NUL 2> \"" + error_file.wstring() + L"\"\"";
+    return ::_wsystem(line.c_str());
+  };
+  EXPECT_EQ(run(L"-f \u22125 -b 10 -n -170"), 2);
+  EXPECT_EQ(kelvo::testing_support::read_file(error_file),
+            "kelvo: invalid value '\u22125' for -f: '\u2212' (U+2212) is not a minus sign here; use the ASCII '-' (try "
+            "'kelvo --help')\n");
+  const fs::path chart = dir / L"chart-\u00e9.svg";
+  EXPECT_EQ(run(L"--plot \"" + chart.wstring() + L"\" -b 10"), 0) << kelvo::testing_support::read_file(error_file);
+  EXPECT_TRUE(fs::exists(chart));
+  std::set<fs::path> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) entries.insert(entry.path().filename());
+  EXPECT_EQ(entries, (std::set<fs::path>{L"chart-\u00e9.svg", L"error.txt"}));
+  fs::remove_all(dir);
+}
+#endif
 
 }  // namespace

@@ -1,10 +1,10 @@
-// The one file writer: a regular file is replaced whole and keeps its
-// permissions, links are followed, special files are written in place; every
-// failure leaves the old file and no temporary behind, and so does a death
-// during the write. Failures come from the file system's shape (a missing
-// directory, a file used as a directory, a directory as the target), from a
-// file size limit and, where the tests run as root, from a user without the
-// rights.
+// The one file writer: a regular file is replaced whole, its text synced
+// before it takes the name, and keeps its permissions, links are followed,
+// special files are written in place; every failure leaves the old file and
+// no temporary behind, and so does a death during the write. Failures come
+// from the file system's shape (a missing directory, a file used as a
+// directory, a directory as the target), from a file size limit and, where
+// the tests run as root, from a user without the rights.
 #include "platform/file_output.h"
 
 #include <sys/resource.h>
@@ -12,7 +12,9 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,8 +27,38 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/file_output_routes.h"
+
+// The calls that put a file's text on the disk and give it its name, seen
+// on their way to the system: this executable's own fsync, linkat and
+// rename come before the C library's for the file writer's calls.
+namespace {
+struct FileEvent {
+  bool sync = false;  // a sync of a regular file, else a name given
+  ino_t inode = 0;
+  off_t size = 0;
+};
+bool watching = false;
+std::vector<FileEvent> file_events;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  struct stat st {};
+  if (watching && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file_events.push_back({true, st.st_ino, st.st_size});
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) noexcept {
+  if (watching) file_events.push_back({});
+  return static_cast<int>(::syscall(SYS_linkat, from_dir, from, to_dir, to, flags));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  if (watching) file_events.push_back({});
+  return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace kelvo::platform {
 namespace {
@@ -304,6 +336,37 @@ TEST_F(FileOutput, DeathDuringTheWriteLeavesNoTemporary) {
       } else {
         EXPECT_EQ(entries(), std::set<std::string>{});
       }
+    }
+  }
+}
+
+// The text is on the disk before the file has the target's name: a crash
+// after the name finds the whole chart there, by either route, for a new
+// target and for one replaced.
+TEST_F(FileOutput, TheTextIsSyncedBeforeTheName) {
+  const std::string text(70000, 'x');
+  for (const bool named : {false, true}) {
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(named ? "named" : "unnamed") + (replacing ? ", replacing" : ", new"));
+      const std::string target = path("chart.svg");
+      fs::remove(target);
+      if (replacing) put(target, "old\n");
+      file_events.clear();
+      watching = true;
+      const FileOutputStatus status =
+          named ? posix::replace_through_named_temporary(target, text) : write_file_atomically(target, text);
+      watching = false;
+      ASSERT_TRUE(status.ok()) << file_output_message(target, status);
+      struct stat st {};
+      ASSERT_EQ(stat(target.c_str(), &st), 0);
+      std::size_t first_name = 0;
+      while (first_name < file_events.size() && file_events[first_name].sync) ++first_name;
+      ASSERT_LT(first_name, file_events.size()) << "no name given";
+      bool synced = false;
+      for (std::size_t i = 0; i < first_name; ++i)
+        synced = synced || (file_events[i].inode == st.st_ino && file_events[i].size == st.st_size);
+      EXPECT_TRUE(synced) << "the file's text was not synced before its name";
+      EXPECT_EQ(read(target), text);
     }
   }
 }

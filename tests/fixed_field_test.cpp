@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/decimal_digits.h"
+
 #include "tests/screen_bench.h"
 
 #include <limits>
@@ -20,6 +22,11 @@ namespace kelvo {
 namespace {
 
 constexpr Extended infinity = extended_infinity;
+
+constexpr std::uint64_t powers[] = {1,           10,           100,           1000,           10000,
+                                    100000,      1000000,      10000000,      100000000,      1000000000,
+                                    10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                                    1000000000000000, 10000000000000000, 100000000000000000};
 
 struct ColumnRow {
   Written value;
@@ -169,6 +176,64 @@ TEST(FixedField, AppendKeepsTheTextAndUndoesAFailure) {
   EXPECT_FALSE(append_fixed_field(text, "##^^", position, ext(2.5L)));
   EXPECT_EQ(text, "abX 2.5Y ");
   EXPECT_EQ(position, 0u);
+}
+
+// A positive normal value moved by units of its last place, across a binade's end too.
+Extended units_away(Extended value, int units) {
+  ExtendedBits bits = extended_bits(value);
+  for (; units > 0; --units) {
+    if (++bits.significand == 0) bits = {bits.sign, static_cast<std::uint16_t>(bits.biased_exponent + 1), extended_integer_bit};
+  }
+  for (; units < 0; ++units) {
+    if (bits.significand-- == extended_integer_bit) --bits.biased_exponent, bits.significand = ~std::uint64_t{0};
+  }
+  return from_extended_bits(bits);
+}
+
+// Near a half of the field's last position a field rounds the generator's 18
+// digits half up, as far from it the value's exact bits do, so the two agree
+// everywhere: just below 0.25 a "#.#" field shows 0.3, not 0.2, through the
+// picture as a statement sets it. Values a few units of the last place
+// either side of halves, from 0.25 to fields of nine fraction positions
+// whose positions reach 2^39 and beyond, are laid out as the generator's
+// digits round.
+TEST(FixedField, NearAHalfTheGeneratorsDigitsDecide) {
+  FixedPicture picture;
+  set_fixed_picture(picture, "#.#");
+  ASSERT_TRUE(format_fixed(picture, from_extended_bits({false, 16380, 0xffffffffffffffffu})));
+  EXPECT_EQ(picture.text, "0.3");
+  ASSERT_TRUE(format_fixed(picture, from_extended_bits({false, 16380, 0xfffffffffffffff0u})));
+  EXPECT_EQ(picture.text, "0.3");
+  ASSERT_TRUE(format_fixed(picture, extended_from_single(0.2499f)));
+  EXPECT_EQ(picture.text, "0.2");
+
+  struct Half {
+    const char* picture;
+    int fraction;
+    std::uint64_t twice_whole_plus_one;  // the half is (2n + 1) / (2 * 10^F)
+  };
+  const Half halves[] = {{"#.#", 1, 5},          {"#.#", 1, 15},           {"####.#", 1, 3405},
+                         {"##.###", 3, 24691},   {"#.######", 6, 2000001}, {"###.#########", 9, 1000000000001},
+                         {"###.#########", 9, 1099511627775}, {"#####.#########", 9, 70368744177665}};
+  for (const Half& half : halves) {
+    const Extended near = extended_quotient(extended_from_integer(static_cast<std::int64_t>(half.twice_whole_plus_one)),
+                                            extended_from_integer(2 * static_cast<std::int64_t>(powers[half.fraction])));
+    set_fixed_picture(picture, half.picture);
+    for (int k = -48; k <= 48; ++k) {
+      // 16k units of the last place away, and for some k the last bits too.
+      const Extended value = units_away(near, 16 * k + (k % 3 == 0 ? k : 0));
+      const DecimalInteger y = decimal_integer(value);
+      const int drop = 18 - y.exponent - half.fraction;  // digits of y below the last position
+      ASSERT_TRUE(drop > 0 && drop < 18);
+      const std::uint64_t positions = (y.digits + 5 * powers[drop - 1]) / powers[drop];
+      ASSERT_TRUE(format_fixed(picture, value));
+      std::string shown;
+      for (const char c : picture.text)
+        if (c >= '0' && c <= '9') shown += c;
+      ASSERT_FALSE(shown.empty()) << half.picture << " '" << picture.text << "'";
+      EXPECT_EQ(std::stoull(shown), positions) << half.picture << " " << picture.text << " " << value;
+    }
+  }
 }
 
 using Bench = ScreenBench;

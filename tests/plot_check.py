@@ -79,6 +79,48 @@ def check_chart_against_csv(root, columns, where):
     check(len(bands) == 3, f"{where}: {len(bands)} decile bands, not the three man-made ones")
 
 
+def step_at_split(root, where):
+    """Each curve's values where it crosses the band split, read back from
+    its drawn vertices at the split's abscissa, in the order drawn; the
+    ordinate's scale comes from the density and receiver lines."""
+    x = float(root.find(f".//{SVG}g[@class='band-split']/{SVG}line").get("x1"))
+    lines = {g.get("class"): g for g in root.iter(f"{SVG}g")}
+    (db1, y1), (db2, y2) = [(float(lines[c].get("data-noise-factor-db")), float(lines[c].find(f"{SVG}line").get("y1")))
+                            for c in ("density-line", "receiver-line")]
+    steps = {}
+    for curve in root.findall(f".//{SVG}g[@class='curve']"):
+        values = []
+        for path in curve.findall(f"{SVG}path"):
+            for vertex in path.get("d").replace("M", " ").replace("L", " ").split():
+                vx, vy = (float(v) for v in vertex.split(","))
+                value = db1 + (vy - y1) * (db2 - db1) / (y2 - y1)
+                if abs(vx - x) < 0.006 and not (values and abs(values[-1] - value) < 1e-9):
+                    values.append(value)
+        steps[curve.get("data-name")] = values
+    check(steps, f"{where}: no curves at the split")
+    return steps
+
+
+def check_step_at_split(root, names, descending, where):
+    """The step is the model's own: the value at 200 MHz from the lower band's
+    coefficients and at the next Single above from the upper band's, for the
+    curves of the environments chosen. A pixel's hundredth is about 0.003 dB
+    here, and the smallest step about 0.08 dB."""
+    columns = sweep_columns("--sweep", "200:200.0000152587890625:2", "-b", "10")
+    steps = step_at_split(root, where)
+    for key, name, _ in ENVIRONMENTS:
+        if name not in names:
+            continue
+        want = columns[key + "_noise_factor_db"]
+        if descending:
+            want = want[::-1]
+        if want[0] == want[1]:  # no step: one vertex
+            want = want[:1]
+        got = steps.get(name, [])
+        check(len(got) == len(want) and all(abs(g - w) < 0.01 for g, w in zip(got, want)),
+              f"{where}: {name} steps from {want} at 200 MHz, drawn {got}")
+
+
 work = tempfile.mkdtemp()
 path = os.path.join(work, "chart.svg")
 
@@ -101,6 +143,12 @@ check(root.find(f"{SVG}title").text == "Man-made and galactic radio noise", "no 
 check(any("dBW in 10 kHz" in (t or "") for t in texts), "noise power in the bandwidth in the legend")
 # The curves step at the band split: the model's two values at 200 MHz.
 check(root.find(f".//{SVG}g[@class='band-split']") is not None, "band split")
+check_step_at_split(root, [name for _, name, _ in ENVIRONMENTS], False, "default chart")
+# Descending, and for a choice of environments, whose curves take their own rows' values.
+status, out, err = run("--plot", path, "--sweep", "1000:10:90", "-b", "10", "-n", "-170", "--receiver-nf", "6",
+                       "--environment", "galactic,residential")
+check((status, out, err) == (0, "", ""), f"descending chart: {status} {out!r} {err!r}")
+check_step_at_split(chart(path, "descending chart"), ["Residential", "Galactic"], True, "descending chart")
 
 # Behind losses the line is the system's own noise, named with the losses,
 # and each curve's crossover is the one --crossover writes.

@@ -3,6 +3,7 @@
 // takes its time, and giving way to a break) and the ending by SIGINT,
 // in-process on pipes: the signal handling without a terminal.
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,18 @@
 #include "platform/descriptor_write.h"
 #include "platform/fd_keyboard.h"
 #include "platform/terminal.h"
+
+// The write calls on one descriptor, counted on their way to the system:
+// this executable's own write comes before the C library's.
+namespace {
+std::atomic<int> counted_descriptor{-1};
+std::atomic<long> counted_writes{0};
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
+  if (fd == counted_descriptor.load(std::memory_order_relaxed)) counted_writes.fetch_add(1, std::memory_order_relaxed);
+  return ::syscall(SYS_write, fd, bytes, size);
+}
 
 namespace kelvo::platform {
 namespace {
@@ -233,24 +246,33 @@ TEST(SessionSignals, APipedRunLeavesTheEndingSignalsAsFound) {
 }
 
 // An output left non-blocking by another program, with a reader that takes
-// its time: everything is written, waiting where the pipe is full.
+// its time: everything is written, waiting where the pipe is full. The
+// wait costs no write calls: each read makes room for one write at most,
+// and a write that finds no room is followed by a wait for some, so there
+// are at most two writes for each read.
 TEST(OutputWaits, NonBlockingOutputWaitsForASlowReader) {
   TestPipe output;
   ASSERT_EQ(::fcntl(output.write_end, F_SETFL, O_NONBLOCK), 0);
   const std::string text(1 << 20, 'x');
   std::size_t received = 0;
+  long reads = 0;
   std::thread reader([&] {
     char buffer[4096];
     ssize_t n;
     while ((n = ::read(output.read_end, buffer, sizeof buffer)) > 0) {
+      ++reads;
       received += static_cast<std::size_t>(n);
       if (received % (64 * 4096) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
+  counted_writes = 0;
+  counted_descriptor = output.write_end;
   EXPECT_EQ(write_fully(output.write_end, text), 0);
+  counted_descriptor = -1;
   output.close_writer();
   reader.join();
   EXPECT_EQ(received, text.size());
+  EXPECT_LE(counted_writes.load(), 2 * reads + 2) << reads << " reads";
 }
 
 // An output that takes nothing, blocking or not: a break ends the write

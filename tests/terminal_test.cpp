@@ -391,6 +391,45 @@ TEST(ProgramOnTerminal, OutputPipedToTheSameTerminalShowsLines) {
   }
 }
 
+// A run that ends in an error shows the error report on its screen; with
+// standard error on the same terminal that is all, with no "kelvo: ..." line
+// beside it, while standard error apart from the screen gets that line once.
+TEST(ProgramOnTerminal, AnErrorShowsOnceOnTheTerminal) {
+  constexpr std::string_view report = "Error 5 at pgm-ctr: 2186";
+  constexpr std::string_view line =
+      "kelvo: error 5 at 2186: the frequency must be above 0 MHz (a value below about 7e-46 is stored as 0); the "
+      "entry was '0'\n";
+  {
+    PtyRun run({KELVO_BINARY, "-f", "0", "-b", "10", "-n", "-170"});
+    ASSERT_TRUE(run.started());
+    const std::optional<int> status = run.wait_exit();
+    ASSERT_TRUE(status.has_value()) << run.output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    const std::string& out = run.output();
+    EXPECT_NE(out.find(report), std::string::npos) << out;
+    EXPECT_EQ(out.find(report, out.find(report) + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("kelvo:"), std::string::npos) << out;
+  }
+  char error_file[] = "/tmp/kelvo_terminal_error_XXXXXX";
+  const int fd = ::mkstemp(error_file);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string command = std::string(KELVO_BINARY) + " -f 0 -b 10 -n -170 2>" + error_file;
+  PtyRun run({"/bin/sh", "-c", command.c_str()});
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_exit().has_value()) << run.output();
+  EXPECT_NE(run.output().find(report), std::string::npos) << run.output();
+  EXPECT_EQ(run.output().find("kelvo:"), std::string::npos) << run.output();
+  std::string error;
+  if (std::FILE* file = std::fopen(error_file, "rb")) {
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) error.append(buffer, n);
+    std::fclose(file);
+  }
+  ::unlink(error_file);
+  EXPECT_EQ(error, line);
+}
+
 TEST(ProgramOnTerminal, CtrlCWhileWaitingEndsTheRunAsAUserBreak) {
   PtyRun run;
   expect_at_first_prompt(run);
