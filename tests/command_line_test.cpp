@@ -142,8 +142,7 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
        "output"},
       // ".svg" alone names no chart but a hidden file.
       {{"--plot", ".svg"},
-       "kelvo: invalid value '.svg' for --plot: the chart is SVG: give a name ending in .svg, or - for standard "
-       "output"},
+       "kelvo: invalid value '.svg' for --plot: the file needs a name of its own before .svg, such as chart.svg"},
       {{"--plot", "svg"},
        "kelvo: invalid value 'svg' for --plot: the chart is SVG: give a name ending in .svg, or - for standard "
        "output"},
@@ -579,36 +578,28 @@ TEST(CommandLine, EachLimitItselfIsAccepted) {
   for (const auto& words : lines) EXPECT_EQ(parse(words).usage_error, "") << words[1];
 }
 
-#ifdef _WIN32
-// On Windows the arguments are read from the wide command line: a character
-// beyond ASCII reaches the program whole, never through the ANSI code page,
-// whose best fit would turn U+2212 into '-' and 'é' into a byte that is not
-// UTF-8. The program is started here through _wsystem, with the command line
-// in UTF-16 as a console passes it.
-TEST(CommandLine, WideArgumentsReachTheProgramWhole) {
+// Arguments beyond ASCII reach the program whole. On Windows they are read
+// from the wide command line (the test's launcher passes UTF-16, as a console
+// does), never through the ANSI code page, whose best fit would turn U+2212
+// into '-' and 'é' into a byte that is not UTF-8.
+TEST(CommandLine, ArgumentsBeyondAsciiReachTheProgramWhole) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("kelvo_wide_arguments_" + std::to_string(kelvo::testing_support::process_id()));
   fs::remove_all(dir);
   fs::create_directory(dir);
-  const fs::path error_file = dir / L"error.txt";
-  const std::wstring program = fs::path(KELVO_BINARY).make_preferred().wstring();
-  // cmd /c drops the first and the last quote of a line that starts with one.
-  const auto run = [&](const std::wstring& arguments) {
-    const std::wstring line = L"\"\"" + program + L"\" " + arguments + L" < NUL > NUL 2> \"" + error_file.wstring() + L"\"\"";
-    return ::_wsystem(line.c_str());
-  };
-  EXPECT_EQ(run(L"-f \u22125 -b 10 -n -170"), 2);
-  EXPECT_EQ(kelvo::testing_support::read_file(error_file),
+  const Outcome minus = run_kelvo({"-f", "\u22125", "-b", "10", "-n", "-170"});
+  EXPECT_EQ(minus.status, 2);
+  EXPECT_EQ(minus.error,
             "kelvo: invalid value '\u22125' for -f: '\u2212' (U+2212) is not a minus sign here; use the ASCII '-' (try "
             "'kelvo --help')\n");
-  const fs::path chart = dir / L"chart-\u00e9.svg";
-  EXPECT_EQ(run(L"--plot \"" + chart.wstring() + L"\" -b 10"), 0) << kelvo::testing_support::read_file(error_file);
-  EXPECT_TRUE(fs::exists(chart));
+  const fs::path chart = dir / fs::path(u8"chart-\u00e9.svg");
+  const std::u8string chart_text = chart.u8string();
+  const Outcome written = run_kelvo({"--plot", std::string(chart_text.begin(), chart_text.end()), "-b", "10"});
+  EXPECT_EQ(written.status, 0) << written.error;
   std::set<fs::path> entries;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) entries.insert(entry.path().filename());
-  EXPECT_EQ(entries, (std::set<fs::path>{L"chart-\u00e9.svg", L"error.txt"}));
+  EXPECT_EQ(entries, (std::set<fs::path>{fs::path(u8"chart-\u00e9.svg")}));
   fs::remove_all(dir);
 }
-#endif
 
 }  // namespace
