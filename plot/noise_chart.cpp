@@ -123,9 +123,11 @@ DecimalDigits read_digits(std::string_view text) {
 // power of ten that underflows cannot find them.
 DecimalDigits three_digits(double v) {
   char buffer[text::decimal_room];
-  DecimalDigits d = read_digits({buffer, text::write_shortest(buffer, buffer + sizeof buffer, v)});
+  const char* end = text::write_shortest(buffer, buffer + sizeof buffer, v);
+  DecimalDigits d = read_digits(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
   if (d.digits.size() <= 3) return d;
-  return read_digits({buffer, text::write_scientific(buffer, buffer + sizeof buffer, v, 2)});
+  end = text::write_scientific(buffer, buffer + sizeof buffer, v, 2);
+  return read_digits(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
 // Up to six significant digits, never an exponent: 0.3, 144.5, 1000; from
