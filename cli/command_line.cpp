@@ -352,7 +352,7 @@ std::string check_combination(const RunRequest& r, const Written& written) {
     return usage_line(written.loss_option + " needs --receiver-nf or --max-degradation");
   if (r.crossover && !r.receiver_nf_db) return usage_line("--crossover needs --receiver-nf");
   if (r.plot_file) return check_plot(r, format_given, written.sweep_text);
-  if (r.format == OutputFormat::screen) {
+  if (!r.format) {
     // The dialogue's screen has no receiver figures, and shows every environment.
     if (r.receiver_nf_db) return usage_line("--receiver-nf needs a machine format or --plot");
     if (r.max_degradation_db) return usage_line("--max-degradation needs a machine format");
@@ -375,7 +375,7 @@ std::string check_combination(const RunRequest& r, const Written& written) {
 // Runs that never prompt refuse before the run what their failure line could
 // not name, with the value as typed.
 std::string check_stored_values(const RunRequest& r, const Written& written) {
-  if (r.format == OutputFormat::screen && !r.plot_file) return {};
+  if (!r.format && !r.plot_file) return {};
   const std::pair<const std::optional<GivenValue>*, const std::string*> given[] = {
       {&r.frequency, &written.frequency}, {&r.bandwidth, &written.bandwidth}};
   for (const auto& [value, name] : given) {
@@ -708,7 +708,7 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
     return parsed;
   }
   if ((r.sweep || r.frequencies_file || r.crossover) && !written.format_given && !r.plot_file)
-    r.format = OutputFormat::csv;
+    r.format = machine::Format::csv;
   if (r.plot_file && !r.bandwidth && !written.format_given) {
     r.bandwidth = GivenValue{message_number(extended_to_double(default_plot_bandwidth_khz)), default_plot_bandwidth_khz};
     r.bandwidth_defaulted = true;

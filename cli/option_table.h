@@ -3,6 +3,7 @@
 // names of --format's and --environment's values are tables of their own.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,12 +25,12 @@ std::span<const OptionRow> option_rows();
 
 struct FormatName {
   std::string_view name;
-  OutputFormat format;
+  std::optional<machine::Format> format;  // none: the screen
 };
 
 inline constexpr FormatName format_names[] = {
-    {"screen", OutputFormat::screen}, {"csv", OutputFormat::csv},     {"tsv", OutputFormat::tsv},
-    {"json", OutputFormat::json},     {"table", OutputFormat::table},
+    {"screen", std::nullopt},       {"csv", machine::Format::csv},     {"tsv", machine::Format::tsv},
+    {"json", machine::Format::json}, {"table", machine::Format::table},
 };
 
 }  // namespace kelvo::cli

@@ -77,15 +77,7 @@ ProgramResult run_program(int argc, char* const argv[]) {
   for (const std::string& warning : parsed.warnings) write_diagnostic_line(warning);
   if (request.plot_file) return run_plot(request);
   if (request.crossover) return run_crossover(request);
-  switch (request.format) {
-    case OutputFormat::screen: return run_screen(request);
-    case OutputFormat::csv:
-    case OutputFormat::tsv:
-    case OutputFormat::json: return run_machine(request);
-    case OutputFormat::table:
-      // Its own layout is not written yet: the rows come as CSV meanwhile.
-      return run_machine(request);
-  }
+  if (!request.format) return run_screen(request);
   return run_machine(request);
 }
 

@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "calc/noise_model.h"
+#include "machine/machine_format.h"
 #include "receiver/receiver_figures.h"
 #include "runtime/extended.h"
 
 namespace kelvo::cli {
 
 enum class Action { run, help, version };
-// table: aligned columns for people; the others carry exact values.
-enum class OutputFormat { screen, csv, tsv, json, table };
 
 // A value as typed on the command line and as the number syntax reads it.
 struct GivenValue {
@@ -56,7 +55,9 @@ inline constexpr double max_receiver_db = 1e300;
 
 struct RunRequest {
   Action action = Action::run;
-  OutputFormat format = OutputFormat::screen;
+  // The records' format (the table is aligned columns for people, the
+  // others carry exact values); none: the screen's dialogue.
+  std::optional<machine::Format> format;
   std::optional<GivenValue> frequency;
   std::optional<GivenValue> bandwidth;
   // The bandwidth is the chart's default_plot_bandwidth_khz, not given.

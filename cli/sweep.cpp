@@ -30,22 +30,9 @@ sweep::Entries sweep_entries(const RunRequest& request) {
   return entries;
 }
 
-namespace {
-
-machine::Format machine_format(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::table: return machine::Format::table;
-    case OutputFormat::tsv: return machine::Format::tsv;
-    case OutputFormat::json: return machine::Format::json;
-    default: return machine::Format::csv;
-  }
-}
-
-}  // namespace
-
 machine::Layout machine_layout(const RunRequest& request) {
   const sweep::Entries entries = sweep_entries(request);
-  return {.format = machine_format(request.format),
+  return {.format = request.format.value_or(machine::Format::csv),
           .with_report = entries.noise_dbw_hz.has_value(),
           .with_receiver = entries.receiver.has_value(),
           .environments = sweep::environment_set(request.environment_rows),

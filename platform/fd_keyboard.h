@@ -1,16 +1,17 @@
-// The keyboard over a file descriptor: reads what is there (a terminal no
-// further than the keys taken, see read_input), hands the bytes to a key
-// decoder, and waits with poll on the input and on the terminal layer's
-// wake-up pipe, so that a Ctrl+C or a resume after a stop ends a wait at
-// once. Decoding belongs to the key decoder, the break request, the resume
-// notice and terminal modes to the terminal layer.
+// The keyboard over a file descriptor: reads what is there, hands the bytes
+// to a key decoder, and waits on the input and on whatever wakes a wait for a
+// break request, so that a Ctrl+C ends a wait at once. The loop is the same
+// everywhere; each system gives its wait, read and peek over a KeyInput of
+// its own (platform/<system>/key_input.h, found through the include path).
+// Decoding belongs to the key decoder, the break request and terminal modes
+// to the terminal layer.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <utility>
 
-#include "platform/console_keys.h"
+#include "key_input.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 
@@ -19,6 +20,31 @@ namespace kelvo::platform {
 // How long the rest of an escape sequence or a UTF-8 character may take to
 // arrive after its first byte; a lone ESC is the Escape key after this.
 inline constexpr int sequence_wait_ms = 40;
+
+// What a system's wait ended by: input to read, a wake-up (already taken in;
+// the break and resume flags tell why), the sequence wait running out, or an
+// input that cannot be waited on.
+enum class InputWait { readable, woken, timed_out, ended };
+
+// Each system's side, defined in platform/<system>/key_input.cpp.
+KeyInput open_key_input(int fd, KeySource source);
+// timeout_ms -1 waits for ever.
+InputWait wait_for_input(KeyInput& input, int timeout_ms);
+// One read of what is there, into the decoder (or, for input that arrives
+// as keys, into the KeyInput's own queue, see held_key); false once the
+// input has ended.
+bool read_input(KeyInput& input, KeyDecoder& decoder);
+// Something can be read at once.
+bool input_waiting(const KeyInput& input);
+// Drops what the system holds of typed-ahead input; ended: the input ended.
+void discard_input(KeyInput& input, bool ended);
+// A key the input gave whole rather than as bytes (a console's records).
+std::optional<Key> held_key(KeyInput& input);
+// The process went on after a stop since the last call (tests and clears).
+bool take_resume_notice(KeyInput& input);
+// wait_key is returning: what its waits took for themselves (raw mode for
+// the wait) is given back.
+void end_waits(KeyInput& input);
 
 class FdKeyboard final : public Keyboard {
  public:
@@ -42,18 +68,11 @@ class FdKeyboard final : public Keyboard {
   void set_resume_action(std::function<void()> action) { resume_action_ = std::move(action); }
 
  private:
-  // Waits for input, the break wake-up or the end of a sequence wait;
-  // false when the sequence wait ran out.
-  bool wait_for_input(int timeout_ms);
-  void read_input();
-  // Input can be read at once (poll with no wait).
-  bool input_waiting() const;
+  std::optional<Key> next_key();
+  void read();
 
-  int fd_;
-  KeySource source_;
+  KeyInput input_;
   KeyDecoder decoder_;
-  // Keys from a console read as input records (Windows), not as bytes.
-  ConsoleKeyTranslator console_keys_;
   bool ended_ = false;
   std::optional<Key> ready_;  // decoded by key_ready, not yet handed out
   std::function<void()> resume_action_;

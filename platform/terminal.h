@@ -2,7 +2,9 @@
 // its exact restoration on every way out (normal end, fatal signals, Ctrl+Z),
 // the window width, the output modes that decide the line break, and the
 // break request that SIGINT records. Reading keys and writing output belong
-// to the fd keyboard and the stream display.
+// to the fd keyboard and the stream display. Every system gives all of this;
+// what POSIX alone has (raw mode for each wait, the resume after a stop, the
+// wake-up pipe) is in platform/posix/terminal_signals.h.
 //
 // Signals are process-wide, so this state exists once per process; one
 // TerminalSession at a time owns it.
@@ -34,9 +36,6 @@ int terminal_columns(int fd);
 // ONLCR), "\r\n" otherwise.
 std::string terminal_line_break(int fd);
 
-// Discards input that the terminal has received and nobody has read.
-void discard_terminal_input(int fd);
-
 // Installs the signal handling for the life of the session and, when input_fd
 // is a terminal, puts it into raw mode (or, see RawMode, does so for each
 // wait for a key). The destructor restores the terminal's modes exactly and
@@ -56,8 +55,8 @@ void discard_terminal_input(int fd);
 //
 // With RawMode::while_awaiting_key (standard output is not this terminal, as
 // in `kelvo | less` or `kelvo | tee`, so another program may read and set
-// the terminal meanwhile) raw mode is in force only from begin_key_wait to
-// end_key_wait, and the terminal is otherwise left in the modes it had. The
+// the terminal meanwhile) raw mode is in force only while the keyboard waits
+// for a key, and the terminal is otherwise left in the modes it had. The
 // modes are given back only while they are the ones this session set: once
 // another program has set its own, they are that program's to restore. A
 // program that saved this session's raw mode and put it back is undone at
@@ -74,12 +73,6 @@ class TerminalSession {
   bool raw() const;
 };
 
-// Around a wait for a key: raw mode for the wait, where the session takes it
-// only then (RawMode::while_awaiting_key); nothing otherwise, and nothing
-// without a session.
-void begin_key_wait();
-void end_key_wait();
-
 // The break request, set by the SIGINT handler at the moment the key is
 // pressed. It is process-wide because a signal handler can reach nothing else.
 bool break_requested();
@@ -88,18 +81,6 @@ bool take_break_request();  // tests and clears
 // the run ends by it, and its last writes must not wait on a stalled output.
 bool break_came_in_session();
 void reset_break_request(); // for tests: clears the flags and the wake-up pipe
-
-// The resume notice, left by SIGCONT: the process went on after a stop (or
-// was sent SIGCONT without one), and whatever held the terminal meanwhile
-// may have overwritten the screen. Tests and clears.
-bool take_resume_notice();
-
-// Readable whenever a break request or a resume notice arrived since the last
-// drain, so a wait on input can also wait for them: -1 while no session was
-// ever opened. The flags say what happened; the pipe only wakes. Drain it only
-// when poll says it is readable, so that no read fails.
-int wake_up_fd();
-void drain_wake_up();
 
 // The display tells whether its output now stands after text on a line it has
 // not ended. An ending signal then writes a line break to standard output

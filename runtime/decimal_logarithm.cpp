@@ -1,5 +1,5 @@
-// The decimal logarithm and power of ten from the software unit's series
-// (runtime/x87_soft/series.h), which both builds share: log10 x = log2 x *
+// The decimal logarithm and power of ten from the wide series
+// (runtime/series/series.h), which both units share: log10 x = log2 x *
 // log10 2, and 10^y = 2^k 2^f with k + f = y log2 10, k whole and 0 <= f < 1.
 // Each value is first computed in Big<2> (128 bits) within 2^24 units of its
 // last bit, and rounded where every value of that interval rounds the same;
@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "runtime/x87_soft/big.h"
-#include "runtime/x87_soft/series.h"
-#include "runtime/x87_soft/transcendental_tables.h"
+#include "runtime/series/big.h"
+#include "runtime/series/series.h"
+#include "runtime/series/transcendental_tables.h"
 
 namespace kelvo {
 namespace {

@@ -384,7 +384,7 @@ TEST(CommandLine, ParsesIntoTheRequest) {
     const kelvo::cli::ParsedCommandLine parsed = kelvo::cli::parse_command_line(4, argv);
     ASSERT_EQ(parsed.usage_error, "");
     const kelvo::cli::RunRequest& r = parsed.request;
-    EXPECT_EQ(r.format, kelvo::cli::OutputFormat::csv);  // a sweep implies csv
+    EXPECT_EQ(r.format, kelvo::machine::Format::csv);  // a sweep implies csv
     ASSERT_TRUE(r.sweep && r.bandwidth);
     EXPECT_EQ(r.sweep->from_mhz, kelvo::extended_from_integer(16));
     EXPECT_EQ(r.sweep->to_mhz, kelvo::extended_from_integer(1000));
@@ -413,7 +413,7 @@ TEST(CommandLine, ParsesIntoTheRequest) {
   const kelvo::cli::ParsedCommandLine plotted = kelvo::cli::parse_command_line(6, plot_argv);
   ASSERT_EQ(plotted.usage_error, "");
   EXPECT_EQ(plotted.request.plot_file, "-.svg");
-  EXPECT_EQ(plotted.request.format, kelvo::cli::OutputFormat::screen);  // no rows: no machine format
+  EXPECT_EQ(plotted.request.format, std::nullopt);  // no rows: no machine format
   ASSERT_TRUE(plotted.request.sweep);
   EXPECT_EQ(plotted.request.sweep->points, 5);
 }
@@ -547,7 +547,7 @@ kelvo::cli::ParsedCommandLine parse(std::vector<std::string> words) {
 TEST(CommandLine, EnvironmentsFormatsAndChartDefaults) {
   const auto chosen = parse({"--environment=quiet-rural,business,quiet-rural", "--format=table", "-f1", "-b1"});
   ASSERT_EQ(chosen.usage_error, "");
-  EXPECT_EQ(chosen.request.format, kelvo::cli::OutputFormat::table);
+  EXPECT_EQ(chosen.request.format, kelvo::machine::Format::table);
   EXPECT_EQ(chosen.request.environment_rows, (std::vector<int>{1, 4}));
 
   const auto all = parse({"--sweep=1:10:3", "-b1"});

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/posix/terminal_signals.h"
 #include "platform/terminal.h"
 
 namespace kelvo::platform {

@@ -18,6 +18,8 @@
 #include <csignal>
 #include <iterator>
 
+#include "platform/posix/terminal_signals.h"
+
 namespace kelvo::platform {
 namespace {
 
@@ -291,7 +293,6 @@ std::string terminal_line_break(int fd) {
   return adds_cr ? "\n" : "\r\n";
 }
 
-void discard_terminal_input(int fd) { ::tcflush(fd, TCIFLUSH); }
 
 TerminalSession::TerminalSession(int input_fd, RawMode when) {
   make_wake_pipe();

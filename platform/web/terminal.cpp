@@ -38,14 +38,9 @@ int terminal_columns(int fd) { return is_terminal(fd) ? 80 : 0; }
 
 std::string terminal_line_break(int) { return "\r\n"; }
 
-void discard_terminal_input(int) { web::discard_input(); }
-
 TerminalSession::TerminalSession(int, RawMode) { break_came = false; }
 TerminalSession::~TerminalSession() = default;
 bool TerminalSession::raw() const { return web::has_terminal(); }
-
-void begin_key_wait() {}
-void end_key_wait() {}
 
 bool break_requested() {
   if (!web::break_pending()) return false;
@@ -66,9 +61,6 @@ void reset_break_request() {
   break_came = false;
 }
 
-bool take_resume_notice() { return false; }
-int wake_up_fd() { return -1; }
-void drain_wake_up() {}
 void note_line_open(bool) {}
 
 // The page sees the status of an interrupted run as a shell would.

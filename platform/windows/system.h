@@ -28,8 +28,9 @@ std::string utf8_from_wide(std::wstring_view text);
 int errno_from_error(DWORD error);
 
 // The terminal session's console state, for the keyboard and the display.
-// Signalled whenever a break request arrived since the last drain_wake_up.
+// Signalled whenever a break request arrived since the last drain_wake_event.
 HANDLE wake_event();
+void drain_wake_event();
 // The console shows virtual-terminal sequences (the session turned that on
 // for the console output, and the console took it).
 bool console_escapes();

@@ -116,6 +116,11 @@ void take_output_console() {
 namespace windows {
 
 HANDLE wake_event() { return wake; }
+
+void drain_wake_event() {
+  if (wake != nullptr) ::ResetEvent(wake);
+}
+
 bool console_escapes() { return output_escapes; }
 
 }  // namespace windows
@@ -142,7 +147,6 @@ int terminal_columns(int fd) {
 // return itself; CR LF is right either way.
 std::string terminal_line_break(int) { return "\r\n"; }
 
-void discard_terminal_input(int fd) { ::FlushConsoleInputBuffer(windows::handle_of(fd)); }
 
 // The console's modes are the console's, whichever program reads it: a pager
 // reading the same console sets its own modes when it reads, so raw mode is
@@ -175,9 +179,6 @@ TerminalSession::~TerminalSession() {
 
 bool TerminalSession::raw() const { return input_mode.owned.load(); }
 
-void begin_key_wait() {}
-void end_key_wait() {}
-
 bool break_requested() { return break_flag.load(); }
 
 bool take_break_request() { return break_flag.load() && break_flag.exchange(false); }
@@ -185,19 +186,9 @@ bool take_break_request() { return break_flag.load() && break_flag.exchange(fals
 bool break_came_in_session() { return break_in_session.load(); }
 
 void reset_break_request() {
-  drain_wake_up();
+  windows::drain_wake_event();
   break_flag.store(false);
   break_in_session.store(false);
-}
-
-// Windows has no stop and resume of a console program.
-bool take_resume_notice() { return false; }
-
-// The wake-up is an event, not a descriptor (windows::wake_event).
-int wake_up_fd() { return -1; }
-
-void drain_wake_up() {
-  if (wake != nullptr) ::ResetEvent(wake);
 }
 
 void note_line_open(bool open) { line_open.store(open); }

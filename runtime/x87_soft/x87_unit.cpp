@@ -16,10 +16,10 @@
 #include <limits>
 #include <type_traits>
 
-#include "runtime/x87_soft/big.h"
-#include "runtime/x87_soft/series.h"
-#include "runtime/x87_soft/transcendental_tables.h"
-#include "runtime/x87_soft/wide.h"
+#include "runtime/series/big.h"
+#include "runtime/series/series.h"
+#include "runtime/series/transcendental_tables.h"
+#include "runtime/series/wide.h"
 
 namespace kelvo::x87 {
 inline namespace software {

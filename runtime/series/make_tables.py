@@ -35,7 +35,7 @@ out.append('''// The software unit's constants for the logarithm and 2^x - 1, wr
 
 #include <cstdint>
 
-#include "runtime/x87_soft/big.h"
+#include "runtime/series/big.h"
 
 namespace kelvo::x87::wide {
 

@@ -9,7 +9,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "runtime/x87_soft/wide.h"
+#include "runtime/series/wide.h"
 
 namespace kelvo::x87::wide {
 

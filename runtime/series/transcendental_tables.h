@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/x87_soft/big.h"
+#include "runtime/series/big.h"
 
 namespace kelvo::x87::wide {
 

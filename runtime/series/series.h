@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "runtime/x87_soft/big.h"
-#include "runtime/x87_soft/transcendental_tables.h"
-#include "runtime/x87_soft/wide.h"
+#include "runtime/series/big.h"
+#include "runtime/series/transcendental_tables.h"
+#include "runtime/series/wide.h"
 
 namespace kelvo::x87::wide {
 
