@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-kelvo=$(realpath "${KELVO:-build/kelvo}")
+kelvo=$(realpath -m "${KELVO:-build/kelvo}")
 user="kelvo-hostile"
 
 if [ -z "${KELVO_HOSTILE_DIR:-}" ]; then
