@@ -343,14 +343,17 @@ DoubleDouble log1p(DoubleDouble x) {
   return log(sum({1, 0}, x));
 }
 
+namespace {
+
 // The terms become non-overlapping partial sums, each a rounded sum and the
 // error of the partials below it (Shewchuk); the partials from the top are
 // then added until one is inexact, and a remainder of the same sign as the
 // next partial moves a half-way result up.
-double rounded_sum(std::initializer_list<double> terms) {
+double exactly_rounded_sum(const double* terms, std::size_t term_count) {
   std::array<double, 13> partials{};
   std::size_t count = 0;
-  for (double x : terms) {
+  for (std::size_t k = 0; k < term_count; ++k) {
+    double x = terms[k];
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
       double y = partials[i];
@@ -384,6 +387,85 @@ double rounded_sum(std::initializer_list<double> terms) {
     if (y == x - hi) hi = x;
   }
   return hi;
+}
+
+void add_terms(PartialSum& p, std::initializer_list<double> terms) {
+  for (double x : terms) {
+    p.terms[p.count] = x;
+    if (p.count++ == 0) {
+      p.sum = x;
+      continue;
+    }
+    const DoubleDouble step = two_sum(p.sum, x);
+    p.sum = step.hi;
+    p.errors += step.lo;
+    p.error_size += step.lo < 0 ? -step.lo : step.lo;
+  }
+}
+
+}  // namespace
+
+double exactly_rounded_sum(std::initializer_list<double> terms) {
+  return exactly_rounded_sum(terms.begin(), terms.size());
+}
+
+double rounded_sum(std::initializer_list<double> terms) {
+  PartialSum p;
+  add_terms(p, terms);
+  return rounded(p);
+}
+
+PartialSum partial_sum(std::initializer_list<double> terms) {
+  PartialSum p;
+  add_terms(p, terms);
+  return p;
+}
+
+PartialSum with_terms(const PartialSum& sum, std::initializer_list<double> terms) {
+  PartialSum p = sum;
+  add_terms(p, terms);
+  return p;
+}
+
+double rounded(const PartialSum& sum) {
+  if (const std::optional<double> r = cheap_rounding(sum)) return *r;
+  return exactly_rounded_sum(sum.terms.data(), sum.count);
+}
+
+// Why the cheap rounding is the exact one when it decides (u = 2^-53, n <= 12
+// terms x1..xn). The cascade s1 = x1, (s_i, e_i) = two_sum(s_{i-1}, x_i) is
+// error-free: S = x1 + ... + xn = s_n + (e_2 + ... + e_n) exactly. errors is
+// the plain sum c of the n - 1 <= 11 values e_i, so |c - sum e_i| <= g T with
+// g = 10u/(1 - 10u) and T = sum |e_i| (the bound of recursive summation, which
+// holds among the denormals too, where sums are exact); error_size is the
+// plain sum t of the |e_i|, within g T of T, so T <= t/(1 - g) and
+// |c - sum e_i| < 11u t < 2^-49 t. Then (H, L) = two_sum(s_n, c) is exact,
+// so S = H + L + d with |d| < 2^-49 t < B/2 for B = 2^-48 t (exact: t is 0
+// or above 2^-900, as checked). H is s_n + c rounded to nearest, so |L| is at
+// most half the gap g_L from H to its neighbour on L's side (for L = 0 the
+// smaller gap, toward 0), and D = g_L/2 - |L| is computed with a relative
+// error of at most u (exactly by Sterbenz when |L| >= g_L/4). If B < D as
+// computed, then |d| < B/2 < D (1 + u)/2 < D: S lies strictly nearer H than
+// the half-way point on L's side; and if d carries S across H, then
+// |S - H| <= |d| < B/2 < D'/2 <= g_L/4 (the computed D' is at most g_L/2,
+// rounding being monotonic), below half the gap on the other side, which is
+// never less than g_L/2. So S rounds to H, a tie included (|S - H| is
+// below half the gap, never equal to it). It cannot decide when S may lie
+// within about B of a half-way point: a rounding that the terms below the
+// 106 bits of (H, L) could still move, which the exact rounding settles.
+// t is about 2^-53 of the terms, so that happens about once in 2^45 for terms
+// of one size, and for sums built to end on a half-way point.
+std::optional<double> cheap_rounding(const PartialSum& sum) {
+  const DoubleDouble total = two_sum(sum.sum, sum.errors);
+  const double h = total.hi < 0 ? -total.hi : total.hi;
+  if (!(h >= 0x1p-900 && h <= 0x1p1000)) return std::nullopt;  // NaN too
+  if (sum.error_size != 0 && !(sum.error_size >= 0x1p-900)) return std::nullopt;
+  const double l = total.hi < 0 ? -total.lo : total.lo;  // toward |H|'s side when positive
+  const std::uint64_t bits = bits_of_double(h);
+  const double gap = l > 0 ? double_of_bits(bits + 1) - h : h - double_of_bits(bits - 1);
+  const double room = gap * 0.5 - (l < 0 ? -l : l);
+  if (!(sum.error_size * 0x1p-48 < room)) return std::nullopt;
+  return total.hi;
 }
 
 DoubleDouble nepers_per_db() {

@@ -14,7 +14,10 @@
 // every product's factors below 10^4.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <optional>
 
 namespace kelvo::dd {
 
@@ -44,6 +47,30 @@ DoubleDouble log1p(DoubleDouble x);
 // bits, and a term below them could still decide a rounding that lies on a
 // half-way point. At most 12 terms, and the exact sum must be finite.
 double rounded_sum(std::initializer_list<double> terms);
+
+// A rounded sum in steps, for figures that share some of their terms: the
+// shared ones are summed once and each figure adds its own. It holds the
+// terms themselves, for the exact rounding where the cheap one cannot decide,
+// and the cheap one's running state: a cascade of error-free sums, their
+// errors summed plainly and the size of those errors.
+struct PartialSum {
+  std::array<double, 12> terms{};
+  std::size_t count = 0;
+  double sum = 0;         // the rounded running sum
+  double errors = 0;      // the sum of every step's exact error, rounded
+  double error_size = 0;  // the sum of their magnitudes, rounded
+};
+
+PartialSum partial_sum(std::initializer_list<double> terms);
+PartialSum with_terms(const PartialSum& sum, std::initializer_list<double> terms);
+// The same double as rounded_sum of all the terms.
+double rounded(const PartialSum& sum);
+// rounded_sum by the exact way alone, whatever the cheap one would say.
+double exactly_rounded_sum(std::initializer_list<double> terms);
+// The rounding when the cheap evaluation decides it: empty where the exact sum
+// may lie too near a half-way point between doubles (or the sum is 0, tiny,
+// huge or not finite), where rounded() takes the exact way.
+std::optional<double> cheap_rounding(const PartialSum& sum);
 
 // ln 10 / 10 (nepers per decibel) and 10 / ln 10 (decibels per neper).
 DoubleDouble nepers_per_db();

@@ -236,11 +236,13 @@ ReceiverFigures receiver_figures(double fa_db, const ReceiverNoise& receiver, do
   const DoubleDouble b =
       receiver.bandwidth_khz == bandwidth_khz ? receiver.bandwidth_db : bandwidth_db(bandwidth_khz);
   const double floor_offset = 30 + kt0_dbw_per_hz;
-  const auto floor_plus = [&](double a, double b2 = 0) {
-    return dd::rounded_sum({f.larger.hi, f.larger.lo, f.term.hi, f.term.lo, b.hi, b.lo, floor_offset, a, b2});
-  };
+  // F's four terms, and the floor's beside them, are summed once for every
+  // figure that holds them.
+  const dd::PartialSum operating = dd::partial_sum({f.larger.hi, f.larger.lo, f.term.hi, f.term.lo});
+  const dd::PartialSum floor = dd::with_terms(operating, {b.hi, b.lo, floor_offset});
+  const auto floor_plus = [&](double a, double b2 = 0) { return dd::rounded(dd::with_terms(floor, {a, b2})); };
   ReceiverFigures r;
-  r.operating_noise_factor_db = dd::rounded_sum({f.larger.hi, f.larger.lo, f.term.hi, f.term.lo});
+  r.operating_noise_factor_db = dd::rounded(operating);
   r.margin_db = margin_over(fa_db, own);
   r.receiver_degradation_db =
       f.larger.hi == fa_db && f.larger.lo == 0

@@ -109,7 +109,8 @@ void begin_checking_once(ArithmeticEnvironment& env) {
 
 bool end_checking_once(ArithmeticEnvironment& env) {
   env.checking_once = false;
-  const bool clean = (env.kept_status & x87::trapped_flags) == 0 && env.pending_error == ErrorNumber::none;
+  const std::uint16_t status = x87::sticky_status(env.kept_status);
+  const bool clean = (status & x87::trapped_flags) == 0 && env.pending_error == ErrorNumber::none;
   if (!clean) {
     env.pending_error = ErrorNumber::none;
     x87::clear_flags();
@@ -118,28 +119,40 @@ bool end_checking_once(ArithmeticEnvironment& env) {
   return clean;
 }
 
-// Checked once, the steps that every expression takes leave out the clear.
+void keep_sticky_flags(ArithmeticEnvironment& env) {
+  if (env.checking_once) env.kept_status = x87::sticky_status(env.kept_status);
+}
+
+// Checked once, the steps that every expression takes neither clear nor read
+// the flags.
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b) {
-  return noted(env, env.checking_once ? x87::add_keeping_flags(a, b) : x87::add(a, b));
+  if (env.checking_once) return x87::add_sticky(a, b, env.kept_status);
+  return noted(env, x87::add(a, b));
 }
 
 Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b) {
-  return noted(env, env.checking_once ? x87::subtract_keeping_flags(a, b) : x87::subtract(a, b));
+  if (env.checking_once) return x87::subtract_sticky(a, b, env.kept_status);
+  return noted(env, x87::subtract(a, b));
 }
 
 Extended multiply(ArithmeticEnvironment& env, Extended a, Extended b) {
-  return noted(env, env.checking_once ? x87::multiply_keeping_flags(a, b) : x87::multiply(a, b));
+  if (env.checking_once) return x87::multiply_sticky(a, b, env.kept_status);
+  return noted(env, x87::multiply(a, b));
 }
 
 Extended divide(ArithmeticEnvironment& env, Extended a, Extended b) {
-  return noted(env, env.checking_once ? x87::divide_keeping_flags(a, b) : x87::divide(a, b),
-               OperationKind::division);
+  if (env.checking_once) return x87::divide_sticky(a, b, env.kept_status);
+  return noted(env, x87::divide(a, b), OperationKind::division);
 }
 
-Extended negate(ArithmeticEnvironment& env, Extended a) { return noted(env, x87::negate(a)); }
+Extended negate(ArithmeticEnvironment& env, Extended a) {
+  keep_sticky_flags(env);
+  return noted(env, x87::negate(a));
+}
 
 Comparison compare(ArithmeticEnvironment& env, Extended a, Extended b) {
-  const std::uint16_t status = env.checking_once ? x87::compare_keeping_flags(a, b) : x87::compare(a, b);
+  if (env.checking_once) return comparison_of(x87::compare_sticky(a, b, env.kept_status));
+  const std::uint16_t status = x87::compare(a, b);
   record_unit_status(env, status, OperationKind::general);
   return comparison_of(status);
 }
@@ -147,8 +160,8 @@ Comparison compare(ArithmeticEnvironment& env, Extended a, Extended b) {
 // The unit's own store gives the whole rule: ties to even, overflow from
 // 2^128 - 2^103 (the midpoint above the largest Single), gradual underflow.
 Single store_single(ArithmeticEnvironment& env, Extended x) {
-  const x87::UnitResult<float> result =
-      env.checking_once ? x87::store_single_keeping_flags(x) : x87::store_single(x);
+  if (env.checking_once) return x87::store_single_sticky(x, env.kept_status);
+  const x87::UnitResult<float> result = x87::store_single(x);
   record_unit_status(env, result.status, OperationKind::general);
   return result.value;
 }
@@ -156,6 +169,7 @@ Single store_single(ArithmeticEnvironment& env, Extended x) {
 // Out of range the unit stores -32768 (its "integer indefinite") and flags
 // invalid, which an integer conversion numbers 6.
 std::int16_t to_int16(ArithmeticEnvironment& env, Extended x) {
+  keep_sticky_flags(env);
   const x87::UnitResult<std::int16_t> result = x87::store_int16(x);
   record_unit_status(env, result.status, OperationKind::integer_conversion);
   return result.value;

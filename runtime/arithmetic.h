@@ -98,15 +98,22 @@ inline void record_unit_status(ArithmeticEnvironment& env, std::uint16_t status,
 }
 
 // A computation checked once at its end instead of at every step: between the
-// two calls the basic steps run without clearing the unit's flags first and
-// nothing is recorded, so a fault goes on with whatever values it gave (and an
-// error raised on the spot unwinds as usual). end_checking_once says whether
-// the computation was clean: no step raised a trapped flag and no error was
-// recorded. Its values are then the exact path's, since the instructions are
-// the same; otherwise the caller computes it again on the exact path, which
-// records each step and reports the error the dialogue would.
+// two calls the basic steps run without clearing or reading the unit's flags
+// and nothing is recorded, so a fault goes on with whatever values it gave
+// (and an error raised on the spot unwinds as usual). end_checking_once reads
+// the flags once and says whether the computation was clean: no step raised
+// a trapped flag and no error was recorded. Its values are then the exact
+// path's, since the instructions are the same; otherwise the caller computes
+// it again on the exact path, which records each step and reports the error
+// the dialogue would. Flags that plain code raises in between count too, which
+// at worst sends a clean computation down the exact path.
 void begin_checking_once(ArithmeticEnvironment& env);
 bool end_checking_once(ArithmeticEnvironment& env);
+
+// For a step that clears the unit's flags before it runs (its own status
+// matters, or the unit has no sticky form of it): while checked once, keeps
+// what the steps before it raised in env.kept_status first.
+void keep_sticky_flags(ArithmeticEnvironment& env);
 
 Extended add(ArithmeticEnvironment& env, Extended a, Extended b);
 Extended subtract(ArithmeticEnvironment& env, Extended a, Extended b);  // a - b

@@ -41,11 +41,13 @@ Extended signal_invalid(ArithmeticEnvironment& env) {
 
 // 2^f for 0 <= f <= 0.5.
 Extended exp2_small(ArithmeticEnvironment& env, Extended f) {
+  keep_sticky_flags(env);
   return add(env, noted(env, x87::exp2_minus_1(f)), one);
 }
 
 // Whole by rounding to nearest and comparing (a not-a-number is not whole).
 bool rounds_to_itself(ArithmeticEnvironment& env, Extended b) {
+  keep_sticky_flags(env);
   const Extended rounded = noted(env, x87::round_to_whole(b));
   return compare(env, rounded, b) == Comparison::equal;
 }
@@ -53,6 +55,7 @@ bool rounds_to_itself(ArithmeticEnvironment& env, Extended b) {
 // Whole when rounding to nearest is exact. Infinities and not-a-numbers
 // round exactly, so they count as whole with a magnitude beyond every limit.
 bool rounds_exactly(ArithmeticEnvironment& env, Extended b) {
+  keep_sticky_flags(env);  // its own inexact flag is the answer
   const x87::UnitResult<Extended> rounded = x87::round_to_whole(b);
   record_unit_status(env, rounded.status, OperationKind::general);
   return (rounded.status & x87::inexact_flag) == 0;
@@ -61,7 +64,9 @@ bool rounds_exactly(ArithmeticEnvironment& env, Extended b) {
 // a^b for a whole b with 1 <= |b| < 65536: square and multiply from the most
 // significant bit down, every product rounded.
 Extended whole_power(ArithmeticEnvironment& env, Extended a, Extended b) {
-  const std::int32_t whole = x87::truncate_int32(b).value;
+  // Exact for such a b, and flagless; checked once it must not clear the flags.
+  const std::int32_t whole =
+      env.checking_once ? x87::truncate_int32_sticky(b, env.kept_status) : x87::truncate_int32(b).value;
   const auto bits = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
   Extended r = a;
   for (int bit = std::bit_width(bits) - 2; bit >= 0; --bit) {
@@ -77,9 +82,11 @@ Extended unit_log(ArithmeticEnvironment& env, Extended x) {
   const ExtendedBits b = extended_bits(x);
   if (b.biased_exponent == extended_exponent_bias && b.significand < near_one_significand) {
     const Extended t = subtract(env, x, one);  // exact: x and 1 share the exponent
-    return noted(env, env.checking_once ? x87::y_log2_1p_keeping_flags(ln2, t) : x87::y_log2_1p(ln2, t));
+    if (env.checking_once) return x87::y_log2_1p_sticky(ln2, t, env.kept_status);
+    return noted(env, x87::y_log2_1p(ln2, t));
   }
-  return noted(env, env.checking_once ? x87::y_log2_x_keeping_flags(ln2, x) : x87::y_log2_x(ln2, x));
+  if (env.checking_once) return x87::y_log2_x_sticky(ln2, x, env.kept_status);
+  return noted(env, x87::y_log2_x(ln2, x));
 }
 
 }  // namespace
@@ -114,7 +121,9 @@ Extended exponential(ArithmeticEnvironment& env, Extended x) {
     r = exp2_small(env, y);
   } else {
     // n = trunc(2|y|), so that f = |y| - n/2 lies in [0, 0.5).
-    const x87::UnitResult<std::int32_t> whole = x87::truncate_int32(multiply(env, two, y));
+    const Extended twice = multiply(env, two, y);
+    keep_sticky_flags(env);
+    const x87::UnitResult<std::int32_t> whole = x87::truncate_int32(twice);
     record_unit_status(env, whole.status, OperationKind::integer_conversion);
     if ((whole.status & x87::invalid_flag) != 0) return indefinite;
     const std::int32_t n = whole.value;
@@ -125,6 +134,7 @@ Extended exponential(ArithmeticEnvironment& env, Extended x) {
     r = exp2_small(env, f);
     if (n % 2 != 0) r = multiply(env, r, sqrt2);
     // Overflows from n / 2 = 16384 on, for a negative x as well.
+    keep_sticky_flags(env);
     r = noted(env, x87::scale(r, extended_from_integer(n / 2)));
   }
   return sign_bit(x) ? divide(env, one, r) : r;
@@ -166,10 +176,13 @@ Extended square_root(ArithmeticEnvironment& env, Extended x, std::uint32_t place
   if (sign == Comparison::less || sign == Comparison::unordered) {
     raise_run_error(env, ErrorNumber::bad_argument, place);
   }
-  return noted(env, x87::square_root(x));  // sqrt(-0) is -0
+  // sqrt(-0) is -0
+  if (env.checking_once) return x87::square_root_sticky(x, env.kept_status);
+  return noted(env, x87::square_root(x));
 }
 
 Extended floor_whole(ArithmeticEnvironment& env, Extended x) {
+  keep_sticky_flags(env);
   return noted(env, x87::round_down_to_whole(x));
 }
 

@@ -404,5 +404,78 @@ TEST_F(Arithmetic, FloorWholeRoundsDownThenBackToNearest) {
   EXPECT_EQ(env.pending_error, none);
 }
 
+// Checked once, the steps keep the unit's flags to the end: a trapped flag
+// raised by one step is seen after each kind of later step, the clearing ones
+// too (powers, roots, roundings, conversions), and a clean run of the steps
+// gives the exact path's values.
+using Step = Extended (*)(ArithmeticEnvironment&);
+constexpr Step later_steps[] = {
+    [](ArithmeticEnvironment& e) { return power(e, 0x1.8p0_ext, 2_ext, 1); },     // squaring
+    [](ArithmeticEnvironment& e) { return power(e, 3_ext, 0x1p-1_ext, 1); },      // the exponential
+    [](ArithmeticEnvironment& e) { return power(e, flip_sign(2_ext), 3_ext, 1); },        // an odd power of a negative base
+    [](ArithmeticEnvironment& e) { return power(e, 2_ext, 0x1.8p-1_ext, 1); },    // the exponential's 2^x - 1
+    [](ArithmeticEnvironment& e) { return square_root(e, 2_ext, 1); },
+    [](ArithmeticEnvironment& e) { return floor_whole(e, 0x1.8p0_ext); },
+    [](ArithmeticEnvironment& e) { return natural_log(e, 10_ext); },
+    [](ArithmeticEnvironment& e) { return natural_log(e, 0x1.0001p0_ext); },
+    [](ArithmeticEnvironment& e) { return negate(e, 7_ext); },
+    [](ArithmeticEnvironment& e) { return extended_from_integer(to_int16(e, 0x1.4p1_ext)); },
+    [](ArithmeticEnvironment& e) { return extended_from_single(store_single(e, 0x1.4p1_ext)); },
+    [](ArithmeticEnvironment& e) {
+      return compare(e, 1_ext, 2_ext) == Comparison::less ? divide(e, 1_ext, 3_ext) : 0_ext;
+    },
+};
+
+TEST_F(Arithmetic, CheckedOnceKeepsEveryStepsFlagsToTheEnd) {
+  for (std::size_t i = 0; i < std::size(later_steps); ++i) {
+    SCOPED_TRACE(testing::Message() << "step " << i);
+    const Extended exact = later_steps[i](env);
+    ASSERT_EQ(env.pending_error, none);
+    begin_checking_once(env);
+    const Extended checked = later_steps[i](env);
+    EXPECT_TRUE(end_checking_once(env));
+    EXPECT_TRUE(same(checked, exact)) << checked << " " << exact;
+  }
+
+  struct Fault {
+    const char* name;
+    void (*step)(ArithmeticEnvironment&);
+  };
+  const Fault faults[] = {
+      {"zero divide", [](ArithmeticEnvironment& e) { divide(e, 1_ext, 0_ext); }},
+      {"overflow", [](ArithmeticEnvironment& e) { multiply(e, max, max); }},
+      {"invalid sum", [](ArithmeticEnvironment& e) { subtract(e, inf, inf); }},
+      {"NaN compared", [](ArithmeticEnvironment& e) { compare(e, nan, 1_ext); }},
+      {"Single overflow", [](ArithmeticEnvironment& e) { store_single(e, 0x1p200_ext); }},
+  };
+  for (const Fault& f : faults) {
+    for (std::size_t i = 0; i < std::size(later_steps); ++i) {
+      SCOPED_TRACE(testing::Message() << f.name << ", then step " << i);
+      begin_checking_once(env);
+      f.step(env);
+      later_steps[i](env);
+      EXPECT_FALSE(end_checking_once(env));
+      EXPECT_EQ(env.pending_error, none);  // the exact path records it again
+      // The fault last: the end's read sees it too.
+      begin_checking_once(env);
+      later_steps[i](env);
+      f.step(env);
+      EXPECT_FALSE(end_checking_once(env));
+    }
+  }
+}
+
+TEST_F(Arithmetic, CheckedOnceComparisonsGiveTheExactVerdicts) {
+  const Written pairs[][2] = {{1, 2}, {2, 1}, {2, 2}, {minus_zero, 0}, {nan, 1}, {1, nan}, {inf, max}, {flip_sign(inf), inf}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(testing::Message() << p[0] << " " << p[1]);
+    const Comparison exact = compare(env, p[0], p[1]);
+    env.pending_error = none;
+    begin_checking_once(env);
+    EXPECT_EQ(compare(env, p[0], p[1]), exact);
+    EXPECT_EQ(end_checking_once(env), exact != Comparison::unordered);
+  }
+}
+
 }  // namespace
 }  // namespace kelvo

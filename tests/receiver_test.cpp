@@ -203,6 +203,71 @@ TEST(DoubleDouble, ExpAndLogToAbout106Bits) {
   EXPECT_EQ(dd::exp({-745, 0}).hi, 0x1p-1074);
 }
 
+// The cheap rounding of a sum leaves to the exact one what lies at or within
+// its error bound of a half-way point, and those the exact way rounds as the
+// sum is: ties to even, a term far below the others deciding a tie. Where the
+// cheap one decides, it is the exact one's double, over seeded sums of mixed
+// sizes and cancellations; nearly every such sum is decided.
+TEST(DoubleDouble, RoundedSumCheapWhereItCanDecideExactWhereNot) {
+  struct Case {
+    std::initializer_list<double> terms;
+    double want;
+  };
+  const Case undecided[] = {
+      {{1, 0x1p-53}, 1},                                 // a tie: to even
+      {{1, 0x1p-53, 0x1p-300}, 0x1.0000000000001p0},     // just above the tie
+      {{1, 0x1p-53, -0x1p-300}, 1},                      // just below it
+      {{0x1.0000000000001p0, 0x1p-53}, 0x1.0000000000002p0},  // a tie up to even
+      {{1, -0x1p-54, -0x1p-400}, 0x1.fffffffffffffp-1},  // below a power of two
+      {{-3, 0x1p-52, -0x1p-200, 0x1p-500}, -3},
+      {{0.1, -0.1}, 0},                                  // 0 has a sign
+      {{-0.0, -0.0}, -0.0},
+      {{}, 0},
+  };
+  for (const Case& c : undecided) {
+    SCOPED_TRACE(testing::Message() << "sum of " << c.terms.size() << " terms, want " << c.want);
+    EXPECT_FALSE(dd::cheap_rounding(dd::partial_sum(c.terms)).has_value());
+    const double got = dd::rounded_sum(c.terms);
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(std::signbit(got), std::signbit(c.want));
+  }
+
+  std::mt19937_64 random(34);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::uniform_int_distribution<int> exponent(-80, 80);
+  std::uniform_int_distribution<int> terms(1, 6);
+  for (int i = 0; i < 100000; ++i) {
+    std::array<double, 12> t{};
+    const int n = terms(random);
+    for (int k = 0; k < n; ++k) t[k] = std::ldexp(unit(random), exponent(random));
+    // The same terms again, cancelling or far below.
+    for (int k = 0; k < n; ++k) t[n + k] = (k % 2 == 0 ? -t[k] : t[k] * 0x1p-60);
+    const dd::PartialSum first = dd::partial_sum({t[0], t[1], t[2], t[3], t[4], t[5]});
+    const dd::PartialSum all = dd::with_terms(first, {t[6], t[7], t[8], t[9], t[10], t[11]});
+    const double exact =
+        dd::exactly_rounded_sum({t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11]});
+    const std::optional<double> cheap = dd::cheap_rounding(all);
+    if (cheap) {
+      ASSERT_EQ(*cheap, exact) << i;
+    }
+    ASSERT_EQ(dd::rounded(all), exact) << i;
+    ASSERT_EQ(dd::rounded(first), dd::exactly_rounded_sum({t[0], t[1], t[2], t[3], t[4], t[5]})) << i;
+  }
+  // Sums as the figures' are (double-double dB values, a bandwidth, offsets):
+  // the cheap rounding decides nearly all of them.
+  std::uniform_real_distribution<double> db(-300, 300);
+  int decided = 0;
+  constexpr int figures = 100000;
+  for (int i = 0; i < figures; ++i) {
+    const double a = db(random), b = db(random), c = db(random);
+    const dd::PartialSum sum = dd::partial_sum({a, a * 0x1p-54, b, b * -0x1p-55, c, c * 0x1p-56, -174, 30});
+    const std::optional<double> cheap = dd::cheap_rounding(sum);
+    if (!cheap) continue;
+    ++decided;
+    ASSERT_EQ(*cheap, dd::exactly_rounded_sum({a, a * 0x1p-54, b, b * -0x1p-55, c, c * 0x1p-56, -174, 30})) << i;
+  }
+  EXPECT_GT(decided, figures * 99 / 100);
+}
 
 // The system behind losses, checked against 60-digit decimal values of
 // f = fa + (fc - 1) + lc (ft - 1) + lc lt (fr - 1) written out by hand.

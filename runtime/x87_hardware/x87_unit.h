@@ -211,63 +211,95 @@ inline std::uint16_t compare_unflagged(long double a, long double b) {
 inline float store_single_unflagged(long double x) { return static_cast<float>(x); }
 inline double store_double_unflagged(long double x) { return static_cast<double>(x); }
 
-// The same instructions without the fnclex: each status word also holds the
-// flags of every instruction since the last clear, so a computation that ORs
-// them together and clears once at its start learns whether any step raised
-// a flag, for the price of one clear. Condition codes are the instruction's own.
-inline UnitResult<long double> add_keeping_flags(long double a, long double b) {
+// The same instructions with neither the fnclex nor the fnstsw, for a
+// computation checked once: the unit's flags are sticky, so every flag these
+// steps raise stays in the status word until the next clear, and one read at
+// the computation's end (sticky_status) shows whether any of them raised one.
+// Reading the status word after every step stalls the unit's pipeline; these
+// leave it alone. kept is the software unit's word; here the unit's own
+// status register keeps the flags, and kept only gathers what a clearing step
+// read before it cleared (see sticky_status).
+inline long double add_sticky(long double a, long double b, std::uint16_t& /*kept*/) {
   long double r;
-  std::uint16_t sw;
-  asm volatile("faddp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
-  return {r, sw};
+  asm volatile("faddp" : "=t"(r) : "0"(a), "u"(b) : "st(1)", "memory");
+  return r;
 }
 
-inline UnitResult<long double> subtract_keeping_flags(long double a, long double b) {
+inline long double subtract_sticky(long double a, long double b, std::uint16_t& /*kept*/) {
   long double r;
-  std::uint16_t sw;
-  asm volatile("fsubp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
-  return {r, sw};
+  asm volatile("fsubp" : "=t"(r) : "0"(a), "u"(b) : "st(1)", "memory");
+  return r;
 }
 
-inline UnitResult<long double> multiply_keeping_flags(long double a, long double b) {
+inline long double multiply_sticky(long double a, long double b, std::uint16_t& /*kept*/) {
   long double r;
-  std::uint16_t sw;
-  asm volatile("fmulp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
-  return {r, sw};
+  asm volatile("fmulp" : "=t"(r) : "0"(a), "u"(b) : "st(1)", "memory");
+  return r;
 }
 
-inline UnitResult<long double> divide_keeping_flags(long double a, long double b) {
+inline long double divide_sticky(long double a, long double b, std::uint16_t& /*kept*/) {
   long double r;
-  std::uint16_t sw;
-  asm volatile("fdivp\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(a), "u"(b) : "st(1)", "memory");
-  return {r, sw};
+  asm volatile("fdivp" : "=t"(r) : "0"(a), "u"(b) : "st(1)", "memory");
+  return r;
 }
 
-inline std::uint16_t compare_keeping_flags(long double a, long double b) {
-  std::uint16_t sw;
-  asm volatile("fcompp\n\tfnstsw %0" : "=a"(sw) : "t"(a), "u"(b) : "st", "st(1)", "memory");
-  return sw;
+// fcomip flags invalid and denormal exactly as fcompp does (invalid for every
+// NaN, quiet ones included) but gives its verdict in the processor's flags,
+// not in the status word, so the comparison needs no fnstsw either. Returns
+// the condition codes compare would: a > b none; a < b C0; a = b C3;
+// unordered C0, C2 and C3.
+inline std::uint16_t compare_sticky(long double a, long double b, std::uint16_t& /*kept*/) {
+  bool zero;
+  bool parity;
+  bool carry;
+  asm volatile("fcomip %%st(1), %%st\n\tfstp %%st(0)"
+               : "=@ccz"(zero), "=@ccp"(parity), "=@ccc"(carry)
+               : "t"(a), "u"(b)
+               : "st", "st(1)", "memory");
+  if (parity) return c0_flag | c2_flag | c3_flag;
+  if (zero) return c3_flag;
+  return carry ? c0_flag : 0;
 }
 
-inline UnitResult<float> store_single_keeping_flags(long double x) {
+inline float store_single_sticky(long double x, std::uint16_t& /*kept*/) {
   float r;
-  std::uint16_t sw;
-  asm volatile("fstps %0\n\tfnstsw %1" : "=m"(r), "=a"(sw) : "t"(x) : "st", "memory");
-  return {r, sw};
+  asm volatile("fstps %0" : "=m"(r) : "t"(x) : "st", "memory");
+  return r;
 }
 
-inline UnitResult<long double> y_log2_x_keeping_flags(long double y, long double x) {
+inline long double y_log2_x_sticky(long double y, long double x, std::uint16_t& /*kept*/) {
   long double r;
-  std::uint16_t sw;
-  asm volatile("fyl2x\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(x), "u"(y) : "st(1)", "memory");
-  return {r, sw};
+  asm volatile("fyl2x" : "=t"(r) : "0"(x), "u"(y) : "st(1)", "memory");
+  return r;
 }
 
-inline UnitResult<long double> y_log2_1p_keeping_flags(long double y, long double t) {
+inline long double y_log2_1p_sticky(long double y, long double t, std::uint16_t& /*kept*/) {
   long double r;
+  asm volatile("fyl2xp1" : "=t"(r) : "0"(t), "u"(y) : "st(1)", "memory");
+  return r;
+}
+
+inline long double square_root_sticky(long double x, std::uint16_t& /*kept*/) {
+  long double r;
+  asm volatile("fsqrt" : "=t"(r) : "0"(x) : "memory");
+  return r;
+}
+
+// Truncates toward 0 for this one conversion, then rounds to nearest again.
+inline std::int32_t truncate_int32_sticky(long double x, std::uint16_t& /*kept*/) {
+  std::int32_t r;
+  const std::uint16_t chop = control_chop;
+  const std::uint16_t nearest = control_nearest;
+  asm volatile("fldcw %1\n\tfistpl %0\n\tfldcw %2" : "=m"(r) : "m"(chop), "m"(nearest), "t"(x) : "st", "memory");
+  return r;
+}
+
+// What the sticky steps since the last clear raised, with the flags kept:
+// read before a step that clears the flags, and at the end.
+inline std::uint16_t sticky_status(std::uint16_t kept) {
   std::uint16_t sw;
-  asm volatile("fyl2xp1\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(t), "u"(y) : "st(1)", "memory");
-  return {r, sw};
+  asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
+  return static_cast<std::uint16_t>(kept | sw);
 }
 
 inline std::uint16_t status_word() {

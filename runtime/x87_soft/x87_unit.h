@@ -68,16 +68,39 @@ inline std::uint16_t compare_unflagged(Extended a, Extended b) { return compare(
 inline float store_single_unflagged(Extended x) { return store_single(x).value; }
 inline double store_double_unflagged(Extended x) { return store_double(x).value; }
 
-// Each status is the call's own; ORed together they give what the hardware's
-// kept flags would show, so these are the plain operations.
-inline UnitResult<Extended> add_keeping_flags(Extended a, Extended b) { return add(a, b); }
-inline UnitResult<Extended> subtract_keeping_flags(Extended a, Extended b) { return subtract(a, b); }
-inline UnitResult<Extended> multiply_keeping_flags(Extended a, Extended b) { return multiply(a, b); }
-inline UnitResult<Extended> divide_keeping_flags(Extended a, Extended b) { return divide(a, b); }
-inline std::uint16_t compare_keeping_flags(Extended a, Extended b) { return compare(a, b); }
-inline UnitResult<float> store_single_keeping_flags(Extended x) { return store_single(x); }
-inline UnitResult<Extended> y_log2_x_keeping_flags(Extended y, Extended x) { return y_log2_x(y, x); }
-inline UnitResult<Extended> y_log2_1p_keeping_flags(Extended y, Extended t) { return y_log2_1p(y, t); }
+// The forms for a computation checked once: each call's status is its own,
+// so kept gathers them, as the hardware's sticky flags do; sticky_status then
+// tells what every step since the start raised.
+template <typename T>
+inline T kept_value(UnitResult<T> r, std::uint16_t& kept) {
+  kept = static_cast<std::uint16_t>(kept | r.status);
+  return r.value;
+}
+inline Extended add_sticky(Extended a, Extended b, std::uint16_t& kept) { return kept_value(add(a, b), kept); }
+inline Extended subtract_sticky(Extended a, Extended b, std::uint16_t& kept) {
+  return kept_value(subtract(a, b), kept);
+}
+inline Extended multiply_sticky(Extended a, Extended b, std::uint16_t& kept) {
+  return kept_value(multiply(a, b), kept);
+}
+inline Extended divide_sticky(Extended a, Extended b, std::uint16_t& kept) { return kept_value(divide(a, b), kept); }
+inline std::uint16_t compare_sticky(Extended a, Extended b, std::uint16_t& kept) {
+  const std::uint16_t status = compare(a, b);
+  kept = static_cast<std::uint16_t>(kept | status);
+  return static_cast<std::uint16_t>(status & (c0_flag | c2_flag | c3_flag));
+}
+inline float store_single_sticky(Extended x, std::uint16_t& kept) { return kept_value(store_single(x), kept); }
+inline Extended y_log2_x_sticky(Extended y, Extended x, std::uint16_t& kept) {
+  return kept_value(y_log2_x(y, x), kept);
+}
+inline Extended y_log2_1p_sticky(Extended y, Extended t, std::uint16_t& kept) {
+  return kept_value(y_log2_1p(y, t), kept);
+}
+inline Extended square_root_sticky(Extended x, std::uint16_t& kept) { return kept_value(square_root(x), kept); }
+inline std::int32_t truncate_int32_sticky(Extended x, std::uint16_t& kept) {
+  return kept_value(truncate_int32(x), kept);
+}
+inline std::uint16_t sticky_status(std::uint16_t kept) { return kept; }
 
 // The software unit keeps no state between calls: no sticky flags, and the
 // rounding of each operation is fixed by the operation.
