@@ -1,6 +1,13 @@
 # libkelvo: the layers' objects in one library, shared (with a soname from
 # the project's major version) and static, both named kelvo. Where a system
 # has no shared libraries of ours (Windows, the page), only the static one.
+# Debian's multiarch folder for the libraries, where the compiler has one
+# (pkg-config's and the loader's paths include it under /usr and /usr/local).
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (LIBDIR)")
+endif()
+include(GNUInstallDirs)
+
 get_property(kelvo_layer_targets GLOBAL PROPERTY kelvo_layers)
 set(kelvo_library_objects)
 foreach(layer IN LISTS kelvo_layer_targets)
@@ -34,3 +41,36 @@ if(KELVO_SHARED_LIBRARY)
 else()
   add_library(kelvo::kelvo ALIAS kelvo_static)
 endif()
+
+# The installed library: the header, both libraries, kelvo.pc and the CMake
+# package (find_package(kelvo), then kelvo::kelvo, or kelvo::static).
+# Windows' ZIP and the page carry the program alone.
+if(WIN32 OR EMSCRIPTEN)
+  return()
+endif()
+include(CMakePackageConfigHelpers)
+set(kelvo_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/kelvo)
+set_target_properties(kelvo_static PROPERTIES EXPORT_NAME static)
+install(TARGETS kelvo_static EXPORT kelvo_targets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+if(KELVO_SHARED_LIBRARY)
+  set_target_properties(kelvo_shared PROPERTIES EXPORT_NAME kelvo)
+  install(TARGETS kelvo_shared EXPORT kelvo_targets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_SKIP)
+  install(TARGETS kelvo_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development NAMELINK_ONLY)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/include/kelvo/kelvo.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelvo
+        COMPONENT development)
+install(EXPORT kelvo_targets NAMESPACE kelvo:: FILE kelvo-targets.cmake DESTINATION ${kelvo_cmake_dir}
+        COMPONENT development)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kelvo-config.cmake.in
+                              ${PROJECT_BINARY_DIR}/kelvo-config.cmake INSTALL_DESTINATION ${kelvo_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/kelvo-config-version.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/kelvo-config.cmake ${PROJECT_BINARY_DIR}/kelvo-config-version.cmake
+        DESTINATION ${kelvo_cmake_dir} COMPONENT development)
+# kelvo.pc finds its prefix from where it lies, so that a tree installed
+# anywhere (--prefix, DESTDIR) is read right.
+file(RELATIVE_PATH kelvo_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" kelvo_pc_to_prefix "${kelvo_pc_to_prefix}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/kelvo.pc.in ${PROJECT_BINARY_DIR}/kelvo.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/kelvo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)

@@ -255,6 +255,19 @@ void kelvo_request_init(kelvo_request* request) {
   request->line_temperature_k = reference_temperature_k;
 }
 
+int kelvo_environments(const char* names, unsigned* environments, kelvo_error* error) try {
+  clear(error);
+  const cli::OptionValue option[] = {{"environment", names == nullptr ? "" : names}};
+  const cli::ParsedCommandLine parsed = cli::parse_options(option);
+  if (!parsed.usage_error.empty()) return refuse(error, parsed.usage_error);
+  unsigned bits = 0;
+  for (const int row : *parsed.request.environment_rows) bits |= 1u << (row - 1);
+  *environments = bits;
+  return KELVO_OK;
+} catch (const std::bad_alloc&) {
+  return KELVO_NO_MEMORY;
+}
+
 int kelvo_check_request(const kelvo_request* request, kelvo_error* error) try {
   clear(error);
   Prepared prepared;

@@ -93,6 +93,11 @@ KELVO_API const char* kelvo_version(void);
 
 KELVO_API void kelvo_request_init(kelvo_request* request);
 
+/* The environments of a list of names separated by commas, as --environment
+ * reads it ("rural,quiet-rural"), as kelvo_request.environments bits:
+ * KELVO_OK, or KELVO_INVALID with the refusal in error. */
+KELVO_API int kelvo_environments(const char* names, unsigned* environments, kelvo_error* error);
+
 /* Checks the request as the command line checks the same options: KELVO_OK,
  * or KELVO_INVALID with the refusal in error (which may be NULL). */
 KELVO_API int kelvo_check_request(const kelvo_request* request, kelvo_error* error);
@@ -103,6 +108,8 @@ KELVO_API int kelvo_check_request(const kelvo_request* request, kelvo_error* err
  * name into name (size bytes, NUL-terminated, cut if need be) and returns its
  * length, 0 for no such column; KELVO_NAME_ROOM bytes hold every name. */
 #define KELVO_NAME_ROOM 64
+/* No request has more columns than this. */
+#define KELVO_MAX_COLUMNS 128
 KELVO_API size_t kelvo_column_count(const kelvo_request* request);
 KELVO_API size_t kelvo_column_name(const kelvo_request* request, size_t column, char* name, size_t size);
 KELVO_API const char* kelvo_column_unit(const kelvo_request* request, size_t column);

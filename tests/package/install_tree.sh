@@ -2,21 +2,37 @@
 # `cmake --install` into a fresh prefix: exactly the expected files, the man
 # page carrying the project's version, and an installed program that runs
 # the worked example.
-# Usage: install_tree.sh CMAKE BUILD_DIR VERSION FIXTURES_DIR
+# Usage: install_tree.sh CMAKE BUILD_DIR VERSION FIXTURES_DIR LIBDIR [SHARED]
 set -u
-cmake=$1 build=$2 version=$3 fixtures=$4
+cmake=$1 build=$2 version=$3 fixtures=$4 libdir=$5 shared=${6:-}
 prefix=$(mktemp -d) || exit 1
 trap 'rm -rf "$prefix"' EXIT
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || exit 1
 
-expected='bin/kelvo
+major=${version%%.*}
+shared_files=
+[ -z "$shared" ] || shared_files="
+$libdir/libkelvo.so
+$libdir/libkelvo.so.$major
+$libdir/libkelvo.so.$version"
+expected=$(LC_ALL=C sort <<LIST
+bin/kelvo
+include/kelvo/kelvo.h
+$libdir/cmake/kelvo/kelvo-config-version.cmake
+$libdir/cmake/kelvo/kelvo-config.cmake
+$libdir/cmake/kelvo/kelvo-targets-release.cmake
+$libdir/cmake/kelvo/kelvo-targets.cmake
+$libdir/libkelvo.a$shared_files
+$libdir/pkgconfig/kelvo.pc
 share/bash-completion/completions/kelvo
 share/doc/kelvo/CHANGELOG.md
 share/doc/kelvo/LICENSE
 share/doc/kelvo/README.md
 share/doc/kelvo/copyright
-share/man/man1/kelvo.1'
+share/man/man1/kelvo.1
+LIST
+)
 actual=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   printf 'installed files differ from the expected list:\n'
