@@ -84,10 +84,17 @@ int prepare(const kelvo_request& r, Prepared& prepared, kelvo_error* error) {
   if (r.with_receiver) options.push_back({"receiver-nf", shortest(r.receiver_nf_db)});
   if (r.with_snr) options.push_back({"snr", shortest(r.snr_db)});
   if (r.with_losses) {
-    options.push_back({"antenna-loss", shortest(r.antenna_loss_db)});
-    options.push_back({"antenna-temperature", shortest(r.antenna_temperature_k)});
-    options.push_back({"line-loss", shortest(r.line_loss_db)});
-    options.push_back({"line-temperature", shortest(r.line_temperature_k)});
+    // Those that differ from the defaults, as a user would have typed them
+    // (a refusal names the first), and at least one.
+    const std::size_t before = options.size();
+    const std::pair<const char*, double> losses[] = {{"antenna-loss", r.antenna_loss_db},
+                                                     {"antenna-temperature", r.antenna_temperature_k},
+                                                     {"line-loss", r.line_loss_db},
+                                                     {"line-temperature", r.line_temperature_k}};
+    const double defaults[] = {0, reference_temperature_k, 0, reference_temperature_k};
+    for (std::size_t i = 0; i < std::size(losses); ++i)
+      if (!(losses[i].second == defaults[i])) options.push_back({losses[i].first, shortest(losses[i].second)});
+    if (options.size() == before) options.push_back({"antenna-loss", shortest(r.antenna_loss_db)});
   }
   if (r.with_max_degradation) options.push_back({"max-degradation", shortest(r.max_degradation_db)});
   if (r.environments != 0) {
@@ -257,7 +264,9 @@ void kelvo_request_init(kelvo_request* request) {
 
 int kelvo_environments(const char* names, unsigned* environments, kelvo_error* error) try {
   clear(error);
-  const cli::OptionValue option[] = {{"environment", names == nullptr ? "" : names}};
+  // As a machine-format run takes it, the one kind of run it goes with.
+  const cli::OptionValue option[] = {
+      {"format", "csv"}, {"frequency", "1"}, {"bandwidth", "1"}, {"environment", names == nullptr ? "" : names}};
   const cli::ParsedCommandLine parsed = cli::parse_options(option);
   if (!parsed.usage_error.empty()) return refuse(error, parsed.usage_error);
   unsigned bits = 0;

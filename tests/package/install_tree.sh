@@ -2,9 +2,9 @@
 # `cmake --install` into a fresh prefix: exactly the expected files, the man
 # page carrying the project's version, and an installed program that runs
 # the worked example.
-# Usage: install_tree.sh CMAKE BUILD_DIR VERSION FIXTURES_DIR LIBDIR [SHARED]
+# Usage: install_tree.sh CMAKE BUILD_DIR VERSION FIXTURES_DIR LIBDIR shared|static [PYTHON_MODULE]
 set -u
-cmake=$1 build=$2 version=$3 fixtures=$4 libdir=$5 shared=${6:-}
+cmake=$1 build=$2 version=$3 fixtures=$4 libdir=$5 shared=${6:-} python_module=${7:-}
 prefix=$(mktemp -d) || exit 1
 trap 'rm -rf "$prefix"' EXIT
 
@@ -12,7 +12,7 @@ trap 'rm -rf "$prefix"' EXIT
 
 major=${version%%.*}
 shared_files=
-[ -z "$shared" ] || shared_files="
+[ "$shared" != shared ] || shared_files="
 $libdir/libkelvo.so
 $libdir/libkelvo.so.$major
 $libdir/libkelvo.so.$version"
@@ -24,7 +24,8 @@ $libdir/cmake/kelvo/kelvo-config.cmake
 $libdir/cmake/kelvo/kelvo-targets-release.cmake
 $libdir/cmake/kelvo/kelvo-targets.cmake
 $libdir/libkelvo.a$shared_files
-$libdir/pkgconfig/kelvo.pc
+$libdir/pkgconfig/kelvo.pc${python_module:+
+$python_module}
 share/bash-completion/completions/kelvo
 share/doc/kelvo/CHANGELOG.md
 share/doc/kelvo/LICENSE
