@@ -21,7 +21,7 @@ bin/kelvo
 include/kelvo/kelvo.h
 $libdir/cmake/kelvo/kelvo-config-version.cmake
 $libdir/cmake/kelvo/kelvo-config.cmake
-$libdir/cmake/kelvo/kelvo-targets-release.cmake
+$libdir/cmake/kelvo/kelvo-targets-CONFIG.cmake
 $libdir/cmake/kelvo/kelvo-targets.cmake
 $libdir/libkelvo.a$shared_files
 $libdir/pkgconfig/kelvo.pc${python_module:+
@@ -34,7 +34,9 @@ share/doc/kelvo/copyright
 share/man/man1/kelvo.1
 LIST
 )
-actual=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+# The targets of the build's configuration (release, relwithdebinfo, ...).
+actual=$(cd "$prefix" && find . ! -type d | sed -e 's|^\./||' -e 's|/kelvo-targets-[a-z]*\.cmake$|/kelvo-targets-CONFIG.cmake|' |
+  LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   printf 'installed files differ from the expected list:\n'
   printf '%s\n' "$expected" > "$prefix.expected"
