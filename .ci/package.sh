@@ -132,10 +132,12 @@ bash -c 'source /usr/share/bash-completion/bash_completion && __load_completion 
 # The library and its -dev package: the README's C example, built against
 # them with pkg-config, prints the program's figures.
 for name in "$library" libkelvo-dev; do
-  if dpkg -s "$name" >/dev/null 2>&1; then fail "$name is already installed here"; fi
+  if grep -q '^Status: install ok installed' <<<"$(dpkg -s "$name" 2>/dev/null)"; then
+    fail "$name is already installed here"
+  fi
 done
 dpkg -i "$build/$library_deb" "$build/$dev_deb"
-trap 'dpkg -r libkelvo-dev "$library" kelvo >/dev/null 2>&1 || true' EXIT
+trap 'dpkg -P libkelvo-dev "$library" >/dev/null 2>&1; dpkg -r kelvo >/dev/null 2>&1 || true' EXIT
 python3 tests/library/readme_example.py README.md "Use from C" c > "$build/use_from_c.c"
 # shellcheck disable=SC2046  # pkg-config's words are the compiler's
 cc -std=c99 -Wall -Werror -o "$build/use_from_c" "$build/use_from_c.c" $(pkg-config --cflags --libs kelvo) ||
@@ -148,7 +150,9 @@ printed = [tuple(map(float, re.findall(r"Fa (\S+) dB, margin (\S+) dB", line)[0]
 rows = [(float(r["rural_noise_factor_db"]), float(r["rural_margin_db"])) for r in csv.DictReader(open(sys.argv[2]))]
 sys.exit(printed != rows)
 CHECK
-dpkg -r libkelvo-dev "$library"
+# Purged: the library's package has maintainer scripts, which dpkg -r would
+# leave it listed by.
+dpkg -P libkelvo-dev "$library"
 dpkg -r kelvo
 trap - EXIT
 if grep -q '^Status: install ok installed' <<<"$(dpkg -s kelvo 2>/dev/null)"; then
