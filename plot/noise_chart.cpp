@@ -123,9 +123,12 @@ DecimalDigits read_digits(std::string_view text) {
 // power of ten that underflows cannot find them.
 DecimalDigits three_digits(double v) {
   char buffer[text::decimal_room];
-  DecimalDigits d = read_digits({buffer, text::write_shortest(buffer, buffer + sizeof buffer, v)});
+  // The text by its length: emscripten's C++ library has no string_view
+  // from two pointers.
+  const auto written = [&](const char* end) { return std::string_view(buffer, static_cast<std::size_t>(end - buffer)); };
+  DecimalDigits d = read_digits(written(text::write_shortest(buffer, buffer + sizeof buffer, v)));
   if (d.digits.size() <= 3) return d;
-  return read_digits({buffer, text::write_scientific(buffer, buffer + sizeof buffer, v, 2)});
+  return read_digits(written(text::write_scientific(buffer, buffer + sizeof buffer, v, 2)));
 }
 
 // Up to six significant digits, never an exponent: 0.3, 144.5, 1000; from
