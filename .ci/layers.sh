@@ -3,8 +3,9 @@
 # does not link. The layers and their one-way dependencies are stated once,
 # by the kelvo_layer() lines of CMakeLists.txt (a layer may use the layers it
 # names and, through them, theirs); app/ holds main, above every layer.
-# Tests, benchmarks and fuzz targets may include anything; every other folder
-# with C++ sources must be a layer.
+# Tests, benchmarks and fuzz targets may include anything; include/ (the
+# installed C interface) nothing of the tree; every other folder with C++
+# sources must be a layer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,6 +58,14 @@ while IFS= read -r -d '' file; do
   [[ $file == */* ]] || continue
   own=$(layer_of "$file")
   checked=$((checked + 1))
+  # include/ is the installed C interface: it stands alone, on the C library.
+  if [ "$top" = include ]; then
+    if grep -q '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file"; then
+      echo "layers: $file is installed alone and may include only system headers" >&2
+      faults=$((faults + 1))
+    fi
+    continue
+  fi
   if [ -z "$own" ]; then
     echo "layers: $file is in no layer: give its folder a kelvo_layer() line in CMakeLists.txt" >&2
     faults=$((faults + 1))

@@ -14,6 +14,11 @@ version=$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 revision=1   # KELVO_PACKAGE_RELEASE's default
 architecture=$(dpkg --print-architecture)
 deb=kelvo_${version}-${revision}_${architecture}.deb
+major=${version%%.*}
+library=libkelvo${major}
+library_deb=${library}_${version}-${revision}_${architecture}.deb
+dev_deb=libkelvo-dev_${version}-${revision}_${architecture}.deb
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 
@@ -27,7 +32,9 @@ cmake --build "$build"
 cpack_log=$(cd "$build" && cpack -G DEB)
 cpack_notes=$(grep -v -e '^CPack: ' <<<"$cpack_log" || true)
 [ -z "$cpack_notes" ] || fail "cpack reports: $cpack_notes"
-[ -f "$build/$deb" ] || fail "cpack made no $deb: $(ls "$build"/*.deb 2>/dev/null)"
+for made in "$deb" "$library_deb" "$dev_deb"; do
+  [ -f "$build/$made" ] || fail "cpack made no $made: $(ls "$build"/*.deb 2>/dev/null)"
+done
 
 # Metadata.
 field() { dpkg-deb -f "$build/$deb" "$1"; }
@@ -66,11 +73,43 @@ $(diff <(echo "$expected") <(echo "$actual"))"
 dpkg-deb -c "$build/$deb" | awk '$6 == "./usr/bin/kelvo" && $1 !~ /^-rwxr-xr-x/ {exit 1}' ||
   fail "usr/bin/kelvo is not mode 755"
 
+# The library as Debian splits one: the runtime package under the soname's
+# name, with the ldconfig trigger, and the -dev package that needs exactly it.
+files() { dpkg-deb -c "$build/$1" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort; }
+expected_library="./usr/lib/$multiarch/libkelvo.so.$major
+./usr/lib/$multiarch/libkelvo.so.$version
+./usr/share/doc/$library/changelog.Debian.gz
+./usr/share/doc/$library/copyright
+./usr/share/lintian/overrides/$library"
+[ "$(files "$library_deb")" = "$expected_library" ] || fail "$library_deb's files differ:
+$(diff <(echo "$expected_library") <(files "$library_deb"))"
+expected_dev="./usr/include/kelvo/kelvo.h
+./usr/lib/$multiarch/cmake/kelvo/kelvo-config-version.cmake
+./usr/lib/$multiarch/cmake/kelvo/kelvo-config.cmake
+./usr/lib/$multiarch/cmake/kelvo/kelvo-targets-release.cmake
+./usr/lib/$multiarch/cmake/kelvo/kelvo-targets.cmake
+./usr/lib/$multiarch/libkelvo.a
+./usr/lib/$multiarch/libkelvo.so
+./usr/lib/$multiarch/pkgconfig/kelvo.pc
+./usr/share/doc/libkelvo-dev/changelog.Debian.gz
+./usr/share/doc/libkelvo-dev/copyright"
+[ "$(files "$dev_deb")" = "$expected_dev" ] || fail "$dev_deb's files differ:
+$(diff <(echo "$expected_dev") <(files "$dev_deb"))"
+[ "$(dpkg-deb -f "$build/$library_deb" Section)" = libs ] || fail "$library_deb's Section"
+grep -q libc6 <<<"$(dpkg-deb -f "$build/$library_deb" Depends)" || fail "$library_deb depends on no libc6"
+[ "$(dpkg-deb -f "$build/$dev_deb" Depends)" = "$library (= $version-$revision)" ] ||
+  fail "$dev_deb's Depends: $(dpkg-deb -f "$build/$dev_deb" Depends)"
+grep -qx 'activate-noawait ldconfig' <<<"$(dpkg-deb -I "$build/$library_deb" triggers)" ||
+  fail "$library_deb has no ldconfig trigger"
+grep -q "^libkelvo $major $library " <<<"$(dpkg-deb -I "$build/$library_deb" shlibs)" ||
+  fail "$library_deb's shlibs: $(dpkg-deb -I "$build/$library_deb" shlibs)"
+
 # Lintian, as a Debian maintainer reads it: every error and warning fails,
 # save one that concerns only an upload to Debian's archive (a first upload
 # there closes its "intent to package" bug; this package has none).
 lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
-  --display-level '>=warning' "$build/$deb" || fail "lintian finds faults in $deb"
+  --display-level '>=warning' "$build/$deb" "$build/$library_deb" "$build/$dev_deb" ||
+  fail "lintian finds faults in the packages"
 
 # Install, run, read, remove.
 if dpkg -s kelvo >/dev/null 2>&1; then fail "kelvo is already installed here"; fi
@@ -90,10 +129,34 @@ grep -q 'kelvo (1)' <<<"$(man -f kelvo)" || fail "whatis knows no kelvo (1): $(m
 # Where the bash-completion package loads it from on the first <Tab>.
 bash -c 'source /usr/share/bash-completion/bash_completion && __load_completion kelvo &&
   complete -p kelvo' >/dev/null || fail "bash-completion does not load the installed completion"
+# The library and its -dev package: the README's C example, built against
+# them with pkg-config, prints the program's figures.
+for name in "$library" libkelvo-dev; do
+  if grep -q '^Status: install ok installed' <<<"$(dpkg -s "$name" 2>/dev/null)"; then
+    fail "$name is already installed here"
+  fi
+done
+dpkg -i "$build/$library_deb" "$build/$dev_deb"
+trap 'dpkg -P libkelvo-dev "$library" >/dev/null 2>&1; dpkg -r kelvo >/dev/null 2>&1 || true' EXIT
+python3 tests/library/readme_example.py README.md "Use from C" c > "$build/use_from_c.c"
+# shellcheck disable=SC2046  # pkg-config's words are the compiler's
+cc -std=c99 -Wall -Werror -o "$build/use_from_c" "$build/use_from_c.c" $(pkg-config --cflags --libs kelvo) ||
+  fail "the README's C example does not build with pkg-config against the installed library"
+"$build/use_from_c" > "$build/use_from_c.out" || fail "the C example against the installed library failed"
+printf '30\n100\n400\n' | /usr/bin/kelvo --frequencies - -b 10 --receiver-nf 6 --environment rural > "$build/rural.csv"
+python3 - "$build/use_from_c.out" "$build/rural.csv" <<'CHECK' || fail "the C example's figures are not the program's CSV"
+import csv, re, sys
+printed = [tuple(map(float, re.findall(r"Fa (\S+) dB, margin (\S+) dB", line)[0])) for line in open(sys.argv[1])]
+rows = [(float(r["rural_noise_factor_db"]), float(r["rural_margin_db"])) for r in csv.DictReader(open(sys.argv[2]))]
+sys.exit(printed != rows)
+CHECK
+# Purged: the library's package has maintainer scripts, which dpkg -r would
+# leave it listed by.
+dpkg -P libkelvo-dev "$library"
 dpkg -r kelvo
 trap - EXIT
 if grep -q '^Status: install ok installed' <<<"$(dpkg -s kelvo 2>/dev/null)"; then
   fail "kelvo is still installed after dpkg -r"
 fi
 [ ! -e /usr/bin/kelvo ] || fail "/usr/bin/kelvo is left after dpkg -r"
-echo "package.sh: $deb built, checked, installed, run and removed"
+echo "package.sh: $deb, $library_deb and $dev_deb built, checked, installed, run and removed"

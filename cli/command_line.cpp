@@ -416,8 +416,7 @@ std::string read_frequency_list(RunRequest& r) {
       return bad(unheld.kind == UnheldNumber::none ? why_not_a_number(number_text)
                                                    : std::string(unheld_single_reason(unheld)));
     }
-    if (extended_order(*read.value, Extended{}) != Comparison::greater) return bad("a frequency must be above 0 MHz");
-    if (const std::string why = unnameable_value(*read.value); !why.empty()) return bad(why);
+    if (const std::string why = listed_frequency_fault(*read.value); !why.empty()) return bad(why);
     if (static_cast<std::int64_t>(r.frequency_list.size()) == max_listed_frequencies)
       return usage_line("more than " + std::to_string(max_listed_frequencies) + " frequencies in " + shown);
     r.frequency_list.push_back(*read.value);
@@ -641,7 +640,15 @@ std::string help_lines(const OptionRow& row) {
   return lines + line + "\n";
 }
 
+// The checks after the options are taken, which both ways of taking them share.
+void finish_parse(ParsedCommandLine& parsed, Written& written);
+
 }  // namespace
+
+std::string listed_frequency_fault(Extended value) {
+  if (extended_order(value, Extended{}) != Comparison::greater) return "a frequency must be above 0 MHz";
+  return unnameable_value(value);
+}
 
 std::span<const OptionRow> option_rows() {
   static const std::vector<OptionRow> rows = make_option_rows();
@@ -707,6 +714,32 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
     parsed.usage_error = usage_line("unexpected argument " + quoted(argv[optind]) + ": kelvo takes no operands");
     return parsed;
   }
+  finish_parse(parsed, written);
+  return parsed;
+}
+
+ParsedCommandLine parse_options(std::span<const OptionValue> options) {
+  ParsedCommandLine parsed;
+  Written written;
+  for (const OptionValue& option : options) {
+    const OptionRow* row = nullptr;
+    for (const OptionRow& o : option_rows())
+      if (o.long_name == option.long_name) row = &o;
+    if (row == nullptr) {
+      parsed.usage_error = refused_option_line("--" + std::string(option.long_name));
+      return parsed;
+    }
+    parsed.usage_error = take_value(*row, true, option.value, parsed.request, written);
+    if (!parsed.usage_error.empty()) return parsed;
+  }
+  finish_parse(parsed, written);
+  return parsed;
+}
+
+namespace {
+
+void finish_parse(ParsedCommandLine& parsed, Written& written) {
+  RunRequest& r = parsed.request;
   if ((r.sweep || r.frequencies_file || r.crossover) && !written.format_given && !r.plot_file)
     r.format = machine::Format::csv;
   if (r.plot_file && !r.bandwidth && !written.format_given) {
@@ -721,8 +754,9 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
     parsed.usage_error = usage_line("a chart takes at most " + std::to_string(max_plot_points) + " frequencies");
   if (parsed.usage_error.empty() && r.noise && extended_to_single(r.noise->value) > 0)
     parsed.warnings.push_back(positive_density_line(*r.noise));
-  return parsed;
 }
+
+}  // namespace
 
 std::string usage_text() {
   std::string text =

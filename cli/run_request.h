@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/noise_model.h"
@@ -95,6 +97,22 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine parse_command_line(int argc, char* const argv[]);
+
+// An option by its long name and its value as typed ("" for a flag).
+struct OptionValue {
+  std::string_view long_name;
+  std::string value;
+};
+
+// The options as the command line takes them, in this order, with the same
+// checks and lines, but without getopt's scan of argv (whose state is the
+// process's): for callers that hold values, not a command line. A list of
+// frequencies is not read (frequency_list stays empty).
+ParsedCommandLine parse_options(std::span<const OptionValue> options);
+
+// Why a frequency of a list is refused ("a frequency must be above 0 MHz"),
+// or empty for one the list takes.
+std::string listed_frequency_fault(Extended value);
 
 // The --help text, and the two lines of --version.
 std::string usage_text();

@@ -15,15 +15,15 @@ if(WIN32)
   return()
 endif()
 
-install(TARGETS kelvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/man/kelvo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS kelvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES ${PROJECT_BINARY_DIR}/man/kelvo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian-copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/kelvo.bash
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kelvo)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kelvo COMPONENT program)
 
 # Packagers set these when they configure: who answers for the package, and
 # the package's own revision of the release (Version: 1.0-1).
@@ -33,9 +33,73 @@ set(KELVO_PACKAGE_RELEASE 1 CACHE STRING "Debian revision of the package")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvo)
+# As Debian splits a library: the program (kelvo), the shared library under
+# its soname's name (libkelvo1), and what building against it needs
+# (libkelvo-dev: the header, the link name, the static library, kelvo.pc and
+# the CMake package), which depends on the exact libkelvo1.
+set(KELVO_LIBRARY_PACKAGE libkelvo${PROJECT_VERSION_MAJOR})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program library development)
+if(NOT KELVO_SHARED_LIBRARY)
+  list(REMOVE_ITEM CPACK_COMPONENTS_ALL library)
+endif()
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME kelvo)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${KELVO_LIBRARY_PACKAGE})
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkelvo-dev)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "${KELVO_LIBRARY_PACKAGE} (= ${PROJECT_VERSION}-${KELVO_PACKAGE_RELEASE})")
+if(NOT KELVO_SHARED_LIBRARY)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "")
+endif()
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
+# The library cache comes up to date by dpkg's ldconfig trigger, as lintian
+# asks; the scripts given stop cpack writing ones that call ldconfig.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian-library/triggers
+    ${PROJECT_SOURCE_DIR}/cmake/debian-library/postinst ${PROJECT_SOURCE_DIR}/cmake/debian-library/postrm)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
+    "radio noise figures of kelvo as a C library
+libkelvo computes the external radio noise of five environments (business,
+residential, rural, quiet rural, galactic) between 0.3 and 1000 MHz, with the
+received-noise report and the receiving system's figures, exactly as the
+kelvo program's machine formats give them.
+.
+This package holds the shared library.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "radio noise figures of kelvo as a C library (development files)
+libkelvo computes the external radio noise of five environments between 0.3
+and 1000 MHz, with the received-noise report and the receiving system's
+figures, exactly as the kelvo program's machine formats give them.
+.
+This package holds the C header, the static library, the pkg-config file and
+the CMake package.")
+foreach(package IN ITEMS ${KELVO_LIBRARY_PACKAGE} libkelvo-dev)
+  if(package STREQUAL KELVO_LIBRARY_PACKAGE AND NOT KELVO_SHARED_LIBRARY)
+    continue()
+  endif()
+  set(component development)
+  if(package STREQUAL KELVO_LIBRARY_PACKAGE)
+    set(component library)
+  endif()
+  # The package's own, not the install tree's (a package's component only).
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian-copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+          RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()
+if(KELVO_SHARED_LIBRARY)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian-library/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${KELVO_LIBRARY_PACKAGE}
+          COMPONENT library EXCLUDE_FROM_ALL)
+endif()
 set(CPACK_PACKAGE_VENDOR "the kelvo developers")
 set(CPACK_PACKAGE_CONTACT "${KELVO_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console calculator of man-made and galactic radio noise")
+# Each package's description names its synopsis on its first line: left
+# unset, cpack's summary is its own default, which it does not put in front.
+set(kelvo_program_summary "console calculator of man-made and galactic radio noise")
 set(CPACK_PACKAGE_DESCRIPTION
     "kelvo estimates the external radio noise that man-made and galactic sources
 bring to a receiver between 0.3 and 1000 MHz, in five environments (business,
@@ -45,6 +109,8 @@ factor above kT0, the noise power in dBW and dBm, the noise voltage across a
 50-ohm input, the field strength in uV/m and dBuV/m and the power density.
 It runs as an interactive dialogue, or from scripts with options, CSV, TSV or
 JSON Lines output, frequency sweeps and an SVG noise plot.")
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${kelvo_program_summary}
+${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # kelvo_<version>-<revision>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_RELEASE "${KELVO_PACKAGE_RELEASE}")

@@ -61,41 +61,41 @@ using R = ReceiverFigures;
 using F = ReportFigures;
 
 constexpr Column table[] = {
-    {point, "frequency_mhz", "MHz", point_value<&PointFigures::frequency_mhz>},
-    {point, "bandwidth_khz", "kHz", point_value<&PointFigures::bandwidth_khz>},
+    {point, "frequency_mhz", "MHz", Value::Kind::single, point_value<&PointFigures::frequency_mhz>},
+    {point, "bandwidth_khz", "kHz", Value::Kind::single, point_value<&PointFigures::bandwidth_khz>},
 
-    {environment, "density_dbw_hz", "dBW/Hz", environment_value<&E::density_dbw_hz>},
-    {environment, "noise_dbw", "dBW", environment_value<&E::noise_dbw>},
-    {environment, "noise_factor_db", "dB", environment_value<&E::noise_factor_db>},
-    {environment, "in_range", "", environment_value<&E::in_range>},
-    {environment, "upper_decile_db", "dB", decile_value<&D::upper_noise_factor_db>},
-    {environment, "lower_decile_db", "dB", decile_value<&D::lower_noise_factor_db>},
+    {environment, "density_dbw_hz", "dBW/Hz", Value::Kind::single, environment_value<&E::density_dbw_hz>},
+    {environment, "noise_dbw", "dBW", Value::Kind::single, environment_value<&E::noise_dbw>},
+    {environment, "noise_factor_db", "dB", Value::Kind::real, environment_value<&E::noise_factor_db>},
+    {environment, "in_range", "", Value::Kind::flag, environment_value<&E::in_range>},
+    {environment, "upper_decile_db", "dB", Value::Kind::real, decile_value<&D::upper_noise_factor_db>},
+    {environment, "lower_decile_db", "dB", Value::Kind::real, decile_value<&D::lower_noise_factor_db>},
 
-    {receiver, "operating_noise_factor_db", "dB", receiver_value<&R::operating_noise_factor_db>},
-    {receiver, "margin_db", "dB", receiver_value<&R::margin_db>},
-    {receiver, "receiver_degradation_db", "dB", receiver_value<&R::receiver_degradation_db>},
-    {receiver, "upper_decile_margin_db", "dB", decile_value<&D::upper_margin_db>},
-    {receiver, "lower_decile_margin_db", "dB", decile_value<&D::lower_margin_db>},
-    {receiver, "noise_floor_dbw", "dBW", receiver_value<&R::noise_floor_dbw>},
-    {receiver, "noise_floor_dbm", "dBm", receiver_value<&R::noise_floor_dbm>},
-    {receiver, "signal_dbw", "dBW", receiver_value<&R::signal_dbw>},
-    {receiver, "signal_dbm", "dBm", receiver_value<&R::signal_dbm>},
+    {receiver, "operating_noise_factor_db", "dB", Value::Kind::real, receiver_value<&R::operating_noise_factor_db>},
+    {receiver, "margin_db", "dB", Value::Kind::real, receiver_value<&R::margin_db>},
+    {receiver, "receiver_degradation_db", "dB", Value::Kind::real, receiver_value<&R::receiver_degradation_db>},
+    {receiver, "upper_decile_margin_db", "dB", Value::Kind::real, decile_value<&D::upper_margin_db>},
+    {receiver, "lower_decile_margin_db", "dB", Value::Kind::real, decile_value<&D::lower_margin_db>},
+    {receiver, "noise_floor_dbw", "dBW", Value::Kind::real, receiver_value<&R::noise_floor_dbw>},
+    {receiver, "noise_floor_dbm", "dBm", Value::Kind::real, receiver_value<&R::noise_floor_dbm>},
+    {receiver, "signal_dbw", "dBW", Value::Kind::real, receiver_value<&R::signal_dbw>},
+    {receiver, "signal_dbm", "dBm", Value::Kind::real, receiver_value<&R::signal_dbm>},
 
-    {temperature, "system_noise_temperature_k", "K", receiver_value<&R::system_noise_temperature_k>},
+    {temperature, "system_noise_temperature_k", "K", Value::Kind::real, receiver_value<&R::system_noise_temperature_k>},
 
-    {degradation_limit, "max_receiver_nf_db", "dB", system_value<&sweep::EnvironmentRecord::max_receiver_nf_db>},
+    {degradation_limit, "max_receiver_nf_db", "dB", Value::Kind::real, system_value<&sweep::EnvironmentRecord::max_receiver_nf_db>},
 
-    {report, "noise_density_dbw_hz", "dBW/Hz", report_value<&F::noise_dbw_hz>},
-    {report, "noise_factor_db", "dB", report_value<&F::noise_factor_db>},
-    {report, "bandwidth_db", "dB", report_value<&F::bandwidth_db>},
-    {report, "noise_power_dbw", "dBW", report_value<&F::noise_power_dbw>},
-    {report, "noise_power_dbm", "dBm", report_value<&F::noise_power_dbm>},
-    {report, "noise_uv", "µV", report_value<&F::noise_microvolts>},
-    {report, "signal_uv", "µV", report_value<&F::signal_microvolts>},
-    {report, "field_strength_uv_m", "µV/m", report_value<&F::field_uv_per_m>},
-    {report, "field_strength_dbuv_m", "dBµV/m", report_value<&F::field_dbu>},
-    {report, "power_density_mw_m2", "mW/m²", report_value<&F::power_density_mw_m2>},
-    {report, "power_density_dbm_m2", "dBm/m²", report_value<&F::power_density_dbm_m2>},
+    {report, "noise_density_dbw_hz", "dBW/Hz", Value::Kind::single, report_value<&F::noise_dbw_hz>},
+    {report, "noise_factor_db", "dB", Value::Kind::single, report_value<&F::noise_factor_db>},
+    {report, "bandwidth_db", "dB", Value::Kind::single, report_value<&F::bandwidth_db>},
+    {report, "noise_power_dbw", "dBW", Value::Kind::single, report_value<&F::noise_power_dbw>},
+    {report, "noise_power_dbm", "dBm", Value::Kind::single, report_value<&F::noise_power_dbm>},
+    {report, "noise_uv", "µV", Value::Kind::single, report_value<&F::noise_microvolts>},
+    {report, "signal_uv", "µV", Value::Kind::real, report_value<&F::signal_microvolts>},
+    {report, "field_strength_uv_m", "µV/m", Value::Kind::single, report_value<&F::field_uv_per_m>},
+    {report, "field_strength_dbuv_m", "dBµV/m", Value::Kind::single, report_value<&F::field_dbu>},
+    {report, "power_density_mw_m2", "mW/m²", Value::Kind::single, report_value<&F::power_density_mw_m2>},
+    {report, "power_density_dbm_m2", "dBm/m²", Value::Kind::single, report_value<&F::power_density_dbm_m2>},
 };
 
 // The table's rows of one group, which lie together in the table's order.
@@ -175,6 +175,16 @@ char* put(char* at, std::string_view text) {
 }  // namespace
 
 std::span<const Column> columns() { return table; }
+
+std::vector<LaidColumn> laid_columns(const Layout& layout) {
+  std::vector<LaidColumn> laid;
+  for_each_column(layout, [&](std::string_view prefix, const Column& column, std::size_t environment) {
+    LaidColumn c{.column = &column, .environment = environment, .name = {}};
+    append_name(c.name, prefix, column);
+    laid.push_back(std::move(c));
+  });
+  return laid;
+}
 
 std::size_t record_capacity(const Layout& layout) {
   if (layout.format == Format::table) return table_record_capacity(layout);

@@ -67,11 +67,21 @@ struct Column {
   ColumnGroup group;
   std::string_view name;
   std::string_view unit;  // empty for a flag
+  Value::Kind kind;       // of every value but an absent one
   Value (*value)(const sweep::PointRecord& record, std::size_t environment);
 };
 
 // Every column, by group in the order written, in order within each group.
 std::span<const Column> columns();
+
+// A layout's columns in the order written, each with its environment's index
+// and its field's name (the header's, and the JSON key).
+struct LaidColumn {
+  const Column* column;
+  std::size_t environment;
+  std::string name;
+};
+std::vector<LaidColumn> laid_columns(const Layout& layout);
 
 // The most one record of this layout appends, so that a buffer reserved for
 // n records never grows while they are appended.

@@ -56,6 +56,11 @@ std::string csi(int count, char final_byte) {
 }  // namespace
 
 void write_pending(BatchedWriter& writer) {
+  if (writer.sink != nullptr) {
+    writer.sink->append(writer.pending);
+    writer.pending.clear();
+    return;
+  }
   // Noted before the bytes go out, so that a fatal signal arriving during the
   // write still ends a line these bytes leave open.
   if (!writer.pending.empty()) note_line_open(writer.pending.back() != '\n');
@@ -81,10 +86,12 @@ void flush_writer(BatchedWriter& writer) {
 
 // ---- plain stream
 
-PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0, false}, width_(std::clamp(width, 1, max_width)) {
+PlainDisplay::PlainDisplay(int fd, int width) : out_{fd, {}, 0, false, nullptr}, width_(std::clamp(width, 1, max_width)) {
   out_.pending.reserve(batch_room);  // once, instead of growing by steps on every run
   held(1);
 }
+
+PlainDisplay::PlainDisplay(std::string& sink, int width) : PlainDisplay(-1, width) { out_.sink = &sink; }
 
 void PlainDisplay::add_blank_rows(std::size_t index) {
   for (; held_ <= index; ++held_) {
@@ -196,7 +203,7 @@ void PlainDisplay::close_down() {
 // ---- terminal
 
 TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options)
-    : out_{fd, {}, 0, false},
+    : out_{fd, {}, 0, false, nullptr},
       options_(std::move(options)),
       lines_(screen_rows, HeldLine{std::string(static_cast<std::size_t>(options_.width), ' ')}) {
   out_.pending.reserve(batch_room);

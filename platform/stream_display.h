@@ -27,6 +27,9 @@ struct BatchedWriter {
   std::string pending;
   int error = 0;  // errno of the first failed write
   bool gave_way = false;
+  // Where set, the bytes go here instead of to fd: a run whose screen text is
+  // a value for its caller (the library's dialogue), not the process's output.
+  std::string* sink = nullptr;
 };
 
 // Writes everything collected; never throws. A descriptor left non-blocking
@@ -57,6 +60,8 @@ class PlainDisplay final : public Display {
 
   // width is 80 or 40 (at most max_width).
   explicit PlainDisplay(int fd, int width = 80);
+  // The same bytes appended to sink, which outlives the display.
+  explicit PlainDisplay(std::string& sink, int width = 80);
 
   int width() const override { return width_; }
   // Column 1: output starts on a fresh line; rows are counted from here.

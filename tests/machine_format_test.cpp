@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kelvo::machine {
 namespace {
@@ -281,6 +282,10 @@ TEST(MachineFormat, EveryColumnHasANameInItsUnitAndAValue) {
     ASSERT_FALSE(column.name.empty());
     ASSERT_NE(column.value, nullptr) << column.name;
     const Value value = column.value(record, 0);
+    // The library hands each column out in an array of its declared kind.
+    if (value.kind != Value::Kind::absent) {
+      EXPECT_EQ(value.kind, column.kind) << column.name;
+    }
     if (column.unit.empty()) {
       EXPECT_EQ(value.kind, Value::Kind::flag) << column.name;
     } else {
@@ -292,8 +297,16 @@ TEST(MachineFormat, EveryColumnHasANameInItsUnitAndAValue) {
   append_header(header, {Format::tsv, true, true});
   std::istringstream names(header.substr(0, header.size() - 1));
   std::set<std::string> seen;
-  for (std::string name; std::getline(names, name, '\t');) EXPECT_TRUE(seen.insert(name).second) << name;
+  std::vector<std::string> ordered;
+  for (std::string name; std::getline(names, name, '\t');) {
+    EXPECT_TRUE(seen.insert(name).second) << name;
+    ordered.push_back(name);
+  }
   EXPECT_EQ(seen.size(), 88u);
+  // The library's columns are the header's, in its order.
+  std::vector<std::string> laid;
+  for (const LaidColumn& c : laid_columns({Format::tsv, true, true})) laid.push_back(c.name);
+  EXPECT_EQ(laid, ordered);
 }
 
 }  // namespace
