@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# CI: the Debian package. A Release tree of its own, `cpack -G DEB`, the
-# package's metadata and file list, lintian (any error or warning fails),
+# CI: the Debian packages. A Release tree of its own, `cpack -G DEB`, the
+# packages' metadata and file lists, lintian (any error or warning fails),
 # then install, run, read the man page and remove on this machine (needs
-# root). The install tree alone is checked by ctest (install_tree).
+# root). The install tree alone is checked by ctest (install_tree). The
+# Python module is built too ([package] names what it needs), for
+# python3-kelvo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -18,6 +20,8 @@ major=${version%%.*}
 library=libkelvo${major}
 library_deb=${library}_${version}-${revision}_${architecture}.deb
 dev_deb=libkelvo-dev_${version}-${revision}_${architecture}.deb
+python_deb=python3-kelvo_${version}-${revision}_${architecture}.deb
+python=/usr/bin/python3
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
@@ -26,13 +30,14 @@ fail() { echo "package.sh: $*" >&2; exit 1; }
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 rm -rf "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKELVO_PYTHON=ON \
+  -DKELVO_PYTHON_EXECUTABLE="$python" >/dev/null
 cmake --build "$build"
 # cpack says nothing but where the package went.
 cpack_log=$(cd "$build" && cpack -G DEB)
 cpack_notes=$(grep -v -e '^CPack: ' <<<"$cpack_log" || true)
 [ -z "$cpack_notes" ] || fail "cpack reports: $cpack_notes"
-for made in "$deb" "$library_deb" "$dev_deb"; do
+for made in "$deb" "$library_deb" "$dev_deb" "$python_deb"; do
   [ -f "$build/$made" ] || fail "cpack made no $made: $(ls "$build"/*.deb 2>/dev/null)"
 done
 
@@ -104,11 +109,42 @@ grep -qx 'activate-noawait ldconfig' <<<"$(dpkg-deb -I "$build/$library_deb" tri
 grep -q "^libkelvo $major $library " <<<"$(dpkg-deb -I "$build/$library_deb" shlibs)" ||
   fail "$library_deb's shlibs: $(dpkg-deb -I "$build/$library_deb" shlibs)"
 
+# The module as Debian packages an extension: under the name Debian's python3
+# imports it by, in its dist-packages, depending on that Python's minor
+# version, on the numpy ABI and C API it was built against (as dh_python3 and
+# dh_numpy3 would write them) and on what dpkg-shlibdeps finds in it.
+suffix=$("$python" -c 'import importlib.machinery as m; print(m.EXTENSION_SUFFIXES[0])')
+module=/usr/lib/python3/dist-packages/kelvo$suffix
+expected_python=".$module
+./usr/share/doc/python3-kelvo/changelog.Debian.gz
+./usr/share/doc/python3-kelvo/copyright"
+[ "$(files "$python_deb")" = "$expected_python" ] || fail "$python_deb's files differ:
+$(diff <(echo "$expected_python") <(files "$python_deb"))"
+python_field() { dpkg-deb -f "$build/$python_deb" "$1"; }
+[ "$(python_field Package)" = python3-kelvo ] || fail "$python_deb's Package is $(python_field Package)"
+[ "$(python_field Version)" = "$version-$revision" ] || fail "$python_deb's Version is $(python_field Version)"
+[ "$(python_field Section)" = python ] || fail "$python_deb's Section is $(python_field Section)"
+[ "$(python_field Architecture)" = "$architecture" ] || fail "$python_deb's Architecture"
+grep -q 'radio noise' <<<"$(python_field Description)" || fail "$python_deb's Description: $(python_field Description)"
+read -r py_major py_minor < <("$python" -c 'import sys; print(*sys.version_info[:2])')
+numpy_field() { sed -n "s/^$1 *//p" /usr/share/numpy3/versions; }
+python_depends=$(python_field Depends)
+wanted="python3 (>= $py_major.$py_minor~), python3 (<< $py_major.$((py_minor + 1))), "
+wanted+="python3-numpy (>= $(numpy_field api-min-version)), python3-numpy-abi$(numpy_field abi), "
+[[ $python_depends == "$wanted"* ]] || fail "$python_deb's Depends: '$python_depends', not '$wanted...'"
+grep -q 'libc6' <<<"$python_depends" || fail "$python_deb depends on no libc6: '$python_depends'"
+module_needs=$(readelf -d "$build/python/kelvo$suffix")
+if grep -q "\[libkelvo\.so\.$major\]" <<<"$module_needs"; then
+  grep -q "$library" <<<"$python_depends" || fail "the module links $library, which $python_deb does not depend on"
+else
+  ! grep -q "$library" <<<"$python_depends" || fail "the module links no $library, which $python_deb depends on"
+fi
+
 # Lintian, as a Debian maintainer reads it: every error and warning fails,
 # save one that concerns only an upload to Debian's archive (a first upload
 # there closes its "intent to package" bug; this package has none).
 lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
-  --display-level '>=warning' "$build/$deb" "$build/$library_deb" "$build/$dev_deb" ||
+  --display-level '>=warning' "$build/$deb" "$build/$library_deb" "$build/$dev_deb" "$build/$python_deb" ||
   fail "lintian finds faults in the packages"
 
 # Install, run, read, remove.
@@ -131,13 +167,13 @@ bash -c 'source /usr/share/bash-completion/bash_completion && __load_completion 
   complete -p kelvo' >/dev/null || fail "bash-completion does not load the installed completion"
 # The library and its -dev package: the README's C example, built against
 # them with pkg-config, prints the program's figures.
-for name in "$library" libkelvo-dev; do
+for name in "$library" libkelvo-dev python3-kelvo; do
   if grep -q '^Status: install ok installed' <<<"$(dpkg -s "$name" 2>/dev/null)"; then
     fail "$name is already installed here"
   fi
 done
-dpkg -i "$build/$library_deb" "$build/$dev_deb"
-trap 'dpkg -P libkelvo-dev "$library" >/dev/null 2>&1; dpkg -r kelvo >/dev/null 2>&1 || true' EXIT
+dpkg -i "$build/$library_deb" "$build/$dev_deb" "$build/$python_deb"
+trap 'dpkg -P python3-kelvo libkelvo-dev "$library" >/dev/null 2>&1; dpkg -r kelvo >/dev/null 2>&1 || true' EXIT
 python3 tests/library/readme_example.py README.md "Use from C" c > "$build/use_from_c.c"
 # shellcheck disable=SC2046  # pkg-config's words are the compiler's
 cc -std=c99 -Wall -Werror -o "$build/use_from_c" "$build/use_from_c.c" $(pkg-config --cflags --libs kelvo) ||
@@ -150,13 +186,23 @@ printed = [tuple(map(float, re.findall(r"Fa (\S+) dB, margin (\S+) dB", line)[0]
 rows = [(float(r["rural_noise_factor_db"]), float(r["rural_margin_db"])) for r in csv.DictReader(open(sys.argv[2]))]
 sys.exit(printed != rows)
 CHECK
+# The installed module, from outside the source tree, gives the installed
+# program's figure as the value its CSV's text reads back to.
+(cd / && "$python" -c '
+import csv, sys, kelvo
+assert kelvo.__file__ == sys.argv[1], kelvo.__file__
+margin = kelvo.figures([30, 100, 400], 10, receiver_nf=6, environment=["rural"])["rural_margin_db"]
+csv_margin = [margin.dtype.type(r["rural_margin_db"]) for r in csv.DictReader(open(sys.argv[2]))]
+sys.exit(list(margin) != csv_margin)
+' "$module" "$build/rural.csv") || fail "the installed module's figures are not the installed program's CSV"
 # Purged: the library's package has maintainer scripts, which dpkg -r would
 # leave it listed by.
-dpkg -P libkelvo-dev "$library"
+dpkg -P python3-kelvo libkelvo-dev "$library"
 dpkg -r kelvo
 trap - EXIT
 if grep -q '^Status: install ok installed' <<<"$(dpkg -s kelvo 2>/dev/null)"; then
   fail "kelvo is still installed after dpkg -r"
 fi
 [ ! -e /usr/bin/kelvo ] || fail "/usr/bin/kelvo is left after dpkg -r"
-echo "package.sh: $deb, $library_deb and $dev_deb built, checked, installed, run and removed"
+[ ! -e "$module" ] || fail "$module is left after dpkg -P python3-kelvo"
+echo "package.sh: $deb, $library_deb, $dev_deb and $python_deb built, checked, installed, run and removed"

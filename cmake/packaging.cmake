@@ -43,14 +43,20 @@ set(CPACK_COMPONENTS_ALL program library development)
 if(NOT KELVO_SHARED_LIBRARY)
   list(REMOVE_ITEM CPACK_COMPONENTS_ALL library)
 endif()
+if(TARGET kelvo_python)
+  list(APPEND CPACK_COMPONENTS_ALL python3)
+endif()
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME kelvo)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${KELVO_LIBRARY_PACKAGE})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkelvo-dev)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
+# The library's shlibs file, written here rather than by cpack, whose switch
+# for it holds for every package and warns of each shared object without a
+# soname, as a Python extension module has none.
+file(WRITE ${PROJECT_BINARY_DIR}/debian/shlibs
+     "libkelvo ${PROJECT_VERSION_MAJOR} ${KELVO_LIBRARY_PACKAGE} (= ${PROJECT_VERSION}-${KELVO_PACKAGE_RELEASE})\n")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
     "${KELVO_LIBRARY_PACKAGE} (= ${PROJECT_VERSION}-${KELVO_PACKAGE_RELEASE})")
 if(NOT KELVO_SHARED_LIBRARY)
@@ -60,7 +66,8 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 # The library cache comes up to date by dpkg's ldconfig trigger, as lintian
 # asks; the scripts given stop cpack writing ones that call ldconfig.
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian-library/triggers
-    ${PROJECT_SOURCE_DIR}/cmake/debian-library/postinst ${PROJECT_SOURCE_DIR}/cmake/debian-library/postrm)
+    ${PROJECT_SOURCE_DIR}/cmake/debian-library/postinst ${PROJECT_SOURCE_DIR}/cmake/debian-library/postrm
+    ${PROJECT_BINARY_DIR}/debian/shlibs)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
     "radio noise figures of kelvo as a C library
@@ -78,13 +85,55 @@ figures, exactly as the kelvo program's machine formats give them.
 .
 This package holds the C header, the static library, the pkg-config file and
 the CMake package.")
-foreach(package IN ITEMS ${KELVO_LIBRARY_PACKAGE} libkelvo-dev)
+# The module as Debian packages an extension (python3-kelvo): in the
+# dist-packages folder that Debian's python3 reads whatever prefix the tree
+# installs into, hence a component of its own beside `python`, which only the
+# package takes. It links the static library, so dpkg-shlibdeps finds no
+# libkelvo1 in it; what it needs of Python and numpy is what dh_python3 and
+# dh_numpy3 would write for a module built against these: this Python's
+# minor version, and numpy's ABI with the oldest numpy of its C API
+# (/usr/share/numpy3/versions), since pybind11 calls numpy's C API table.
+if(TARGET kelvo_python)
+  install(TARGETS kelvo_python LIBRARY DESTINATION lib/python3/dist-packages COMPONENT python3 EXCLUDE_FROM_ALL)
+  math(EXPR kelvo_python_next "${Python_VERSION_MINOR} + 1")
+  set(kelvo_python_depends
+      "python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}~), python3 (<< ${Python_VERSION_MAJOR}.${kelvo_python_next})")
+  set(kelvo_numpy_versions /usr/share/numpy3/versions)
+  if(EXISTS ${kelvo_numpy_versions})
+    file(STRINGS ${kelvo_numpy_versions} kelvo_numpy_abi REGEX "^abi ")
+    file(STRINGS ${kelvo_numpy_versions} kelvo_numpy_min REGEX "^api-min-version ")
+    string(REGEX REPLACE "^abi +" "" kelvo_numpy_abi "${kelvo_numpy_abi}")
+    string(REGEX REPLACE "^api-min-version +" "" kelvo_numpy_min "${kelvo_numpy_min}")
+    string(APPEND kelvo_python_depends ", python3-numpy (>= ${kelvo_numpy_min}), python3-numpy-abi${kelvo_numpy_abi}")
+  else()
+    string(APPEND kelvo_python_depends ", python3-numpy")
+  endif()
+  set(CPACK_DEBIAN_PYTHON3_PACKAGE_NAME python3-kelvo)
+  set(CPACK_DEBIAN_PYTHON3_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON3_PACKAGE_DEPENDS "${kelvo_python_depends}")
+  set(CPACK_DEBIAN_PYTHON3_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PYTHON3_DESCRIPTION
+      "radio noise figures of kelvo for Python 3
+The kelvo module computes the external radio noise of five environments
+(business, residential, rural, quiet rural, galactic) between 0.3 and
+1000 MHz, with the received-noise report and the receiving system's figures,
+for one frequency or a numpy array of them, exactly as the kelvo program's
+CSV gives them. It also runs the program's dialogue.
+.
+This package holds the module for Python 3.")
+endif()
+foreach(package IN ITEMS ${KELVO_LIBRARY_PACKAGE} libkelvo-dev python3-kelvo)
   if(package STREQUAL KELVO_LIBRARY_PACKAGE AND NOT KELVO_SHARED_LIBRARY)
+    continue()
+  endif()
+  if(package STREQUAL python3-kelvo AND NOT TARGET kelvo_python)
     continue()
   endif()
   set(component development)
   if(package STREQUAL KELVO_LIBRARY_PACKAGE)
     set(component library)
+  elseif(package STREQUAL python3-kelvo)
+    set(component python3)
   endif()
   # The package's own, not the install tree's (a package's component only).
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian-copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
