@@ -201,8 +201,14 @@ int digit_count(std::uint64_t v) {
 }
 
 // The word's eight characters at at, the low byte first, whatever the
-// processor's byte order (the compiler makes it one store).
-void put_characters(char* at, std::uint64_t word) {
+// processor's byte order: one store. Byte by byte, the compiler merges the
+// stores only where no other store of the group overlaps them, which the
+// point's split defeats.
+[[gnu::always_inline]] inline void put_characters(char* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &word, sizeof word);
+    return;
+  }
   at[0] = static_cast<char>(word);
   at[1] = static_cast<char>(word >> 8);
   at[2] = static_cast<char>(word >> 16);
