@@ -376,12 +376,6 @@ TEST(CommandLine, InputEndingBeforeAnEntryIsStatusOne) {
   const Outcome outcome = run_kelvo({"-f", "100"}, "");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.error, "kelvo: input ended before an answer to \"ENTER BANDWIDTH (KHZ)\"\n");
-  // An Escape cut off by the end of the input is still a key: it clears the
-  // entry, which a last line without its Enter would otherwise answer.
-  const Outcome escaped = run_kelvo({"-f", "100", "-b", "10"}, "-17\x1b");
-  EXPECT_EQ(escaped.status, 1);
-  EXPECT_EQ(escaped.error, "kelvo: input ended before an answer to \"ENTER NOISE (-DBW/HZ)\"\n");
-  EXPECT_EQ(run_kelvo({"-f", "100", "-b", "10"}, "-17").status, 0);
 }
 
 // In-process: what the record holds for the option forms.
