@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -448,24 +449,48 @@ std::string refused_word(char* const argv[], int code) {
   return "-" + std::string(1, static_cast<char>(optopt));
 }
 
+// The options a long word written without its "--" names: the one whose
+// whole name it is, or else every one whose name it begins.
+struct LongNameMatch {
+  const OptionRow* exact = nullptr;
+  std::vector<const OptionRow*> candidates;
+
+  // The one option meant: the exact one, or the only one it begins.
+  const OptionRow* one() const {
+    if (exact != nullptr) return exact;
+    return candidates.size() == 1 ? candidates.front() : nullptr;
+  }
+};
+
+LongNameMatch match_long_name(std::string_view written) {
+  LongNameMatch match;
+  for (const OptionRow& row : option_rows()) {
+    if (row.long_name == written) {
+      match.exact = &row;
+      return match;
+    }
+    if (row.long_name.starts_with(written)) match.candidates.push_back(&row);
+  }
+  return match;
+}
+
 // The line for a word getopt_long refused with '?'.
 std::string refused_option_line(const std::string& word) {
   if (!word.starts_with("--")) return usage_line("unknown option " + quoted(word));
   const std::string_view written = std::string_view(word).substr(2);
-  std::vector<std::string_view> candidates;
-  for (const OptionRow& row : option_rows()) {
-    if (row.long_name == written) return usage_line("option " + quoted(word) + " takes no value");
-    if (row.long_name.starts_with(written)) candidates.push_back(row.long_name);
-  }
+  const LongNameMatch match = match_long_name(written);
+  if (match.exact != nullptr) return usage_line("option " + quoted(word) + " takes no value");
+  const std::vector<const OptionRow*>& candidates = match.candidates;
   if (candidates.size() > 1 && !written.empty()) {
     std::string line = "option " + quoted(word) + " is ambiguous; it may be";
     for (std::size_t i = 0; i < candidates.size(); ++i)
-      line += (i == 0 ? " '--" : i + 1 == candidates.size() ? "' or '--" : "', '--") + std::string(candidates[i]);
+      line += (i == 0 ? " '--" : i + 1 == candidates.size() ? "' or '--" : "', '--") +
+              std::string(candidates[i]->long_name);
     return usage_line(line + "'");
   }
   // A unique abbreviation refused: it was given a value it takes none of.
   if (candidates.size() == 1 && !written.empty())
-    return usage_line("option '--" + std::string(candidates[0]) + "' takes no value");
+    return usage_line("option '--" + std::string(candidates[0]->long_name) + "' takes no value");
   return usage_line("unknown option " + quoted(word));
 }
 
@@ -680,22 +705,8 @@ ParsedCommandLine parse_command_line(int argc, char* const argv[]) {
       // glibc's, as unknown. Either way the option takes no value.
       const std::string word = refused_word(argv, code);
       const OptionRow* meant = nullptr;
-      int prefixed = 0;
-      if (word.starts_with("--")) {
-        const std::string_view typed = std::string_view(word).substr(2);
-        for (const OptionRow& o : option_rows()) {
-          if (o.long_name == typed) {
-            meant = &o;
-            prefixed = 1;
-            break;
-          }
-          if (o.long_name.starts_with(typed)) {
-            meant = &o;
-            ++prefixed;
-          }
-        }
-      }
-      if (prefixed == 1 && meant->value_name.empty()) {
+      if (word.starts_with("--")) meant = match_long_name(std::string_view(word).substr(2)).one();
+      if (meant != nullptr && meant->value_name.empty()) {
         parsed.usage_error = usage_line("option '--" + std::string(meant->long_name) + "' takes no value");
       } else {
         parsed.usage_error = usage_line("option " + quoted(word) + " needs a value");
@@ -776,8 +787,10 @@ std::string usage_text() {
       "  kelvo --plot noise.svg --receiver-nf 6\n"
       "                                      a chart with a 6 dB receiver\n"
       "\n"
-      "Exit status: 0 done; 1 run-time error, unreadable input or unwritable output;\n"
-      "2 usage error; a run ended by Ctrl+C ends by SIGINT.\n"
+      "Exit status: " +
+      std::to_string(success_status) + " done; " + std::to_string(failure_status) +
+      " run-time error, unreadable input or unwritable output;\n" + std::to_string(usage_error_status) +
+      " usage error; a run ended by Ctrl+C ends by SIGINT.\n"
       "Full documentation: man kelvo\n";
   return text;
 }

@@ -159,14 +159,7 @@ void work(ChunkRing& ring, const MachineJob& job) {
 int write_rows(std::string_view text, std::size_t atomic_limit) {
   if (atomic_limit == 0) return platform::write_fully(platform::standard_output, text);
   while (!text.empty()) {
-    std::size_t piece = text.size();
-    if (piece > atomic_limit) {
-      const std::size_t last_end = text.rfind('\n', atomic_limit - 1);
-      const std::size_t first_end = text.find('\n');
-      piece = last_end != std::string_view::npos ? last_end + 1
-              : first_end != std::string_view::npos ? first_end + 1
-                                                    : text.size();
-    }
+    const std::size_t piece = platform::atomic_piece_length(text, atomic_limit);
     if (const int error = platform::write_fully(platform::standard_output, text.substr(0, piece)); error != 0)
       return error;
     text.remove_prefix(piece);

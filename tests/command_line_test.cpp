@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -53,12 +54,16 @@ TEST(CommandLine, UsageErrorsWriteOneLineAndExitTwo) {
       {{"-f", "1GHz"}, "kelvo: a unit on --frequency or --bandwidth needs a machine format"},
       {{"--format", "csv", "-f", "1", "-b", "10", "--antenna-loss", "3"},
        "kelvo: --antenna-loss needs --receiver-nf or --max-degradation"},
+      {{"--format", "csv", "-f", "1", "-b", "10", "--line-loss", "1", "--antenna-loss", "3"},
+       "kelvo: --line-loss needs --receiver-nf or --max-degradation"},
       {{"--format", "csv", "-f", "1", "-b", "10", "--receiver-nf", "6", "--line-temperature", "-1"},
        "kelvo: invalid value '-1' for --line-temperature: the temperature must be from 0 to 1e300 K"},
       {{"--format", "csv", "-f", "1", "-b", "10", "--receiver-nf", "6", "--antenna-loss", "2e300"},
        "kelvo: invalid value '2e300' for --antenna-loss: the loss must be from 0 to 1e300 dB"},
       {{"--format", "csv", "-f", "1", "-b", "10", "--max-degradation", "0"},
        "kelvo: invalid value '0' for --max-degradation: the degradation must be above 0 and at most 1e300 dB"},
+      {{"--format", "csv", "-f", "1", "-b", "10", "--max-degradation", "1e-400"},
+       "kelvo: invalid value '1e-400' for --max-degradation: the degradation must be above 0 and at most 1e300 dB"},
       {{"--crossover"}, "kelvo: --crossover needs --receiver-nf"},
       {{"--crossover", "--receiver-nf", "6", "--sweep", "1:2:2"},
        "kelvo: --crossover writes one record per environment: it excludes --frequency, --sweep and --frequencies"},
@@ -574,8 +579,60 @@ TEST(CommandLine, EachLimitItselfIsAccepted) {
       {"--plot", "-", "--sweep", "1:10:" + std::to_string(kelvo::cli::max_plot_points)},
       {"--format=csv", "-f", "1", "-b", "1", "--receiver-nf", "1e300", "--snr", "-1e300"},
       {"--format=csv", "-f", "1", "-b", "1", "--receiver-nf", "0", "--snr", "1e300"},
+      {"--format=csv", "-f", "1", "-b", "1", "--max-degradation", "1e300", "--antenna-loss", "1e300",
+       "--line-loss", "1e300", "--antenna-temperature", "1e300", "--line-temperature", "1e300"},
   };
   for (const auto& words : lines) EXPECT_EQ(parse(words).usage_error, "") << words[1];
+}
+
+// A unit scales a frequency to MHz and a bandwidth to kHz, in any case.
+TEST(CommandLine, UnitsScaleToTheOptionsOwnUnit) {
+  struct Row {
+    const char* option;
+    const char* value;
+    long double expected;
+  };
+  const Row rows[] = {
+      {"-f", "2GHz", 2000},      {"-f", "2.5mhz", 2.5},    {"-f", "1500kHz", 1.5}, {"-f", "2500000Hz", 2.5},
+      {"-f", "2g", 2000},        {"-f", "3M", 3},          {"-f", "1500K", 1.5},   {"-b", "2MHz", 2000},
+      {"-b", "10khz", 10},       {"-b", "2500Hz", 2.5},    {"-b", "3m", 3000},     {"-b", "12k", 12},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.option) + " " + row.value);
+    const std::vector<std::string> words =
+        row.option == std::string("-f") ? std::vector<std::string>{"--format=csv", "-b", "10", "-f", row.value}
+                                        : std::vector<std::string>{"--format=csv", "-f", "100", "-b", row.value};
+    const kelvo::cli::ParsedCommandLine parsed = parse(words);
+    ASSERT_EQ(parsed.usage_error, "");
+    const auto& given = row.option == std::string("-f") ? parsed.request.frequency : parsed.request.bandwidth;
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->value, kelvo::ext(row.expected));
+  }
+}
+
+// A list of frequencies: spaces and tabs around a value, a CR before the line
+// end, blank lines and comments are no part of it; one more line than the
+// limit is refused.
+TEST(CommandLine, FrequencyListLinesAndItsLimit) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::temp_directory_path() /
+                        ("kelvo_frequency_list_" + std::to_string(kelvo::testing_support::process_id()));
+  const auto parse_list = [&](const std::string& text) {
+    {
+      std::ofstream(path, std::ios::binary) << text;
+    }
+    return parse({"--frequencies", path.string(), "-b", "10", "--format", "csv"});
+  };
+  const kelvo::cli::ParsedCommandLine spaced = parse_list(" \t100\r\n# a note\n\n\t2.5e2 \t\n1GHz\n");
+  EXPECT_EQ(spaced.usage_error, "");
+  EXPECT_EQ(spaced.request.frequency_list,
+            (std::vector<kelvo::Extended>{kelvo::ext(100), kelvo::ext(250), kelvo::ext(1000)}));
+
+  std::string lines;
+  for (std::int64_t i = 0; i <= kelvo::cli::max_listed_frequencies; ++i) lines += "1\n";
+  const std::string refusal = "kelvo: more than " + std::to_string(kelvo::cli::max_listed_frequencies) + " frequencies in ";
+  EXPECT_EQ(parse_list(lines).usage_error.substr(0, refusal.size()), refusal);
+  fs::remove(path);
 }
 
 // Arguments beyond ASCII reach the program whole. On Windows they are read

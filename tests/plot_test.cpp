@@ -257,12 +257,36 @@ TEST(NoiseChart, FrequencyAxisTicks) {
   }
 }
 
+// The dB scale holds every value drawn, a decile band's edges among them, in
+// steps of 1, 2 or 5 times a power of ten (a span of exactly 14 steps of 1 dB
+// takes steps of 1); a lone frequency gets a decade around it.
+TEST(NoiseChart, ScalesFitWhatIsDrawn) {
+  NoiseChart exact = one_line({10, 100}, 1, 1000);
+  exact.curves[0].noise_factor_db = {0, 14};
+  const ChartLayout steps_of_one = noise_chart_layout(exact);
+  EXPECT_EQ(steps_of_one.noise_factor_ticks.front().text, "-1");
+  EXPECT_EQ(steps_of_one.noise_factor_ticks.back().text, "15");
+  EXPECT_EQ(steps_of_one.noise_factor_ticks.size(), 17u);
+
+  NoiseChart banded = one_line({10, 100}, 1, 1000);
+  banded.curves[0].noise_factor_db = {20, 34};
+  banded.curves[0].decile_band = ChartBand{6, 6};
+  const ChartLayout with_band = noise_chart_layout(banded);
+  EXPECT_LE(std::stod(with_band.noise_factor_ticks.front().text), 14);
+  EXPECT_GE(std::stod(with_band.noise_factor_ticks.back().text), 40);
+
+  const ChartLayout lone = noise_chart_layout(one_line({10}, 1, 1000));
+  EXPECT_EQ(joined(lone.frequency_ticks), "5 10 20 30");
+}
+
 TEST(NoiseChart, PlainNumbersInLabelsAndTitle) {
   const std::pair<double, const char*> frequencies[] = {
       {0.3, "0.3"}, {1000, "1000"}, {2000, "2 GHz"}, {1e-5, "0.00001"}, {1e-9, "10⁻⁹"}, {2.5e12, "2.5×10⁹ GHz"},
       // Three digits and their exponent from the same rounding; a subnormal's own digits.
       {9.996e13, "10¹¹ GHz"}, {1.23456e-10, "1.23×10⁻¹⁰"}, {5e-324, "5×10⁻³²⁴"}, {1e-320, "10⁻³²⁰"},
-      {4.9e-300, "4.9×10⁻³⁰⁰"}, {2.2250738585072014e-308, "2.23×10⁻³⁰⁸"}};
+      {4.9e-300, "4.9×10⁻³⁰⁰"}, {2.2250738585072014e-308, "2.23×10⁻³⁰⁸"},
+      // Six significant digits.
+      {144.125, "144.125"}, {0.123456, "0.123456"}};
   for (const auto& [mhz, text] : frequencies) EXPECT_EQ(frequency_label(mhz), text);
   const std::pair<double, const char*> bandwidths[] = {
       {10, "10 kHz"}, {0.5, "0.5 kHz"}, {2500, "2.5 MHz"}, {3e6, "3 GHz"}, {1e30, "10²⁴ GHz"}};

@@ -308,6 +308,10 @@ TEST(SystemFigures, NoiseTemperatureAndTheLargestReceiver) {
   EXPECT_FALSE(receiver_figures(0, receiver_noise(3, 10.0), 10).system_noise_temperature_k) << "asked for only";
   EXPECT_FALSE(receiver_figures(0, receiver_noise(4000, 10.0, {}, true), 10).system_noise_temperature_k)
       << "beyond the largest double";
+  // F = 3050 dB exactly (fa = 1, fr - 1 = 10^305): T0 f is still a double.
+  EXPECT_EQ(text(receiver_figures(0, receiver_noise(3050, 10.0, {}, true), 10).system_noise_temperature_k),
+            "2.9e+307")
+      << "near the largest double";
 
   struct Case {
     const char* what;

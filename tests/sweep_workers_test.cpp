@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli/program.h"
+#include "platform/atomic_write.h"
 #include "tests/read_file.h"
 
 namespace {
@@ -125,3 +126,23 @@ TEST_F(SweepWorkers, ManyChunksOnSharedProcessorGiveTheOneThreadBytes) {
 
 }  // namespace
 }  // namespace kelvo
+
+// The writes a sweep's text is cut into for a pipe: whole lines within the
+// limit, a line longer than the limit alone.
+TEST(AtomicPieces, EndAtLineEndsWithinTheLimit) {
+  struct Case {
+    std::string_view text;
+    std::size_t limit, piece;
+  };
+  const Case cases[] = {
+      {"ab\ncd\n", 6, 6},      // all of it fits
+      {"ab\ncd\nef\n", 6, 6},  // the limit's last byte is a line end
+      {"ab\ncd\nef\n", 5, 3},  // a line end one past the limit is not taken
+      {"abcdefgh\nij\n", 4, 9}, // a line longer than the limit, through its end
+      {"abcdefgh", 4, 8},        // no line end at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " within " + std::to_string(c.limit));
+    EXPECT_EQ(kelvo::platform::atomic_piece_length(c.text, c.limit), c.piece);
+  }
+}

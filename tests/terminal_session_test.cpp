@@ -3,6 +3,7 @@
 // takes its time, and giving way to a break) and the ending by SIGINT,
 // in-process on pipes: the signal handling without a terminal.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include "platform/descriptor_write.h"
 #include "platform/fd_keyboard.h"
+#include "platform/posix/terminal_signals.h"
 #include "platform/terminal.h"
 
 // The write calls on one descriptor, counted on their way to the system:
@@ -212,6 +214,9 @@ TEST_F(SessionWaits, ResumeActionRunsOnceAfterSigcont) {
   EXPECT_EQ(redraws, 1);
   input.write("5");
   EXPECT_EQ(keyboard.wait_key().code, '5');
+  // The signal's wake-up has been taken: later waits sleep until a key.
+  pollfd wake{wake_up_fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&wake, 1, 0), 0);
   EXPECT_EQ(redraws, 1);
   EXPECT_FALSE(keyboard.take_break());
 }
