@@ -262,7 +262,9 @@
   function joinShares(shares) {
     const failed = shares.findIndex((share) => share.status !== 0);
     const last = failed < 0 ? shares.length - 1 : failed;
-    return {status: shares[last].status, stdout: shares.slice(0, last + 1).map((share) => share.stdout).join(''),
+    // Joined with +, which V8 keeps as a rope of the parts until the text
+    // is read, not copied into one string here.
+    return {status: shares[last].status, stdout: shares.slice(0, last + 1).reduce((text, share) => text + share.stdout, ''),
             stderr: shares[failed < 0 ? 0 : failed].stderr, files: shares[0].files};
   }
 

@@ -24,6 +24,22 @@ function kelvoCallMain(module, args, share = null) {
   return module.ccall('main', 'number', ['number', 'number'], [words.length, argv], {async: true});
 }
 
+// The module compiled once per thread (the page's or a worker's), each run a
+// fresh instance of it: a sweep's share then pays for an instance only.
+let kelvoCompiled = null;
+function kelvoCompiledModule() {
+  if (kelvoCompiled === null) {
+    kelvoCompiled = fetch('kelvo.wasm', {credentials: 'same-origin'})
+        .then((response) => {
+          if (!response.ok) throw new Error(`kelvo.wasm: ${response.status} ${response.statusText}`);
+          return response.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.compile(bytes));
+    kelvoCompiled.catch(() => { kelvoCompiled = null; });  // tried anew by the next run
+  }
+  return kelvoCompiled;
+}
+
 // One run in a fresh instance without the terminal, as a program whose
 // standard output is a pipe and whose input is the text given (empty by
 // default), read to its end: its status, its output and diagnostics as
@@ -59,6 +75,11 @@ function kelvoRunWithoutTerminal(args, input = '', share = null) {
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
       onExit: finish,  // a run that ends through exit()
+      instantiateWasm(imports, receive) {
+        kelvoCompiledModule().then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+            .catch(reject);
+        return {};
+      },
     }).then((module) => kelvoCallMain(module, args, share)).then(finish, reject);
   });
 }

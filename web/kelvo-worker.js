@@ -5,6 +5,7 @@
 // a sweep that the page spreads over several.
 'use strict';
 importScripts('kelvo.js', 'kelvo-run.js');
+kelvoCompiledModule();  // compiled while the page starts, before the first run
 
 onmessage = (event) => {
   const {id, args, input, share} = event.data;
