@@ -37,6 +37,8 @@ constexpr unsigned max_workers = 8;
 
 struct MachineJob {
   sweep::FrequencyGrid grid;
+  std::int64_t first_point = 0;  // the share's points, first_point .. end_point - 1
+  std::int64_t end_point = 0;
   sweep::Entries entries;
   machine::Layout layout;
   StartSettings settings;
@@ -61,8 +63,8 @@ struct alignas(64) Chunk {
 };
 
 void compute_chunk(const MachineJob& job, std::int64_t number, Chunk& chunk) {
-  const std::int64_t first = number * job.chunk_points;
-  const std::int64_t last = std::min(first + job.chunk_points, job.grid.range.points);
+  const std::int64_t first = job.first_point + number * job.chunk_points;
+  const std::int64_t last = std::min(first + job.chunk_points, job.end_point);
   machine::RecordFormatter formatter(job.layout);
   if (job.layout.format == machine::Format::table) {
     chunk.text.clear();
@@ -200,19 +202,29 @@ ProgramResult write_chunks(ChunkRing& ring, const MachineJob& job, bool with_wor
   return {success_status, false};
 }
 
+// The points of a share: the first points % parts shares have one point more
+// than the others.
+std::int64_t share_start(std::int64_t points, std::int64_t part, std::int64_t parts) {
+  return points / parts * part + std::min(part, points % parts);
+}
+
 }  // namespace
 
-ProgramResult run_machine(const RunRequest& request) try {
+ProgramResult run_machine(const RunRequest& request, SweepShare share) try {
   MachineJob job{.grid = sweep::frequency_grid(sweep_range(request)),
                  .entries = sweep_entries(request),
                  .layout = machine_layout(request),
                  .settings = read_start_settings()};
   const std::size_t capacity = machine::record_capacity(job.layout);
-  const std::int64_t points = job.grid.range.points;
+  const std::int64_t parts = std::max<std::int64_t>(share.parts, 1);
+  const std::int64_t part = std::clamp<std::int64_t>(share.part, 0, parts);
+  job.first_point = share_start(job.grid.range.points, part, parts);
+  job.end_point = share_start(job.grid.range.points, part + 1, parts);
+  const std::int64_t points = job.end_point - job.first_point;
   job.chunk_points = static_cast<std::int64_t>(std::max<std::size_t>(1, chunk_bytes / capacity));
   job.chunks = (points + job.chunk_points - 1) / job.chunk_points;
   const auto wanted_workers = static_cast<std::size_t>(std::clamp<std::int64_t>(
-      std::min<std::int64_t>(platform::usable_processors(), max_workers), 1, job.chunks));
+      std::min<std::int64_t>(platform::usable_processors(), max_workers), 1, std::max<std::int64_t>(job.chunks, 1)));
 
   ChunkRing ring(4 * wanted_workers);
   for (Chunk& slot : ring.slots) make_room(slot, job, capacity);
@@ -223,7 +235,7 @@ ProgramResult run_machine(const RunRequest& request) try {
   platform::ignore_broken_pipe();
   const std::size_t atomic_limit = platform::atomic_write_limit(platform::standard_output);
   std::string header;
-  machine::append_header(header, job.layout);
+  if (part == 0) machine::append_header(header, job.layout);
   if (const int error = platform::write_fully(platform::standard_output, header); error != 0)
     return output_failed(error);
 

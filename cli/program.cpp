@@ -62,7 +62,7 @@ ProgramResult run_screen(const RunRequest& request) {
   return {outcome.exit_status, outcome.interrupted, outcome.reader_gone};
 }
 
-ProgramResult run_program(int argc, char* const argv[]) {
+ProgramResult run_program(int argc, char* const argv[], SweepShare share) {
   const ParsedCommandLine parsed = parse_command_line(argc, argv);
   if (!parsed.usage_error.empty()) {
     write_diagnostic_line(parsed.usage_error);
@@ -75,10 +75,11 @@ ProgramResult run_program(int argc, char* const argv[]) {
     case Action::run: break;
   }
   for (const std::string& warning : parsed.warnings) write_diagnostic_line(warning);
+  if (request.format && !request.plot_file && !request.crossover) return run_machine(request, share);
+  if (share.part != 0) return {success_status, false};
   if (request.plot_file) return run_plot(request);
   if (request.crossover) return run_crossover(request);
-  if (!request.format) return run_screen(request);
-  return run_machine(request);
+  return run_screen(request);
 }
 
 }  // namespace kelvo::cli

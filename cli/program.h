@@ -5,6 +5,7 @@
 // (console/diagnostic.h forms it and names the statuses).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "cli/run_request.h"
@@ -23,12 +24,24 @@ struct ProgramResult {
 // the quiet end.
 ProgramResult output_failed(int error_number);
 
+// One of parts even shares of a machine-format sweep, in the order of its
+// points: part 0 holds the header and the first points, each later part the
+// points after the one before it, so that the parts' standard outputs,
+// joined in order up to the first that failed, are the whole run's. A
+// share's points are the very points the whole sweep computes. Of any other
+// run (a screen run, a chart, the crossovers) part 0 is the whole run and
+// the others are empty.
+struct SweepShare {
+  std::int64_t part = 0;
+  std::int64_t parts = 1;
+};
+
 // Returns once the console is given back.
-ProgramResult run_program(int argc, char* const argv[]);
+ProgramResult run_program(int argc, char* const argv[], SweepShare share = {});
 
 // The runs, for a request that parsed without a usage error.
 ProgramResult run_screen(const RunRequest& request);
-ProgramResult run_machine(const RunRequest& request);
+ProgramResult run_machine(const RunRequest& request, SweepShare share = {});
 ProgramResult run_plot(const RunRequest& request);
 ProgramResult run_crossover(const RunRequest& request);
 

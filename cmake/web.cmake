@@ -9,12 +9,15 @@
 # through ccall, whose promise gives main's status once a run that waited
 # has ended (callMain would drop it). The form's runs are made in a worker
 # (web/kelvo-worker.js) with the same module; without threads in the module
-# a sweep computes on that one thread.
+# a sweep computes on that one thread, and the page spreads a long sweep over
+# several workers instead, each computing a share of its points through
+# kelvo_sweep_share (web/sweep_share.cpp).
 set(kelvo_web_dir ${CMAKE_BINARY_DIR}/web)
+target_link_libraries(kelvo PRIVATE kelvo_web)
 set_target_properties(kelvo PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${kelvo_web_dir})
 target_link_options(kelvo PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createKelvo -sENVIRONMENT=web,worker
-  -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sEXPORTED_FUNCTIONS=_main,_malloc
+  -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sEXPORTED_FUNCTIONS=_main,_malloc,_kelvo_sweep_share
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1)

@@ -7,13 +7,15 @@
 //
 // Each run is a fresh instance of the module (createKelvo, from kelvo.js),
 // with the hooks of platform/web/page_bridge.cpp as its `kelvo` option; the
-// form's runs are made by kelvo-worker.js. For tests: window.kelvoTerminal is
-// the widget (an @xterm/xterm Terminal), window.kelvoReady turns true once
-// the dialogue waits for its first key, window.kelvoIdle is true whenever the
-// dialogue waits with nothing typed ahead, or has ended, and the widget has
-// shown everything written; window.kelvoFormDone turns true when a form's
-// results are shown, window.kelvoFormOptions lists the options the form
-// gives.
+// form's runs are made by kelvo-worker.js, a sweep's spread over several
+// workers. For tests: window.kelvoTerminal is the widget (an @xterm/xterm
+// Terminal), window.kelvoReady turns true once the dialogue waits for its
+// first key, window.kelvoIdle is true whenever the dialogue waits with
+// nothing typed ahead, or has ended, and the widget has shown everything
+// written; window.kelvoFormDone turns true when a form's results are shown,
+// window.kelvoFormOptions lists the options the form gives,
+// window.kelvoWorkers is the number of workers and window.kelvoRunSweep(args,
+// input) a sweep's run spread over them.
 'use strict';
 
 (() => {
@@ -225,23 +227,61 @@
   restartButton.addEventListener('click', startDialogue);
   startDialogue();
 
-  // ---- The form's runs, in the worker, one message each ----
+  // ---- The form's runs, in the workers, one message each ----
 
-  const worker = new Worker('kelvo-worker.js');
+  // A worker for each processor the machine has, as many as the native
+  // program's sweep takes at most: a sweep's run is spread over them all,
+  // each computing one share of its points, and the shares' outputs joined
+  // in order are the whole run's bytes. Other runs go to one worker each, in
+  // turn.
+  const maxWorkers = 8;
+  const workerCount = Math.max(1, Math.min(maxWorkers, Math.floor(navigator.hardwareConcurrency) || 1));
+  const workers = [];
   const pending = new Map();
   let lastRun = 0;
-  worker.onmessage = (event) => {
-    pending.get(event.data.id)(event.data);
-    pending.delete(event.data.id);
-  };
-  // The input, when given, is the run's standard input.
-  function runKelvo(args, input = '') {
+  let nextWorker = 0;
+  for (let i = 0; i < workerCount; ++i) {
+    const worker = new Worker('kelvo-worker.js');
+    worker.onmessage = (event) => {
+      pending.get(event.data.id)(event.data);
+      pending.delete(event.data.id);
+    };
+    workers.push(worker);
+  }
+  function post(worker, args, input, share) {
     const id = ++lastRun;
     return new Promise((resolve) => {
       pending.set(id, resolve);
-      worker.postMessage({id, args, input});
+      worker.postMessage({id, args, input, share});
     });
   }
+
+  // The shares' outputs up to the first that failed, which ends the run
+  // there as the whole run ends at its failing point; the diagnostics are
+  // that share's (each share writes the run's warnings too) or the first's.
+  function joinShares(shares) {
+    const failed = shares.findIndex((share) => share.status !== 0);
+    const last = failed < 0 ? shares.length - 1 : failed;
+    // Joined with +, which V8 keeps as a rope of the parts until the text
+    // is read, not copied into one string here.
+    return {status: shares[last].status, stdout: shares.slice(0, last + 1).reduce((text, share) => text + share.stdout, ''),
+            stderr: shares[failed < 0 ? 0 : failed].stderr, files: shares[0].files};
+  }
+
+  // The input, when given, is the run's standard input; a sweep (of a
+  // machine format or the table) is spread over the workers.
+  function runKelvo(args, input = '', sweep = false) {
+    if (!sweep || workers.length === 1) {
+      const worker = workers[nextWorker];
+      nextWorker = (nextWorker + 1) % workers.length;
+      return post(worker, args, input, null);
+    }
+    return Promise.all(workers.map((worker, part) => post(worker, args, input, {part, parts: workers.length})))
+        .then(joinShares);
+  }
+  // For tests and the benchmark: how many workers, and a sweep's run on them.
+  window.kelvoWorkers = workers.length;
+  window.kelvoRunSweep = (args, input = '') => runKelvo(args, input, true);
 
   // ---- The form, from one description ----
 
@@ -767,9 +807,10 @@
     formStatus.textContent = 'Computing…';
     window.kelvoFormDone = false;
     compute.disabled = true;
+    const sweep = mode === 'sweep' || mode === 'list';
     const [table, csv, json, chart] = await Promise.all([
-      runKelvo([...args, '--format', 'table'], input), runKelvo([...args, '--format', 'csv'], input),
-      runKelvo([...args, '--format', 'json'], input), runKelvo(chartArgs, input)]);
+      runKelvo([...args, '--format', 'table'], input, sweep), runKelvo([...args, '--format', 'csv'], input, sweep),
+      runKelvo([...args, '--format', 'json'], input, sweep), runKelvo(chartArgs, input)]);
     compute.disabled = false;
     formStatus.textContent = '';
     const svg = chart.files['kelvo.svg'] ? decoder.decode(chart.files['kelvo.svg']) : '';

@@ -10,6 +10,8 @@
 // native CSV, JSON and chart; its refusals the native messages. The page is
 // also checked for what a visitor needs: the address that reopens a run,
 // Tab out of the terminal, the live region, the warning beside the terminal,
+// a sweep spread over several workers (the machine's processors, forced to
+// a few) giving the native bytes,
 // the layouts at 390 and 1280 px (pictures kept in SCREENSHOT_DIR) and an
 // axe-core audit at both.
 //
@@ -19,7 +21,7 @@
 // case and "N passed, N failed".
 'use strict';
 
-const {execFileSync} = require('child_process');
+const {execFileSync, spawnSync} = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -361,6 +363,69 @@ async function main() {
       check(`form ${formCase.name}: table figures, CSV, JSON and chart as native`, wrong.length === 0,
             `wrong: ${wrong.join(', ')}\nshown: ${JSON.stringify(shown).slice(0, 2000)}\n` +
             `expected: ${JSON.stringify(expected).slice(0, 2000)}`);
+    }
+
+    // A sweep spread over the page's workers, one share each, joined in
+    // order: the same bytes, diagnostics and status as the native program,
+    // for uneven shares, a share left empty, a list on standard input, a
+    // run that fails at its first point and one that does not start. The
+    // workers are as many as the machine's processors, here forced.
+    for (const workers of [3, 5]) {
+      const view = await browser.newPage();
+      await view.evaluateOnNewDocument((count) => {
+        Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', {get: () => count});
+      }, workers);
+      await view.goto(url);
+      await view.waitForFunction(() => typeof window.kelvoRunSweep === 'function');
+      const sweepCases = [
+        {args: ['--sweep', '0.3:1000:1001', '-b', '10', '-n', '-170', '--receiver-nf', '6']},
+        {args: ['--sweep', '1:30:2', '-b', '3', '--environment', 'rural,galactic']},
+        {args: ['--sweep', '30:1:997', '-b', '2.7', '--max-degradation', '0.5', '--line-loss', '3']},
+        {args: ['--frequencies', '-', '-b', '2.4', '-n', '-160'], input: '# bands\n1.9\n3.6\n\n7100k\n14.2\n0.05G\n144\n'},
+        {args: ['--sweep', '1:100:40', '-b', '6e35', '-n', '-100']},
+        {args: ['--sweep', '1:100:1', '-b', '10']},
+      ];
+      const wrong = [];
+      for (const sweepCase of sweepCases) {
+        for (const format of ['csv', 'json', 'tsv', 'table']) {
+          const args = [...sweepCase.args, '--format', format];
+          const input = sweepCase.input || '';
+          const native = spawnSync(nativeKelvo, args, {input, maxBuffer: 1 << 28});
+          const shown = await view.evaluate((a, i) => window.kelvoRunSweep(a, i), args, input);
+          const same = Buffer.compare(Buffer.from(shown.stdout, 'utf8'), native.stdout) === 0 &&
+              shown.stderr === native.stderr.toString('utf8') && shown.status === native.status;
+          if (!same) wrong.push(`${args.join(' ')}: status ${shown.status} (native ${native.status}), ` +
+                                `${Buffer.byteLength(shown.stdout)} bytes (native ${native.stdout.length}), ` +
+                                `stderr ${JSON.stringify(shown.stderr)} (native ${JSON.stringify(native.stderr.toString('utf8'))})`);
+        }
+      }
+      // The form's own sweep and its downloads, byte for byte; the page's
+      // thread runs while the workers compute (a timer set after the run
+      // began fires before its results are shown).
+      await fillForm(view, {mode: 'sweep', fields: {from: '0.5', to: '800', points: '20000', bandwidth: '10', noise: '-170', nf: '6'},
+                            unchecked: []});
+      await view.waitForFunction(() => [...document.querySelectorAll('.field-hint')].every((hint) => hint.textContent !== ''),
+                                 {timeout: 20000});
+      await view.evaluate(() => {
+        window.kelvoFormDone = false;
+        window.kelvoTimerFirst = null;
+        document.getElementById('compute').click();
+        setTimeout(() => { window.kelvoTimerFirst = !window.kelvoFormDone; }, 0);
+      });
+      await view.waitForFunction(() => window.kelvoFormDone === true, {timeout: 120000});
+      const live = await view.evaluate(() => window.kelvoTimerFirst);
+      const formArgs = ['--sweep', '0.5:800:20000', '-b', '10', '-n', '-170', '--receiver-nf', '6'];
+      const bytes = (id) => view.evaluate(async (link) => Array.from(new Uint8Array(
+          await (await fetch(document.getElementById(link).href)).arrayBuffer())), id);
+      for (const [format, link] of [['csv', 'download-csv'], ['json', 'download-json']]) {
+        const native = execFileSync(nativeKelvo, [...formArgs, '--format', format], {maxBuffer: 1 << 28});
+        if (Buffer.compare(Buffer.from(await bytes(link)), native) !== 0) wrong.push(`the form's ${format} download`);
+      }
+      const shownWorkers = await view.evaluate(() => window.kelvoWorkers);
+      await view.close();
+      check(`a sweep on ${workers} workers: every format's bytes, diagnostics and status as native; the form's CSV and JSON downloads; the page live`,
+            wrong.length === 0 && live === true && shownWorkers === workers,
+            `workers ${shownWorkers}, live ${live}\n${wrong.join('\n')}`);
     }
 
     // The pages of a sweep's figures.
