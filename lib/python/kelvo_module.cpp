@@ -99,8 +99,10 @@ kelvo_request make_request(double bandwidth_khz, const py::kwargs& options) {
   kelvo_request r;
   kelvo_request_init(&r);
   r.bandwidth_khz = bandwidth_khz;
-  for (const auto& [key, value] : options) {
-    const std::string name = key.cast<std::string>();
+  for (const auto& option : options) {
+    // A pair, not a structured binding: clang 14 cannot capture a binding.
+    const py::handle value = option.second;
+    const std::string name = option.first.cast<std::string>();
     const auto number = [&] { return py::reinterpret_borrow<py::object>(value).cast<double>(); };
     if (name == "noise") {
       r.with_noise = 1;
