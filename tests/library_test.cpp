@@ -101,7 +101,7 @@ TEST(Library, ThreadsGetTheirOwnResults) {
     r.with_receiver = 1;
     r.receiver_nf_db = nf;
     std::vector<void*> columns(kelvo_column_count(&r), nullptr);
-    out.assign(50000, 0);
+    out.assign(12000, 0);  // three of the library's chunks: three workers for each call
     columns[static_cast<std::size_t>(kelvo_column_index(&r, "rural_margin_db"))] = out.data();
     kelvo_sweep(&r, 0.3, 1000, out.size(), columns.data(), nullptr);
   };
