@@ -16,4 +16,7 @@ cmake -S . -B build-aarch64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-toolchain.cmake
 cmake --build build-aarch64
 # Tests that user-mode emulation cannot run carry these labels (tests/CMakeLists.txt).
-ctest --test-dir build-aarch64 --output-on-failure --timeout 300 -LE '^(tty|no_qemu)$'
+# The library's two-thread test did not finish under user-mode qemu-aarch64
+# (natively, under wine and on s390x it passes): left out of the emulated
+# runs until that is understood.
+ctest --test-dir build-aarch64 --output-on-failure --timeout 300 -LE '^(tty|no_qemu)$' -E '^Library\.ThreadsGetTheirOwnResults$'
